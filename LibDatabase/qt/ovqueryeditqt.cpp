@@ -1,6 +1,7 @@
 // The stored query editor.
 #include "LibDatabase/qt/ovqueryeditqt.h"
 
+#include "LibCore/error/overror.h"
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/spec/ovquery.h"
 
@@ -46,7 +47,9 @@ void OVQueryEditQt::on_queryDetails_textChanged()
 
 int OVQueryEditQt::runBuild(int* line)
 {
-    return m_query->parse(false, line);
+    // The text is typed: its date ranges are read as typed, not as a kept text is.
+    const int status = m_query->parse(false, line);
+    return isError(status) ? status : m_query->checkTypedRanges();
 }
 
 std::string OVQueryEditQt::editedName() const

@@ -258,6 +258,15 @@ public:
     // own check.
     bool checkAppointmentEnd(
         const std::string& tag, const std::string& value, std::string& errorText) const;
+    // Writes a date the program holds (a picker's choice) to the date field named tag as it
+    // is, reading no text: a date at a code kept from before stays at it.  OVErrC_InvalidValue,
+    // with nothing written, for a field that holds no date or a null date.
+    int setFieldDate(const std::string& tag, const OVDate& date);
+    // Whether the field named tag holds a date, which setFieldDate writes.
+    static bool isDateField(const std::string& tag);
+    // checkAppointmentEnd for an end the program holds.
+    bool checkAppointmentEndDate(
+        const std::string& tag, const OVDate& end, std::string& errorText) const;
 
     // --- Where the entry lies in time ----------------------------------------
     // A range starting at infinity means all time.  The entry's own slots for

@@ -48,14 +48,6 @@ std::string dateText(const OVDate& date)
     return date.isValid() ? date.format("") : std::string();
 }
 
-// A date text written over the field that showed shown: a text that names no zone is read in the
-// zone shown was shown in, which is the one its text left out (a new date, in the preference's).
-OVDate writtenDate(
-    const std::string& value, const OVDate& shown, const OVWorkDayList* workDays = nullptr)
-{
-    return OVDate::readTyped(value, workDays, nullptr, nullptr, shownZone(shown));
-}
-
 std::string durationText(const OVDuration& duration)
 {
     return duration.toText(true);
@@ -225,6 +217,14 @@ enum class Kind {
     DateList, // days and runs of days the repeat exclusions read; empty is none
 };
 
+// A field that holds a date: the date it holds, and how a date is written to it.
+struct DateRule
+{
+    OVDate (*held)(const DiaryEntry& entry);
+    void (*write)(DiaryEntry& entry, const OVDate& date);
+    bool onWorkDays; // relative texts count the entry's working days
+};
+
 // One field: how it reads, how a text writes it, when it is locked and what
 // its texts must be.  The aspect a field lives in may be missing: it then
 // reads empty (or 0 for a flag) and a write changes nothing.
@@ -237,33 +237,43 @@ struct FieldRule
     Kind kind;
     // Kind::Choice: whether a text names one of the field's choices in the plan (null: none).
     bool (*isChoice)(const DiaryBase* plan, const std::string& text) = nullptr;
+    // A field that holds a date (write is then null): its texts are read by fieldDate alone.
+    const DateRule* date = nullptr;
 };
 
+// Whether a text or a date writes the field of rule; if not, its value is computed.
+bool isWritable(const FieldRule& rule)
+{
+    return rule.write || rule.date;
+}
+
 // Start_Time or End_Time of the spent slot.
-void writeSpentEnd(DiaryEntry& entry, const std::string& value, bool atStart)
+void writeSpentEnd(DiaryEntry& entry, const OVDate& date, bool atStart)
 {
     EntrySpent* spent = entry.getSpent();
     if (!spent)
         return;
     const OVDateSlot slot = spent->getDate();
-    const OVDate current = atStart ? slot.getStart() : slot.getEnd();
-    const std::string currentText = atStart ? spent->getStartText() : spent->getEndText();
-    // Writing back the text of an unset date keeps it unset.
-    const OVDate date = current.isInfinite() && value == currentText ? OVDate::infinite()
-                                                                     : writtenDate(value, current);
     spent->setDate(atStart ? OVDateSlot(date, slot.getEnd()) : OVDateSlot(slot.getStart(), date));
     entry.markChanged(true);
 }
 
+OVDate spentEnd(const DiaryEntry& entry, bool atStart)
+{
+    const EntrySpent* spent = entry.getSpent();
+    if (!spent)
+        return OVDate::infinite();
+    return atStart ? spent->getDate().getStart() : spent->getDate().getEnd();
+}
+
 // Start_After or Due_Date; the spent slot follows.
-void writeTimeLimit(DiaryEntry& entry, const std::string& value, bool startAfter)
+void writeTimeLimit(DiaryEntry& entry, const OVDate& date, bool startAfter)
 {
     EntryTime* time = entry.getTime();
     EntrySpent* spent = entry.getSpent();
     if (!time || !spent)
         return;
     const OVDate current = startAfter ? time->getOwnStartAfter() : time->getOwnDue();
-    const OVDate date = writtenDate(value, current, &entry);
     // The date the entry has already changes nothing: the spent slot is
     // entered again only for a new date.
     if (date == current)
@@ -275,30 +285,70 @@ void writeTimeLimit(DiaryEntry& entry, const std::string& value, bool startAfter
     spent->initDate(spent->getDate());
 }
 
+OVDate timeLimit(const DiaryEntry& entry, bool startAfter)
+{
+    const EntryTime* time = entry.getTime();
+    if (!time)
+        return OVDate::infinite();
+    return startAfter ? time->getOwnStartAfter() : time->getOwnDue();
+}
+
 // The repeat range's fields are the range the user entered: the calculated
 // one loses its ends while the entry does not repeat, and takes a parent's
 // ends in, so that showing it would lose or invent a stored date.
-void writeRepeatRangeEnd(DiaryEntry& entry, const std::string& value, bool atStart)
+void writeRepeatRangeEnd(DiaryEntry& entry, const OVDate& date, bool atStart)
 {
     EntryRepeat* repeat = entry.getRepeat();
     if (!repeat)
         return;
     const OVDateSlot range = repeat->getRepeatRangePair().orig;
-    const OVDate date = writtenDate(value, atStart ? range.getStart() : range.getEnd());
     repeat->setRepeatRange(
         atStart ? OVDateSlot(date, range.getEnd()) : OVDateSlot(range.getStart(), date));
 }
 
-void writeBaselineEnd(DiaryEntry& entry, const std::string& value, bool atStart)
+OVDate repeatRangeEnd(const DiaryEntry& entry, bool atStart)
+{
+    const EntryRepeat* repeat = entry.getRepeat();
+    if (!repeat)
+        return OVDate::infinite();
+    const OVDateSlot& range = repeat->getRepeatRangePair().orig;
+    return atStart ? range.getStart() : range.getEnd();
+}
+
+void writeBaselineEnd(DiaryEntry& entry, const OVDate& date, bool atStart)
 {
     EntryBaseline* baseline = entry.getBaseline();
     if (!baseline)
         return;
     const OVDateSlot slot = baseline->getOrigStartEnd();
-    const OVDate date = writtenDate(value, atStart ? slot.getStart() : slot.getEnd());
     baseline->setStartEnd(
         atStart ? OVDateSlot(date, slot.getEnd()) : OVDateSlot(slot.getStart(), date));
 }
+
+OVDate baselineEnd(const DiaryEntry& entry, bool atStart)
+{
+    const EntryBaseline* baseline = entry.getBaseline();
+    if (!baseline)
+        return OVDate::infinite();
+    return atStart ? baseline->getOrigStartEnd().getStart() : baseline->getOrigStartEnd().getEnd();
+}
+
+const DateRule startTimeDate { [](const DiaryEntry& e) { return spentEnd(e, true); },
+    [](DiaryEntry& e, const OVDate& d) { writeSpentEnd(e, d, true); }, false };
+const DateRule endTimeDate { [](const DiaryEntry& e) { return spentEnd(e, false); },
+    [](DiaryEntry& e, const OVDate& d) { writeSpentEnd(e, d, false); }, false };
+const DateRule startAfterDate { [](const DiaryEntry& e) { return timeLimit(e, true); },
+    [](DiaryEntry& e, const OVDate& d) { writeTimeLimit(e, d, true); }, true };
+const DateRule dueDate { [](const DiaryEntry& e) { return timeLimit(e, false); },
+    [](DiaryEntry& e, const OVDate& d) { writeTimeLimit(e, d, false); }, true };
+const DateRule beginRepeatingDate { [](const DiaryEntry& e) { return repeatRangeEnd(e, true); },
+    [](DiaryEntry& e, const OVDate& d) { writeRepeatRangeEnd(e, d, true); }, false };
+const DateRule finishRepeatingDate { [](const DiaryEntry& e) { return repeatRangeEnd(e, false); },
+    [](DiaryEntry& e, const OVDate& d) { writeRepeatRangeEnd(e, d, false); }, false };
+const DateRule baselineStartDate { [](const DiaryEntry& e) { return baselineEnd(e, true); },
+    [](DiaryEntry& e, const OVDate& d) { writeBaselineEnd(e, d, true); }, false };
+const DateRule baselineEndDate { [](const DiaryEntry& e) { return baselineEnd(e, false); },
+    [](DiaryEntry& e, const OVDate& d) { writeBaselineEnd(e, d, false); }, false };
 
 void writeComplete(DiaryEntry& entry, const std::string& value)
 {
@@ -471,19 +521,17 @@ const FieldRule fieldRules[] = {
         false, Kind::Choice, isEntryTypeName },
     { Start_Time,
         [](const DiaryEntry& e) { return e.getSpent() ? e.getSpent()->getStartText() : ""; },
-        [](DiaryEntry& e, const std::string& v) { writeSpentEnd(e, v, true); }, true, Kind::Date },
+        nullptr, true, Kind::Date, nullptr, &startTimeDate },
     { End_Time, [](const DiaryEntry& e) { return e.getSpent() ? e.getSpent()->getEndText() : ""; },
-        [](DiaryEntry& e, const std::string& v) { writeSpentEnd(e, v, false); }, true, Kind::Date },
+        nullptr, true, Kind::Date, nullptr, &endTimeDate },
     { Start_After,
         [](const DiaryEntry& e) {
             return e.getTime() ? dateText(e.getTime()->getOwnStartAfter()) : "";
         },
-        [](DiaryEntry& e, const std::string& v) { writeTimeLimit(e, v, true); }, false,
-        Kind::Date },
+        nullptr, false, Kind::Date, nullptr, &startAfterDate },
     { Due_Date,
         [](const DiaryEntry& e) { return e.getTime() ? dateText(e.getTime()->getOwnDue()) : ""; },
-        [](DiaryEntry& e, const std::string& v) { writeTimeLimit(e, v, false); }, false,
-        Kind::Date },
+        nullptr, false, Kind::Date, nullptr, &dueDate },
     { Repeating,
         [](const DiaryEntry& e) { return intText(e.getRepeat() && e.getRepeat()->isRepeating()); },
         [](DiaryEntry& e, const std::string& v) {
@@ -510,14 +558,12 @@ const FieldRule fieldRules[] = {
             return e.getRepeat() ? dateText(e.getRepeat()->getRepeatRangePair().orig.getStart())
                                  : "";
         },
-        [](DiaryEntry& e, const std::string& v) { writeRepeatRangeEnd(e, v, true); }, false,
-        Kind::Date },
+        nullptr, false, Kind::Date, nullptr, &beginRepeatingDate },
     { Finish_Repeating,
         [](const DiaryEntry& e) {
             return e.getRepeat() ? dateText(e.getRepeat()->getRepeatRangePair().orig.getEnd()) : "";
         },
-        [](DiaryEntry& e, const std::string& v) { writeRepeatRangeEnd(e, v, false); }, false,
-        Kind::Date },
+        nullptr, false, Kind::Date, nullptr, &finishRepeatingDate },
     // Kept year first, shown in the user's date format.  The text shown
     // written back leaves the stored one as it is, so that a list stored
     // before in another form is rewritten only when the user changes it.
@@ -529,7 +575,8 @@ const FieldRule fieldRules[] = {
         [](DiaryEntry& e, const std::string& v) {
             EntryRepeat* repeat = e.getRepeat();
             if (repeat && v != RepeatRun::shownExclusions(repeat->getExcludeRepeat()))
-                repeat->setExcludeRepeat(RepeatRun::storedExclusions(v));
+                repeat->setExcludeRepeat(
+                    RepeatRun::storedExclusions(v, repeat->getExcludeRepeat()));
         },
         false, Kind::DateList },
     { Duration,
@@ -635,14 +682,12 @@ const FieldRule fieldRules[] = {
         [](const DiaryEntry& e) {
             return e.getBaseline() ? dateText(e.getBaseline()->getOrigStartEnd().getStart()) : "";
         },
-        [](DiaryEntry& e, const std::string& v) { writeBaselineEnd(e, v, true); }, false,
-        Kind::Date },
+        nullptr, false, Kind::Date, nullptr, &baselineStartDate },
     { Baseline_End,
         [](const DiaryEntry& e) {
             return e.getBaseline() ? dateText(e.getBaseline()->getOrigStartEnd().getEnd()) : "";
         },
-        [](DiaryEntry& e, const std::string& v) { writeBaselineEnd(e, v, false); }, false,
-        Kind::Date },
+        nullptr, false, Kind::Date, nullptr, &baselineEndDate },
     { Baseline_Progress,
         [](const DiaryEntry& e) {
             return intText(e.getBaseline() && e.getBaseline()->isProgressive());
@@ -710,10 +755,26 @@ const FieldRule* ruleOf(const std::string& tag)
     return found == byName.end() ? nullptr : found->second;
 }
 
+// The one reading of a text written to the date field of rule, for its check and its write
+// alike: the date it gives, or the null date with why (when given) saying why not.  The text the
+// field shows is the date it holds, whatever its zone: a code kept from before, which could no
+// longer be typed, writes back unchanged.  Any other text is read as typed, one that names no
+// zone in the zone the held date was shown in; empty is no date.
+OVDate fieldDate(
+    const FieldRule& rule, const DiaryEntry& entry, const std::string& text, std::string* why)
+{
+    const DateRule& date = *rule.date;
+    const OVDate held = date.held(entry);
+    if (text == rule.read(entry))
+        return held;
+    return OVDate::readTyped(
+        text, date.onWorkDays ? &entry : nullptr, nullptr, why, shownZone(held));
+}
+
 // why: set, when the text is of the field's kind but names no value of it
 // ("31/04/27", "1:75"), to the reason.
-Verdict kindVerdict(
-    const FieldRule& rule, const DiaryBase* plan, const std::string& text, std::string& why)
+Verdict kindVerdict(const FieldRule& rule, const DiaryEntry& entry, const DiaryBase* plan,
+    const std::string& text, std::string& why)
 {
     double number = 0;
     int whole = 0;
@@ -727,14 +788,21 @@ Verdict kindVerdict(
     case Kind::Length:
         return OVDuration::isEnteredText(text, &why) ? Verdict::Value : Verdict::None;
     case Kind::Date:
-        return OVDate::readTyped(text, nullptr, nullptr, &why).isNull() ? Verdict::None
-                                                                        : Verdict::Value;
+        // A date kept as a text (a repeat's rule) is read as typed; one held as a date as its
+        // write reads it.
+        if (!rule.date)
+            return OVDate::readTyped(text, nullptr, nullptr, &why).isNull() ? Verdict::None
+                                                                            : Verdict::Value;
+        return fieldDate(rule, entry, text, &why).isNull() ? Verdict::None : Verdict::Value;
     case Kind::Flag:
         return isBlank(text) || wholeInteger(text, whole) ? Verdict::Value : Verdict::None;
     case Kind::Choice:
         return text.empty() || rule.isChoice(plan, text) ? Verdict::Value : Verdict::None;
     case Kind::DateList:
-        return RepeatRun::isExclusionText(text, &why) ? Verdict::Value : Verdict::None;
+        return RepeatRun::isExclusionText(text, &why,
+                   entry.getRepeat() ? entry.getRepeat()->getExcludeRepeat() : std::string())
+            ? Verdict::Value
+            : Verdict::None;
     }
     return Verdict::None;
 }
@@ -753,14 +821,21 @@ void writeField(const FieldRule& rule, DiaryEntry& entry, const std::string& val
 {
     if (showsLessThanItHolds(rule.kind) && value == rule.read(entry))
         return;
-    rule.write(entry, value);
+    if (!rule.date) {
+        rule.write(entry, value);
+        return;
+    }
+    // A text that gives no date leaves the date as it was: only an empty one clears it.
+    const OVDate date = fieldDate(rule, entry, value, nullptr);
+    if (!date.isNull())
+        rule.date->write(entry, date);
 }
 
 // entry shows the field; plan holds the choices.
 Verdict verdictOf(const FieldRule& rule, const DiaryEntry& entry, const DiaryBase* plan,
     const std::string& text, std::string& why)
 {
-    const Verdict verdict = kindVerdict(rule, plan, text, why);
+    const Verdict verdict = kindVerdict(rule, entry, plan, text, why);
     // What the field shows is one of its values: a form writes it back unchanged.
     if (verdict != Verdict::Value && text == rule.read(entry))
         return Verdict::Value;
@@ -813,7 +888,7 @@ std::string verdictReason(Verdict verdict, Kind kind, const std::string& field,
 bool checkRuleValue(const FieldRule* rule, const DiaryEntry& entry, const DiaryBase* plan,
     const std::string& tag, const std::string& value, std::string& errorText)
 {
-    if (!rule || !rule->write)
+    if (!rule || !isWritable(*rule))
         return true;
     std::string why;
     const Verdict verdict = verdictOf(*rule, entry, plan, value, why);
@@ -821,6 +896,22 @@ bool checkRuleValue(const FieldRule* rule, const DiaryEntry& entry, const DiaryB
         return true;
     // The field as the editor labels it.
     errorText = verdictReason(verdict, rule->kind, fieldLabel(tag), value, why);
+    return false;
+}
+
+// Whether an appointment's end, end (shown as shownEnd), is not before its start; otherwise
+// errorText says why.  Every other entry's end passes.
+bool endsAfterStart(
+    const DiaryEntry& entry, const OVDate& end, const std::string& shownEnd, std::string& errorText)
+{
+    const EntrySpent* spent = entry.getSpent();
+    if (entry.getEntryType() != 'A' || !spent)
+        return true;
+    const OVDate start = spent->getDate().getStart();
+    if (!start.isValid() || !end.isValid() || !(end < start))
+        return true;
+    errorText = fieldLabel(End_Time) + ": " + shownEnd + " is before the start, " + dateText(start)
+        + ": an appointment cannot end before it starts";
     return false;
 }
 
@@ -836,7 +927,7 @@ int DiaryEntry::setFieldText(
     const std::string& tag, const std::string& /*assoc*/, const std::string& value)
 {
     const FieldRule* rule = ruleOf(tag);
-    if (!rule || !rule->write)
+    if (!rule || !isWritable(*rule))
         return OVErrC_ok;
     // A finite percentage beyond its range is limited by the write; a text
     // of no value leaves the field as it was.
@@ -851,7 +942,7 @@ int DiaryEntry::setCheckedFieldText(
     const std::string& tag, const std::string& /*assoc*/, const std::string& value)
 {
     const FieldRule* rule = ruleOf(tag);
-    if (rule && rule->write)
+    if (rule && isWritable(*rule))
         writeField(*rule, *this, value);
     return OVErrC_ok;
 }
@@ -867,7 +958,7 @@ bool DiaryEntry::isFieldReadOnly(const std::string& tag) const
 bool DiaryEntry::isFieldComputed(const std::string& tag)
 {
     const FieldRule* rule = ruleOf(tag);
-    return rule && !rule->write;
+    return rule && !isWritable(*rule);
 }
 
 bool DiaryEntry::checkFieldValue(const std::string& tag, const std::string& /*assoc*/,
@@ -912,16 +1003,31 @@ bool DiaryEntry::readTypedDuration(
 bool DiaryEntry::checkAppointmentEnd(
     const std::string& tag, const std::string& value, std::string& errorText) const
 {
-    const EntrySpent* spent = getSpent();
-    if (tag != End_Time || getEntryType() != 'A' || !spent)
+    if (tag != End_Time)
         return true;
-    const OVDate start = spent->getDate().getStart();
-    const OVDate end = writtenDate(value, spent->getDate().getEnd());
-    if (!start.isValid() || !end.isValid() || !(end < start))
-        return true;
-    errorText = fieldLabel(tag) + ": " + refusedValueText(value) + " is before the start, "
-        + dateText(start) + ": an appointment cannot end before it starts";
-    return false;
+    return endsAfterStart(*this, fieldDate(*ruleOf(End_Time), *this, value, nullptr),
+        refusedValueText(value), errorText);
+}
+
+bool DiaryEntry::checkAppointmentEndDate(
+    const std::string& tag, const OVDate& end, std::string& errorText) const
+{
+    return tag != End_Time || endsAfterStart(*this, end, dateText(end), errorText);
+}
+
+bool DiaryEntry::isDateField(const std::string& tag)
+{
+    const FieldRule* rule = ruleOf(tag);
+    return rule && rule->date;
+}
+
+int DiaryEntry::setFieldDate(const std::string& tag, const OVDate& date)
+{
+    const FieldRule* rule = ruleOf(tag);
+    if (!rule || !rule->date || date.isNull())
+        return OVErrC_InvalidValue;
+    rule->date->write(*this, date);
+    return OVErrC_ok;
 }
 
 } // namespace Omvari

@@ -648,11 +648,75 @@ std::string rewriteItems(const std::string& text, const char* separator, Form fo
     return out;
 }
 
+// The items of a list, blanks around each trimmed; blank items are none.
+std::vector<std::string> listItems(const std::string& text)
+{
+    std::vector<std::string> items;
+    splitText(text, ',', items);
+    for (std::string& item : items)
+        cleanWhitespace(item, true, true, true, true);
+    items.erase(std::remove(items.begin(), items.end(), std::string()), items.end());
+    return items;
+}
+
+// Whether a stored item is in the form items are stored in, year first, which reads alike
+// under every date format.  An item stored before that form was read in the format in force.
+bool isYearFirst(const std::string& item)
+{
+    return item.size() > 4 && std::all_of(item.begin(), item.begin() + 4, isAsciiDigit)
+        && !isAsciiDigit(item[4]);
+}
+
+// The items of a stored list in the stored form, each with the text the list shows for it.  An
+// item of a list typed over the shown one that still shows that text is the item the user left
+// alone.  An item stored in an older form is none: rewritten year first, it keeps the day the
+// format in force reads it as, and stops hanging on that format.
+class HeldItems
+{
+public:
+    explicit HeldItems(const std::string& stored)
+    {
+        for (std::string& item : listItems(stored)) {
+            if (!isYearFirst(item))
+                continue;
+            std::string shown = rewriteItems(item, ", ", shownDay);
+            m_items.push_back({ std::move(item), std::move(shown), false });
+        }
+    }
+    // The stored text of the first item not taken yet that shows as typed, taken now; null
+    // when none does.
+    const std::string* take(const std::string& typed)
+    {
+        for (Item& item : m_items) {
+            if (!item.taken && item.shown == typed) {
+                item.taken = true;
+                return &item.stored;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    struct Item
+    {
+        std::string stored; // as the list holds it, zone and all
+        std::string shown; // as the list shows it
+        bool taken; // matched by an item typed already
+    };
+    std::vector<Item> m_items;
+};
+
 } // namespace
 
-std::string RepeatRun::storedExclusions(const std::string& typed)
+std::string RepeatRun::storedExclusions(const std::string& typed, const std::string& held)
 {
-    return rewriteItems(typed, ",", storedDay);
+    HeldItems untouched(held);
+    std::string out;
+    for (const std::string& item : listItems(typed)) {
+        const std::string* kept = untouched.take(item);
+        out += (out.empty() ? "" : ",") + (kept ? *kept : rewriteItems(item, ",", storedDay));
+    }
+    return out;
 }
 
 std::string RepeatRun::shownExclusions(const std::string& stored)
@@ -682,18 +746,24 @@ std::string RepeatRun::exclusionZoneRefusal(const std::string& text)
     return std::string();
 }
 
-bool RepeatRun::isExclusionText(const std::string& text, std::string* reason)
+bool RepeatRun::isExclusionText(
+    const std::string& text, std::string* reason, const std::string& held)
 {
-    for (const auto& [first, last] : exclusionItems(text)) {
-        for (const std::string& day : { first, last }) {
-            std::string why;
-            if (!OVDate::readTyped(day, nullptr, nullptr, &why).isNull())
-                continue;
-            // The item is named whatever the reader says, so that a long
-            // list shows which of its items is wrong.
-            if (reason)
-                *reason = day + " is no date" + (why.empty() ? "" : ": " + why);
-            return false;
+    HeldItems untouched(held);
+    for (const std::string& item : listItems(text)) {
+        if (untouched.take(item))
+            continue;
+        for (const auto& [first, last] : exclusionItems(item)) {
+            for (const std::string& day : { first, last }) {
+                std::string why;
+                if (!OVDate::readTyped(day, nullptr, nullptr, &why).isNull())
+                    continue;
+                // The item is named whatever the reader says, so that a long
+                // list shows which of its items is wrong.
+                if (reason)
+                    *reason = day + " is no date" + (why.empty() ? "" : ": " + why);
+                return false;
+            }
         }
     }
     return true;

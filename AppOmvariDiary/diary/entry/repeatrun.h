@@ -108,8 +108,11 @@ public:
     // Whether every item of text is read exactly as a typed date is
     // (OVDate::readTyped), so that parseExclusions reads the day the user
     // meant; otherwise reason names the first refused date, with the
-    // reader's reason when it gives one.
-    static bool isExclusionText(const std::string& text, std::string* reason = nullptr);
+    // reader's reason when it gives one.  An item that shows as an item of
+    // held (the list stored year first, as shownExclusions shows it) is
+    // that item, left alone: it keeps the reading it has.
+    static bool isExclusionText(const std::string& text, std::string* reason = nullptr,
+        const std::string& held = std::string());
     // Why a kept exclusion text would be refused if typed now for a zone one of its days writes
     // (keptZoneRefusal of the first such day), which parseExclusions reads as it always did;
     // empty when none would be.
@@ -117,8 +120,12 @@ public:
     // An exclusion text as typed, in the user's date format, rewritten as it
     // is stored: each date year first ("2026-12-17"), which reads as the same
     // day under every date format; items joined by "," and the ends of a run
-    // by "&".  A date that does not read stays as typed.
-    static std::string storedExclusions(const std::string& typed);
+    // by "&".  A date that does not read stays as typed.  An item typed as
+    // an item of held (the list stored) shows is that item: one stored year
+    // first is kept byte for byte, zone and all, so that editing a list
+    // changes only the items the user changed.
+    static std::string storedExclusions(
+        const std::string& typed, const std::string& held = std::string());
     // A stored exclusion text as the user reads it: each date in the date
     // format's day order with the year in full ("17/12/2026"), items joined
     // by ", ".  A text stored before exclusions were kept year first reads

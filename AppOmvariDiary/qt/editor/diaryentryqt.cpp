@@ -97,6 +97,25 @@ int storedForm(DiaryEntry& entry, std::string& text)
     return OVErrC_ok;
 }
 
+// Stores a date the picker gave in the date field of tag as it is, with what a write through
+// the entry's variables brings: their update and their check (message: why one fails it).  The
+// date the field holds already is no change.
+int writePickedDate(
+    DiaryEntry& entry, const std::string& tag, const OVDate& date, std::string& message)
+{
+    message.clear();
+    const std::string before = entry.getFieldText(tag, std::string());
+    OV_CHECK(entry.setFieldDate(tag, date));
+    if (entry.getFieldText(tag, std::string()) == before)
+        return OVErrC_ok;
+    entry.setTriggerUpdateVars();
+    entry.markModified();
+    OV_CHECK(entry.updateVariables());
+    if (!entry.validateVariables(message))
+        return OVErrC_InvalidValue;
+    return OVErrC_ok;
+}
+
 // Ends a begun edit that the editor did not end, so that no entry stays
 // locked after a failed open; the first failure stays the answer.
 void cancelBegunEdit(Diary* diary, int entryId)
@@ -415,9 +434,15 @@ int DiaryEntryQt::readField(const std::string& tag, const std::string& text)
     OV_CHECK(storedForm(entry, before));
     std::string reason;
     std::string message;
-    if (entry.checkFieldText(tag, text, reason) && entry.checkAppointmentEnd(tag, text, reason)) {
+    // A date the picker gave is stored as it is; its text is read only once the user types.
+    OVDate picked;
+    const bool isPicked = item && item->pickedDate(text, picked) && DiaryEntry::isDateField(tag);
+    const bool takes = isPicked
+        ? entry.checkAppointmentEndDate(tag, picked, reason)
+        : entry.checkFieldText(tag, text, reason) && entry.checkAppointmentEnd(tag, text, reason);
+    if (takes) {
         impl->m_refused.erase(tag);
-        OV_CHECK(writeField(tag, text, message));
+        OV_CHECK(writeField(tag, text, message, isPicked ? &picked : nullptr));
         OV_CHECK(recheckRefused(tag, message));
     } else {
         // Nothing of the text was stored: the field keeps its value.
@@ -461,10 +486,12 @@ OVFormItemQt* DiaryEntryQt::formItem(const std::string& tag) const
     return nullptr;
 }
 
-int DiaryEntryQt::writeField(const std::string& tag, const std::string& text, std::string& message)
+int DiaryEntryQt::writeField(
+    const std::string& tag, const std::string& text, std::string& message, const OVDate* picked)
 {
     DiaryEntry& entry = *impl->m_entry;
-    const int status = setObjectVarText(tag, text, &entry, false, message);
+    const int status = picked ? writePickedDate(entry, tag, *picked, message)
+                              : setObjectVarText(tag, text, &entry, false, message);
     if (isError(status))
         return OV_TRACE();
     const char type = entry.getEntryType();

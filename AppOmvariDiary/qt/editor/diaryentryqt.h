@@ -163,9 +163,10 @@ private:
     OVFormItemQt* firstRefusedField() const;
     // Brings the field's tab to the front and gives the field the focus.
     void showField(OVFormItemQt& item);
-    // Stores text in the field of tag, with what a write of a date or a start
-    // brings along; message: why a variable of the entry fails its check.
-    int writeField(const std::string& tag, const std::string& text, std::string& message);
+    // Stores text in the field of tag, or picked (when given) as it is, with what a write of a
+    // date or a start brings along; message: why a variable of the entry fails its check.
+    int writeField(const std::string& tag, const std::string& text, std::string& message,
+        const OVDate* picked = nullptr);
     // Reads again each refused text but that of changed, whose check may hang on the field
     // just written (an appointment's end on its start): one that reads now is stored, the
     // others keep their text with a reason of today.

@@ -241,11 +241,13 @@ bool writeFieldChanges(OVDBObject& object, const std::string& tag, const std::st
 int OVDBObject::setVariable(const std::string& tag, const std::string& value, bool includeParents)
 {
     // Asked before anything is written: a value its field refuses must leave no variable
-    // record beside the field, or the variable would answer what the field never took.
+    // record beside the field, or the variable would answer what the field never took.  A date
+    // is kept in the form the check read it to, so that the text is read once.
     std::string reason;
-    if (!checkFieldText(tag, value, reason))
+    std::string stored;
+    if (!checkFieldText(tag, value, reason, stored))
         return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s", reason.c_str());
-    return setCheckedVariable(tag, value, includeParents);
+    return setCheckedVariable(tag, value, includeParents, stored.empty() ? nullptr : &stored);
 }
 
 int OVDBObject::setCheckedVariable(

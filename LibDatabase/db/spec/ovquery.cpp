@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDatabase/db/spec/ovdefinitionfile.h"
@@ -11,6 +12,8 @@
 #include "LibDatabase/db/spec/ovqueryfield.h"
 #include "LibDatabase/db/spec/ovqueryparser.h"
 #include "LibDatabase/db/spec/ovqueryprompt.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibObject/object/ovsrl.h"
 
 #include <ostream>
@@ -371,6 +374,28 @@ int OVQuery::parse(bool keepPrompts, int* errorLine)
         }
         OV_CHECK(parseSection(parser, keyword, prefix, keepPrompts));
     }
+}
+
+int OVQuery::checkTypedRanges() const
+{
+    std::vector<std::pair<std::string, const OVQueryCond*>> ranged;
+    for (const OVQueryCond* condition : impl->m_condition)
+        ranged.emplace_back("range ", condition);
+    for (const OVQueryField* field : impl->m_field)
+        ranged.emplace_back(field->getTitle() + " range ", field);
+    for (const auto& [label, part] : ranged) {
+        for (const char* end : { OVDBConst::PromptStart, OVDBConst::PromptEnd }) {
+            const std::string text = part->getMapValue(end);
+            std::string why;
+            if (text.empty()
+                || !OVDate::readTyped(text, nullptr, nullptr, &why, OVZoneLocal).isNull())
+                continue;
+            return raiseUserError(OVErrC_FileLineInvalid, OV_HERE, "%s%s \"%s\" is no date%s",
+                label.c_str(), end, refusedValueText(text).c_str(),
+                why.empty() ? "" : (": " + why).c_str());
+        }
+    }
+    return OVErrC_ok;
 }
 
 int OVQuery::parseSection(

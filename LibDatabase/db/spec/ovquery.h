@@ -81,6 +81,11 @@ public:
     // Rebuilds the lists from the expanded text.  errorLine receives the text
     // line of each section as it is read: after a failure the failing one.
     int parse(bool keepPrompts, int* errorLine = nullptr);
+    // The date ranges of the conditions and columns parsed, read as a user types a date
+    // (parseTypedDate) in the machine's zone, in which a run reads them: the first refused
+    // raises a user error naming it and why.  A query the user typed is checked so; one read
+    // from a file keeps the reading its ranges had when written.
+    int checkTypedRanges() const;
     // Puts each prompt's value, quoted and escaped, in place of its "$<title>"
     // placeholders and parses again, keeping the prompts.
     int expandPrompts();

@@ -7,6 +7,7 @@
 #include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/kernel/ovdialogqt.h"
@@ -91,6 +92,8 @@ struct OVFormItemQt::Impl
     std::string m_label; // the key value_changed carries
     std::string m_value; // the value as text
     std::string m_loaded; // the field's text as the owner last gave it or took it
+    OVDate m_picked; // the date the picker last gave a date item (null: none)
+    std::string m_pickedText; // the text it put in the field for m_picked
     OVCompleterQt m_completer; // completion choices of a text item
     bool m_isFile = true; // a path browses for a file, else a directory
     std::string m_pathFilter; // name filter of the file dialog
@@ -122,6 +125,8 @@ struct OVFormItemQt::Impl
     // m_loaded after a build: a field the user is in keeps the text it was given before, unless
     // what it holds is the owner's value.
     void noteLoadedText();
+    // The date a date item's field stands for, to open the picker on.
+    OVDate shownDate() const;
 };
 
 OVFormItemQt::OVFormItemQt()
@@ -206,6 +211,8 @@ void OVFormItemQt::reset()
     impl->m_label.clear();
     impl->m_value.clear();
     impl->m_loaded.clear();
+    impl->m_picked = OVDate();
+    impl->m_pickedText.clear();
     impl->m_completer = OVCompleterQt();
     impl->m_isFile = true;
     impl->m_pathFilter.clear();
@@ -295,6 +302,14 @@ bool OVFormItemQt::isAsLoaded(const std::string& text) const
 void OVFormItemQt::setTakenText(const std::string& text)
 {
     impl->m_loaded = text;
+}
+
+bool OVFormItemQt::pickedDate(const std::string& text, OVDate& date) const
+{
+    if (impl->m_picked.isNull() || text != impl->m_pickedText)
+        return false;
+    date = impl->m_picked;
+    return true;
 }
 
 QWidget* OVFormItemQt::fieldWidget() const
@@ -571,18 +586,36 @@ void OVFormItemQt::on_browse()
             impl->m_lineEdit->setText(answer);
         store(impl->m_lineEdit->text());
     } else if (impl->m_dataType == 5) {
-        // A date's text names its zone unless it is the machine's own: read in another zone, the
-        // picker would open on (and give back) another instant at the same time of day.
         OVDateTimeSelectQt::openChooser(OVSlotQt(this, SLOT(browse_finished(QString))), true,
-            OVDate::fromText(impl->m_lineEdit->text().toStdString(), nullptr, nullptr, OVZoneLocal),
-            impl->m_dialog);
+            impl->shownDate(), impl->m_dialog);
     }
+}
+
+OVDate OVFormItemQt::Impl::shownDate() const
+{
+    const std::string text = m_lineEdit->text().toStdString();
+    if (!m_picked.isNull() && text == m_pickedText)
+        return m_picked;
+    // What the owner put in is read as the program writes it, zone kept, and a text typed since
+    // as typed: a date's text names its zone unless it is the machine's own, so a text that
+    // leaves it out is read in the zone the owner's date was shown in.
+    const OVDate loaded = OVDate::fromText(m_loaded, nullptr, nullptr, OVZoneLocal);
+    if (text == m_loaded)
+        return loaded;
+    const OVDate typed = OVDate::readTyped(text, nullptr, nullptr, nullptr, shownZone(loaded));
+    return typed.isNull() ? loaded : typed;
 }
 
 void OVFormItemQt::browse_finished(const QString& result)
 {
-    if (impl->m_lineEdit)
-        impl->m_lineEdit->setText(result);
+    if (!impl->m_lineEdit)
+        return;
+    // The picked date is held while the field shows the picker's text, so that the owner stores
+    // that date: a code kept from before, which no typed text may name, writes it back too.
+    const auto* picker = qobject_cast<const OVDateTimeSelectQt*>(sender());
+    impl->m_picked = picker ? picker->date() : OVDate();
+    impl->m_pickedText = result.toStdString();
+    impl->m_lineEdit->setText(result);
 }
 
 struct OVFormQt::Impl

@@ -78,6 +78,9 @@ public:
     // The owner took text, as the field reported it, for its value (stored, or kept as a text it
     // refused): until a build gives the field another text, a report of text is no edit either.
     void setTakenText(const std::string& text);
+    // Whether text is the one the date picker last put in the field; date then gets the date it
+    // picked, which the owner stores as it is rather than reading the text again.
+    bool pickedDate(const std::string& text, OVDate& date) const;
 
     // The field widget built so far, or null.
     QWidget* fieldWidget() const;

@@ -16,12 +16,14 @@
 #include "LibGui/qt/widgets/ovcompleterqt.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
+#include "tests/LibDate/zonescope.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -772,6 +774,32 @@ TEST_F(EntryEditorTabs, PickerRefusesCirclesAndThePickIsFollowed)
     const OVDate start = entry(solo).getSpent()->getCalcDate().getStart();
     EXPECT_EQ(start, entry(prerequisite).getSpent()->getCalcDate().getEnd())
         << start.format("%E %T");
+}
+
+// Exclusions kept with zones an earlier version let be typed, and one typed with a zone: a day
+// appended in the Repeat tab, Ok, stores that day and keeps every item the user left alone byte
+// for byte, zone and all, read again from the file as stored.
+TEST_F(EntryEditorTabs, AnExclusionAppendedKeepsTheItemsLeftAloneAsTheyWere)
+{
+    const ZoneScope berlin(tzBerlin);
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    locale.setDateFormat(0); // "dd/mm/yy"
+    const std::string kept = "2027-01-04 GMT+12:30,2026-12-17 GMT+14,2027-01-20&2027-01-22 GMT-5";
+    const int task = add('T', "Daily check");
+    entry(task).getRepeat()->setExcludeRepeat(kept);
+    settle();
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        auto* field = qobject_cast<QLineEdit*>(
+            editor.form().repeatingForm->findItem("Exclude_Repeating")->fieldWidget());
+        typeKeys(field, field->text().toStdString() + ", 11/01/2027");
+        editor.ok_pressed();
+    });
+    EXPECT_EQ(entry(task).getRepeat()->getExcludeRepeat(), kept + ",2027-01-11");
+    ASSERT_EQ(plan.saveDatabase(true, false), OVErrC_ok);
+    ASSERT_EQ(plan.reload(), OVErrC_ok);
+    EXPECT_EQ(entry(task).getRepeat()->getExcludeRepeat(), kept + ",2027-01-11");
+    locale.setDateFormat(formatBefore);
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "tests/AppOmvariDiary/qt/zonedues.h"
 #include "tests/LibDate/zonescope.h"
+#include "tests/common/thoroughness.h"
 
+#include <QCalendarWidget>
 #include <QLineEdit>
 
 namespace {
@@ -190,6 +192,145 @@ TEST_F(EntryEditorZone, ADueTypedOnAChangeDayIsStoredAsItsWallClocksInstant)
             OVErrC_ok);
         const OVDate due = entry(task).getTime()->getOwnDue();
         EXPECT_EQ(due.toTimeT(), c.instant.toTimeT()) << shown(due);
+    }
+}
+
+// The code of a quarter-hour offset from universal time, with daylight saving's hour or without.
+int zoneCode(int offset, bool dst)
+{
+    return 2 * offset + (dst ? (offset < 0 ? -1 : 1) : 0);
+}
+
+// Texts typed into Due Date over a due held at every quarter-hour code, with and without
+// daylight saving: Ok stores each as it reads in the due's zone, or refuses it with a reason and
+// keeps the due.  None is stored as no due, and what was stored is read again from the file.
+TEST_F(EntryEditorZone, ATypedDueIsStoredAsReadOrRefusedNeverAsNoDue)
+{
+    const ZoneScope utc("UTC0");
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    locale.setDateFormat(0); // "dd/mm/yy", as the texts are written
+    locale.set24HourClock(true);
+    const std::int64_t hour = 3600;
+    const std::int64_t dayTyped = OVDate(2026, 11, 22, 0, 0, 0, 0, 0).toTimeT(); // 23 December
+    const struct
+    {
+        const char* text;
+        std::int64_t day; // the day's 00:00 as universal-time seconds; 0: today in the due's zone
+        int dst; // the daylight saving the text writes; -1: the due's own
+    } texts[] = {
+        { "23/12/26 10:00 DST", dayTyped, 1 },
+        { "23/12/26 10:00 NODST", dayTyped, 0 },
+        { "10:00", 0, -1 },
+        { "23/12/2026 10:00", dayTyped, -1 },
+    };
+    // The editor is opened on the codes from +13:00, where a zone's daylight-saving hour comes to
+    // pass the last zone, and on the westernmost; every other code goes through the editor's own
+    // check and set of the field, unless a thorough run asks for the editor on all.
+    const auto throughEditor = [](int code) {
+        const int offset = timeZoneOffset(code, false);
+        return OvTest::thoroughness() > 1 || offset >= 13 * 3600 || offset == -14 * 3600;
+    };
+    // The codes the editor is opened on first, while the plan is small; then the others.
+    std::vector<int> codes;
+    for (const bool editor : { true, false }) {
+        for (std::int64_t offset = -14 * hour; offset <= 14 * hour; offset += 900) {
+            for (const bool dst : { false, true }) {
+                const int code = zoneCode(static_cast<int>(offset), dst);
+                if (isExplicitTimeZone(code) && throughEditor(code) == editor)
+                    codes.push_back(code);
+            }
+        }
+    }
+    const std::int64_t now = OVDate::now().toTimeT();
+    std::vector<std::pair<int, OVDate>> stored; // each task and the due it was left with
+    for (const int code : codes) {
+        const OVDate before(2026, 11, 16, 9, 0, 0, 0, code);
+        for (const auto& typed : texts) {
+            SCOPED_TRACE(std::string(typed.text) + " over " + shown(before));
+            // Each a task of its own with the due as a file holds it.
+            const int task = add('T', typed.text);
+            entry(task).getTime()->setDue(before);
+            if (throughEditor(code))
+                ASSERT_EQ(plan.commitTransaction("Due"), OVErrC_ok);
+            std::string reason;
+            bool open = false;
+            if (throughEditor(code)) {
+                edit(task, -1, [&](DiaryEntryQt& editor) {
+                    typeKeys(dueItem(editor)->fieldWidget(), typed.text);
+                    editor.ok_pressed();
+                    open = editor.isVisible() && !editor.isClosing();
+                    reason = editor.validationMessage();
+                });
+            } else {
+                // The editor's check, then its set, of the field as Ok reads it.
+                std::string message;
+                open = !entry(task).checkFieldText("Due_Date", typed.text, reason);
+                if (!open)
+                    EXPECT_EQ(
+                        setObjectVarText("Due_Date", typed.text, &entry(task), false, message),
+                        OVErrC_ok)
+                        << message;
+            }
+            const OVDate due = entry(task).getTime()->getOwnDue();
+            stored.emplace_back(task, due);
+            ASSERT_TRUE(due.isValid()) << "stored as no due";
+            // The clock the text is read on: its offset, daylight saving's hour included.
+            const bool dstRead = typed.dst < 0 ? code % 2 != 0 : typed.dst == 1;
+            const std::int64_t clock = timeZoneOffset(code, false) + (dstRead ? hour : 0);
+            if (open) {
+                EXPECT_NE(reason.find(typed.text), std::string::npos) << reason;
+                EXPECT_EQ(due, before) << shown(due);
+                // Only a zone no clock shows is refused.
+                EXPECT_GT(clock, 14 * hour) << reason;
+                continue;
+            }
+            const std::int64_t day
+                = typed.day ? typed.day : (now + clock) / (24 * hour) * (24 * hour);
+            EXPECT_EQ(due.toTimeT(), day + 10 * hour - clock) << shown(due);
+        }
+    }
+    ASSERT_EQ(plan.commitTransaction("Dues"), OVErrC_ok);
+    ASSERT_EQ(plan.saveDatabase(true, false), OVErrC_ok);
+    ASSERT_EQ(plan.reload(), OVErrC_ok);
+    for (const auto& [task, due] : stored)
+        EXPECT_EQ(entry(task).getTime()->getOwnDue(), due) << entry(task).getProps()->getTitle();
+    locale.setDateFormat(formatBefore);
+}
+
+// A due held at a code kept from before, which no typed text may name: another day picked in
+// the Due Date picker, then Ok in the editor, stores that day at the due's time and code, read
+// again from the file as stored.
+TEST_F(EntryEditorZone, ADayPickedForADueAtAKeptCodeIsStoredAtThatCode)
+{
+    const ZoneScope berlin(tzBerlin);
+    OVLocale::instance().set24HourClock(true);
+    for (const int offset : { 13 * 3600 + 900, 13 * 3600 + 1800, 13 * 3600 + 2700, 14 * 3600 }) {
+        const int code = zoneCode(offset, true);
+        ASSERT_FALSE(isClockZone(code));
+        const int task = add('T', "Due at a kept code");
+        entry(task).getTime()->setDue(OVDate(2026, 11, 21, 23, 0, 0, 0, code));
+        settle();
+        const OVDate picked(2026, 11, 27, 23, 0, 0, 0, code);
+        SCOPED_TRACE(shown(picked));
+        EXPECT_EQ(edit(task, -1,
+                      [](DiaryEntryQt& editor) {
+                          OvTest::answerModal([](QWidget* widget) {
+                              auto* picker = qobject_cast<OVDateTimeSelectQt*>(widget);
+                              ASSERT_NE(picker, nullptr) << widget->metaObject()->className();
+                              picker->calendarWidget()->setSelectedDate(QDate(2026, 12, 28));
+                              picker->ok_pressed();
+                          });
+                          dueItem(editor)->on_browse();
+                          editor.ok_pressed();
+                      }),
+            OVErrC_ok);
+        EXPECT_EQ(entry(task).getTime()->getOwnDue(), picked)
+            << shown(entry(task).getTime()->getOwnDue());
+        EXPECT_EQ(entry(task).getTime()->getOwnDue().getTimeZone(), code);
+        ASSERT_EQ(plan.saveDatabase(true, false), OVErrC_ok);
+        ASSERT_EQ(plan.reload(), OVErrC_ok);
+        EXPECT_EQ(entry(task).getTime()->getOwnDue(), picked);
     }
 }
 

@@ -261,6 +261,46 @@ TEST_F(OddPlanName, TempPathIsOneArgument)
     EXPECT_FALSE(QFile::exists("pwned"));
 }
 
+// A range typed into a query with a zone no clock shows, or a day that does not exist, is
+// refused at Ok with its reason, as every typed date is, and the dialog stays open on it; one
+// that reads is stored.
+TEST_F(Editors, AQueryRangeTypedIsReadAsTyped)
+{
+    OvTest::BoxRecorder boxes;
+    const std::string before = "Field: Title=T, From=E, Value=v;\n";
+    OVQuery* query = addQuery("Week", before);
+    ASSERT_EQ(db.beginEdit(query->getId(), false, -1), OVErrC_ok);
+    OVQueryEditQt editor(&db, query);
+    QSignalSpy closed(&editor, &OVDialogQt::finished_closing);
+    const struct
+    {
+        const char* range;
+        const char* why;
+    } refused[] = {
+        { "Start=12:00AM 14-Dec-2026 GMT+12:30, End=11:59PM 20-Dec-2026",
+            "range Start \"12:00AM 14-Dec-2026 GMT+12:30\" is no date: " },
+        { "Start=12:00AM 14-Dec-2026, End=11:59PM 31-Apr-2027",
+            "range End \"11:59PM 31-Apr-2027\" is no date: " },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.range);
+        boxes.boxes.clear();
+        editor.textField()->setPlainText(QString::fromStdString(
+            std::string("Condition: From=E, Value=v, GreaterThan=0, ") + c.range + ";\n"));
+        editor.ok_pressed();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(closed.count(), 0);
+        EXPECT_NE(editor.buildResults().find(c.why), std::string::npos) << editor.buildResults();
+    }
+    const std::string typed
+        = "Condition: From=E, Value=v, GreaterThan=0, Start=12:00AM 14-Dec-2026 GMT+11, "
+          "End=11:59PM 20-Dec-2026;\n";
+    editor.textField()->setPlainText(QString::fromStdString(typed));
+    editor.ok_pressed();
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(query->getText(), typed);
+}
+
 } // namespace
 
 // The editor changes the locked object at every keystroke: the window that
