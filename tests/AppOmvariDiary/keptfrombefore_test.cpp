@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/entry/repeatkind.h"
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
+#include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/spec/ovquery.h"
@@ -12,6 +13,7 @@
 #include "LibDatabase/db/spec/ovqueryfield.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovwallclock.h"
+#include "LibDate/dateset/ovdateset.h"
 #include "LibGui/base/ovscriptprompter.h"
 #include "tests/AppOmvariDiary/actiontestsupport.h"
 #include "tests/LibDate/zonescope.h"
@@ -251,6 +253,20 @@ TEST_F(KeptFromBefore, TheOpenNamesEachKeptValueOnceByTheFieldsItsEditorShows)
     ASSERT_EQ(notices.texts.size(), 1u);
     EXPECT_EQ(namedFields(notices.texts[0]).size(), 5u) << notices.texts[0];
     EXPECT_EQ(notices.texts[0].find("Preferences"), std::string::npos) << notices.texts[0];
+    // As the words say: the due typed with a zone the list offers is named no more.
+    ASSERT_EQ(at(task).setVariable(EntryField::Due_Date, "15/01/27 15:07 GMT+14"), OVErrC_ok);
+    EXPECT_EQ(at(task).getTime()->getOwnDue().getTimeZone(), 100800);
+    ASSERT_EQ(plan.commitTransaction("Typed"), OVErrC_ok);
+    ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+    EXPECT_EQ(plan.close(), OVErrC_ok);
+    notices.texts.clear();
+    EXPECT_EQ(plan.openWritable(m_before, false, "", false, false, false, "", true), OVErrC_ok);
+    ASSERT_EQ(notices.texts.size(), 1u);
+    EXPECT_EQ(namedFields(notices.texts[0]),
+        (std::vector<std::string> { "Call Kiritimati, Time Spent 1 Start",
+            "Call Kiritimati, Time Spent 1 End", "Line Islands, Start Time",
+            "Line Islands, End Time" }))
+        << notices.texts[0];
 }
 
 // Kept texts holding an offset typing now refuses, GMT+12:30 (read as universal time) and
