@@ -688,7 +688,7 @@ std::string OVLocale::translateNames(const std::string& text) const
     return result.toStdString();
 }
 
-OVIdString OVLocale::getTimeZoneList() const
+OVIdString OVLocale::getTimeZoneList(int held) const
 {
     OVIdString zones;
     zones.add(OVZoneLocal, timeZoneName(OVZoneLocal, OVZoneKeep));
@@ -696,7 +696,7 @@ OVIdString OVLocale::getTimeZoneList() const
     // where its hour passes no limit: the zones a machine can be in.
     for (int offset = OVZoneOffsetLimit; offset >= -OVZoneOffsetLimit; offset -= 900) {
         for (const int code : { offset * 2, setDaylightSavingBit(offset * 2, true) }) {
-            if (isClockZone(code))
+            if (isClockZone(code) || (code == held && isExplicitTimeZone(held)))
                 zones.add(code, timeZoneName(code, OVZoneKeep));
         }
     }

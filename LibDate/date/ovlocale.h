@@ -103,8 +103,10 @@ public:
     std::string translateNames(const std::string& text) const;
     // The zones of the settings page: local time, then every quarter hour from
     // +14:00 down to -14:00 that has an explicit code, each without and with
-    // daylight saving.
-    OVIdString getTimeZoneList() const;
+    // daylight saving where a clock shows it, and held among them in its place
+    // where it is such a code that no clock shows (one an earlier list offered);
+    // 0, universal time, is one the list holds anyway.
+    OVIdString getTimeZoneList(int held = 0) const;
 
     std::string formatInt(int value, const std::string& format) const;
     // A format holding "$$$$" gives a money text.

@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/textstr/ovtextstr.h"
 
+#include <iostream>
 #include <utility>
 
 namespace Omvari {
@@ -70,6 +71,25 @@ int OVPrompter::promptList(
     const std::string& title, const OVQuestionText& text, int first, int second, int third)
 {
     return prompt(title, text.joined(), first, second, third);
+}
+
+void OVPrompter::tell(const std::string& title, const OVQuestionText& text)
+{
+    if (showsWindow()) {
+        inform(title, text);
+        return;
+    }
+    std::cerr << title << ":\n" << text.joined() << std::endl;
+}
+
+void OVPrompter::inform(const std::string& title, const OVQuestionText& text)
+{
+    promptList(title, text, Ok, NoChoice, NoChoice);
+}
+
+bool OVPrompter::showsWindow() const
+{
+    return false;
 }
 
 } // namespace Omvari

@@ -75,6 +75,15 @@ public:
     // prompter that shows one text only gets the texts joined.
     virtual int promptList(
         const std::string& title, const OVQuestionText& text, int first, int second, int third);
+
+    // Tells what the program says on its own (as a plan opens, as it starts), which asks
+    // nothing: shown (inform) where a window is shown, and otherwise written to standard error,
+    // so that a run without a window (compiling a plan, a scripted open) goes on.
+    void tell(const std::string& title, const OVQuestionText& text);
+    // Shows a message that asks nothing, with Ok alone.  The base asks it as promptList does.
+    virtual void inform(const std::string& title, const OVQuestionText& text);
+    // Whether a window is shown that a message can stand over.  The base shows none.
+    virtual bool showsWindow() const;
 };
 
 } // namespace Omvari

@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/entry/repeatkind.h"
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
+#include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/spec/ovquery.h"
@@ -12,6 +13,7 @@
 #include "LibDatabase/db/spec/ovqueryfield.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovwallclock.h"
+#include "LibDate/dateset/ovdateset.h"
 #include "LibGui/base/ovscriptprompter.h"
 #include "tests/AppOmvariDiary/actiontestsupport.h"
 #include "tests/LibDate/zonescope.h"
@@ -23,7 +25,7 @@ namespace {
 
 using namespace Omvari;
 
-// Answers Ok to what an open says, and keeps each title and text.
+// Stands for the window an open shows what it says in: answers Ok, and keeps each title and text.
 class OpenNotices : public OVScriptPrompter
 {
 public:
@@ -31,6 +33,7 @@ public:
     ~OpenNotices() override { install(nullptr); }
     OpenNotices(const OpenNotices&) = delete;
     OpenNotices& operator=(const OpenNotices&) = delete;
+    bool showsWindow() const override { return true; }
     int prompt(const std::string& title, const std::string& text, int, int, int) override
     {
         titles.push_back(title);
@@ -197,6 +200,73 @@ TEST_F(KeptFromBefore, ZonesTheListOfferedKeepTheirOffsetAndCode)
         const std::string found = lineOf(said, line.head);
         EXPECT_NE(found.find(line.why), std::string::npos) << line.head << "\n" << said;
     }
+}
+
+// The heads of the lines of what an open said, up to the value's text: whose and which field.
+std::vector<std::string> namedFields(const std::string& said)
+{
+    std::vector<std::string> heads;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t quote = line.find(" \"");
+        if (quote != std::string::npos)
+            heads.push_back(line.substr(0, quote));
+    }
+    return heads;
+}
+
+// A task, an appointment and a time-spent session held at GMT+14 DST: the open names each value
+// once, by the field its editor shows (an appointment's slot, not the start after and due that
+// follow it; each session of the Spent tab's list), and says how a value stops being named.  The
+// Preferences' zone, kept too, is the program's: named at the first open of the run only.
+TEST_F(KeptFromBefore, TheOpenNamesEachKeptValueOnceByTheFieldsItsEditorShows)
+{
+    const ZoneScope berlin(tzBerlin);
+    const int task = add("Call Kiritimati");
+    at(task).getTime()->setDue(OVDate(2027, 0, 14, 14, 7, 0, 0, 100800));
+    const int person = addResource("Teuea");
+    ASSERT_EQ(at(task).getSpent()->addSpent(
+                  OVDate(2027, 0, 12, 20, 0, 0, 0, 100800), OVDuration(3600), person),
+        OVErrC_ok);
+    appointment("Line Islands", OVDate(2027, 0, 15, 8, 0, 0, 0, 100800));
+    OpenNotices notices;
+    OVLocale& locale = OVLocale::instance();
+    const int preference = locale.getTimeZone();
+    reopenAsWrittenBefore(notices, [&locale](std::string& text) {
+        EXPECT_GE(replaceAll(text, "02027100800", "02027100801"), 5) << text;
+        locale.setTimeZone(97201);
+    });
+    ASSERT_EQ(at(task).getSpent()->getSession().size(), 1);
+    ASSERT_EQ(notices.titles, std::vector<std::string> { "Kept from an earlier version" });
+    EXPECT_EQ(namedFields(notices.texts[0]),
+        (std::vector<std::string> { "Call Kiritimati, Due Date",
+            "Call Kiritimati, Time Spent 1 Start", "Call Kiritimati, Time Spent 1 End",
+            "Line Islands, Start Time", "Line Islands, End Time", "Preferences, Time Zone" }))
+        << notices.texts[0];
+    EXPECT_NE(notices.texts[0].find("by typing it with a zone the list offers"), std::string::npos)
+        << notices.texts[0];
+    // Opened again in the same run, the plan's values are named once more, the Preferences' not.
+    EXPECT_EQ(plan.close(), OVErrC_ok);
+    notices.texts.clear();
+    EXPECT_EQ(plan.openWritable(m_before, false, "", false, false, false, "", true), OVErrC_ok);
+    locale.setTimeZone(preference);
+    ASSERT_EQ(notices.texts.size(), 1u);
+    EXPECT_EQ(namedFields(notices.texts[0]).size(), 5u) << notices.texts[0];
+    EXPECT_EQ(notices.texts[0].find("Preferences"), std::string::npos) << notices.texts[0];
+    // As the words say: the due typed with a zone the list offers is named no more.
+    ASSERT_EQ(at(task).setVariable(EntryField::Due_Date, "15/01/27 15:07 GMT+14"), OVErrC_ok);
+    EXPECT_EQ(at(task).getTime()->getOwnDue().getTimeZone(), 100800);
+    ASSERT_EQ(plan.commitTransaction("Typed"), OVErrC_ok);
+    ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+    EXPECT_EQ(plan.close(), OVErrC_ok);
+    notices.texts.clear();
+    EXPECT_EQ(plan.openWritable(m_before, false, "", false, false, false, "", true), OVErrC_ok);
+    ASSERT_EQ(notices.texts.size(), 1u);
+    EXPECT_EQ(namedFields(notices.texts[0]),
+        (std::vector<std::string> { "Call Kiritimati, Time Spent 1 Start",
+            "Call Kiritimati, Time Spent 1 End", "Line Islands, Start Time",
+            "Line Islands, End Time" }))
+        << notices.texts[0];
 }
 
 // Kept texts holding an offset typing now refuses, GMT+12:30 (read as universal time) and

@@ -135,12 +135,13 @@ private:
     std::vector<Step> m_steps;
 };
 
-// Answers every notice Ok and keeps what it said.
+// Stands for the window notices are shown over: answers every notice Ok and keeps what it said.
 class NoticeRecorder : public OVScriptPrompter
 {
 public:
     NoticeRecorder() { install(this); }
     ~NoticeRecorder() override { install(nullptr); }
+    bool showsWindow() const override { return true; }
     int prompt(const std::string&, const std::string& text, int, int, int) override
     {
         said.push_back(text);

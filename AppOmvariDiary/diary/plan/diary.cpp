@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 namespace Omvari {
@@ -646,6 +647,42 @@ void Diary::forgetPlanValues()
 // ---------------------------------------------------------------------------
 // Values kept from an earlier version
 
+namespace {
+
+// The dates an entry's editor shows, and the entry types it shows them for: an appointment's start
+// after and due follow its own slot and are named by the slot's fields, once.
+struct KeptDateField
+{
+    const char* field;
+    std::string_view types;
+    bool projectOnly; // on the Spent tab's baseline form, which a project shows
+    OVDate (*date)(const DiaryEntry&);
+};
+const KeptDateField keptDateFields[] = {
+    { EntryField::Start_Time, "AJ", false,
+        [](const DiaryEntry& entry) { return entry.getSpent()->getDate().getStart(); } },
+    { EntryField::End_Time, "AJ", false,
+        [](const DiaryEntry& entry) { return entry.getSpent()->getDate().getEnd(); } },
+    { EntryField::Start_After, "T", false,
+        [](const DiaryEntry& entry) { return entry.getTime()->getOwnStartAfter(); } },
+    { EntryField::Due_Date, "T", false,
+        [](const DiaryEntry& entry) { return entry.getTime()->getOwnDue(); } },
+    { EntryField::Begin_Repeating, "TA", false,
+        [](const DiaryEntry& entry) {
+            return entry.getRepeat()->getRepeatRangePair().orig.getStart();
+        } },
+    { EntryField::Finish_Repeating, "TA", false,
+        [](const DiaryEntry& entry) {
+            return entry.getRepeat()->getRepeatRangePair().orig.getEnd();
+        } },
+    { EntryField::Baseline_Start, "TA", true,
+        [](const DiaryEntry& entry) { return entry.getBaseline()->getOrigStartEnd().getStart(); } },
+    { EntryField::Baseline_End, "TA", true,
+        [](const DiaryEntry& entry) { return entry.getBaseline()->getOrigStartEnd().getEnd(); } },
+};
+
+} // namespace
+
 void Diary::collectKeptOf(const OVDBObject& object, std::vector<std::string>& lines) const
 {
     const auto* entry = dynamic_cast<const DiaryEntry*>(&object);
@@ -655,31 +692,39 @@ void Diary::collectKeptOf(const OVDBObject& object, std::vector<std::string>& li
     }
     const std::string& title = entry->getProps()->getTitle();
     const EntryRepeat& repeat = *entry->getRepeat();
-    const OVDateSlot spent = entry->getSpent()->getDate();
-    const OVDateSlot range = repeat.getRepeatRangePair().orig;
-    const OVDateSlot baseline = entry->getBaseline()->getOrigStartEnd();
-    const std::pair<const char*, OVDate> dates[]
-        = { { EntryField::Start_Time, spent.getStart() }, { EntryField::End_Time, spent.getEnd() },
-              { EntryField::Start_After, entry->getTime()->getOwnStartAfter() },
-              { EntryField::Due_Date, entry->getTime()->getOwnDue() },
-              { EntryField::Begin_Repeating, range.getStart() },
-              { EntryField::Finish_Repeating, range.getEnd() },
-              { EntryField::Baseline_Start, baseline.getStart() },
-              { EntryField::Baseline_End, baseline.getEnd() } };
-    for (const auto& [field, date] : dates) {
-        // Only a date in a zone no clock shows is made into text.
+    // Only a date in a zone no clock shows is made into text.
+    const auto noteDate = [&lines, &title](const std::string& what, const OVDate& date) {
         const std::string why = date.isValid() ? zoneCodeRefusal(date.getTimeZone()) : "";
         if (!why.empty())
-            noteKept(lines, title, fieldLabel(field), date.format(""), why);
+            noteKept(lines, title, what, date.format(""), why);
+    };
+    // Each row of a list of times, numbered as the list shows it.
+    const auto noteRows = [&noteDate](const std::string& list, const OVDateSet& rows) {
+        for (int i = 0; i < rows.size(); ++i) {
+            const OVDateSlot& slot = rows.getEntry(i)->getSlot();
+            const std::string row = list + " " + std::to_string(i + 1) + " ";
+            noteDate(row + "Start", slot.getStart());
+            noteDate(row + "End", slot.getEnd());
+        }
+    };
+    const char type = entry->getEntryType();
+    for (const KeptDateField& kept : keptDateFields) {
+        if (kept.types.find(type) != std::string_view::npos && (!kept.projectOnly || isProject()))
+            noteDate(fieldLabel(kept.field), kept.date(*entry));
     }
-    // Each rule is read with the names it was written with, each exclusion day alone.
-    for (const auto& [field, rule] :
-        { std::pair { EntryField::Repeat_Start, &repeat.getStartRepeat() },
-            std::pair { EntryField::Repeat_Due, &repeat.getDueRepeat() } })
-        noteKept(lines, title, fieldLabel(field), *rule,
-            keptZoneRefusal(*rule, RepeatRun::namesOf(*rule)));
-    noteKept(lines, title, fieldLabel(EntryField::Exclude_Repeating), repeat.getExcludeRepeat(),
-        RepeatRun::exclusionZoneRefusal(repeat.getExcludeRepeat()));
+    // The Spent, Plan and Repeating tabs are a task's and an appointment's.
+    if (type == 'T' || type == 'A') {
+        noteRows("Time Spent", entry->getSpent()->getSession());
+        noteRows("Time Planned", entry->getPlan()->getPlanned());
+        // Each rule is read with the names it was written with, each exclusion day alone.
+        for (const auto& [field, rule] :
+            { std::pair { EntryField::Repeat_Start, &repeat.getStartRepeat() },
+                std::pair { EntryField::Repeat_Due, &repeat.getDueRepeat() } })
+            noteKept(lines, title, fieldLabel(field), *rule,
+                keptZoneRefusal(*rule, RepeatRun::namesOf(*rule)));
+        noteKept(lines, title, fieldLabel(EntryField::Exclude_Repeating), repeat.getExcludeRepeat(),
+            RepeatRun::exclusionZoneRefusal(repeat.getExcludeRepeat()));
+    }
     // The date variables of the entry's type; its own dates are read above.
     for (int i = 0; i < entry->getVariableCount(false); ++i) {
         const std::string& tag = entry->getVariableTag(i);

@@ -592,7 +592,7 @@ private:
     // Notes what the open set aside, and says it all once the open is done.
     void noteSetAside(const std::string& text);
     void sayWhatWasSetAside();
-    // Says once, as a plan opens, what the preference's zone and collectKeptOf find.
+    // Tells, as a plan opens, what collectKeptOf finds, and the Preferences' zone once in a run.
     void sayWhatIsKeptFromBefore() const;
     int restorePreviousPlan(const std::string& plan, const std::string& keptFile);
     bool holdsNothingNewerThan(const OVExternalDB& external, const OVDatabase& other) const;

@@ -210,27 +210,41 @@ void OVDatabase::collectKeptOf(const OVDBObject& object, std::vector<std::string
     }
 }
 
-// Told through the prompter, as what an open sets aside is: a box the user reads.
+// What an open finds is told, not asked: shown where a window is, and on standard error where
+// none is, so that an open without a window goes on.  The plan's values are named at each of its
+// opens until they are changed; the Preferences' zone is the program's, not the plan's, and is
+// named at the first open of a run that finds it.
 void OVDatabase::sayWhatIsKeptFromBefore() const
 {
     std::vector<std::string> lines;
-    noteKept(lines, "Preferences", "Time Zone",
-        timeZoneName(OVLocale::instance().getTimeZone(), OVZoneKeep),
-        zoneCodeRefusal(OVLocale::instance().getTimeZone()));
     for (int position = 0; position < getObjectCount(); ++position) {
         if (const OVDBObject* object = getObjectAt(position))
             collectKeptOf(*object, lines);
     }
+    const bool planHolds = !lines.empty();
+    static int toldZone = OVZoneLocal; // the Preferences' zone last named in this run
+    const int zone = OVLocale::instance().getTimeZone();
+    const std::string zoneWhy = toldZone == zone ? std::string() : zoneCodeRefusal(zone);
+    noteKept(lines, "Preferences", "Time Zone", timeZoneName(zone, OVZoneKeep), zoneWhy);
     if (lines.empty())
         return;
+    if (!zoneWhy.empty())
+        toldZone = zone;
     std::string body;
     for (const std::string& line : lines)
         body += (body.empty() ? "" : "\n") + line;
-    OVScriptPrompter::current().promptList("Kept from an earlier version",
-        OVQuestionText("These values were written by an earlier version. They take effect as "
-                       "they did and are kept as they are, but typed now they would be refused:",
-            body, "Each is saved as it is until it is changed."),
-        OVPrompter::Ok, OVPrompter::NoChoice, OVPrompter::NoChoice);
+    std::string closing;
+    if (planHolds)
+        closing = "The plan's values are named each time it opens, until they are changed: a date "
+                  "by typing it with a zone the list offers, such as GMT+14, or by clearing it; a "
+                  "text by typing it without the zone named here.";
+    if (!zoneWhy.empty())
+        closing += std::string(planHolds ? " " : "")
+            + "The Preferences' Time Zone stays until another is chosen in Preferences.";
+    OVScriptPrompter::current().tell("Kept from an earlier version",
+        OVQuestionText("These values come from an earlier version. They take effect as they did "
+                       "and are kept as they are, but typed now they would be refused:",
+            body, closing));
 }
 
 int OVDatabase::initialiseOpened(bool pullExternals, bool continuePastUserErrors)
@@ -339,7 +353,8 @@ void OVDatabase::noteSetAside(const std::string& text)
     impl->m_setAside.push_back(text);
 }
 
-// Told through the prompter: a box the user reads, never only the error log.
+// Told through the prompter, never only the error log: a box where a window is shown, standard
+// error where none is.
 void OVDatabase::sayWhatWasSetAside()
 {
     if (impl->m_setAside.empty())
@@ -348,8 +363,7 @@ void OVDatabase::sayWhatWasSetAside()
     for (const std::string& each : impl->m_setAside)
         text += (text.empty() ? "" : "\n\n") + each;
     impl->m_setAside.clear();
-    OVScriptPrompter::current().prompt(
-        "Unsaved changes", text, OVPrompter::Ok, OVPrompter::NoChoice, OVPrompter::NoChoice);
+    OVScriptPrompter::current().tell("Unsaved changes", text);
 }
 
 // After a failed read nothing half-read stays in the table.

@@ -54,6 +54,16 @@ int OVScriptPrompterQt::promptList(
     return m_boxes->promptList(title, text, first, second, third);
 }
 
+void OVScriptPrompterQt::inform(const std::string& title, const OVQuestionText& text)
+{
+    m_boxes->inform(title, text);
+}
+
+bool OVScriptPrompterQt::showsWindow() const
+{
+    return m_boxes->showsWindow();
+}
+
 std::string OVScriptPrompterQt::promptText(
     const std::string& title, const std::string& label, const std::string& text)
 {

@@ -38,6 +38,8 @@ public:
         const std::string& title, const std::string& label, const std::string& text) override;
     std::string promptChoice(const std::string& title, const std::string& label,
         const std::vector<std::string>& items, int current, bool editable) override;
+    void inform(const std::string& title, const OVQuestionText& text) override;
+    bool showsWindow() const override;
 
 private:
     std::unique_ptr<OVPrompterQt> m_boxes; // the yes/no questions' message boxes

@@ -22,23 +22,21 @@ namespace Omvari {
 namespace {
 
 // The zones of the list that a locale keeps when it is given them; the
-// others would be dropped without a word on OK.
+// others would be dropped without a word on OK.  A zone chosen when the list
+// offered it, which no clock shows, stays chosen until the user picks
+// another: an Ok without a change keeps it.
 OVIdString acceptedZones(const OVLocale& locale)
 {
-    const OVIdString all = locale.getTimeZoneList();
+    const int held = locale.getTimeZone();
+    const OVIdString all = locale.getTimeZoneList(held);
     OVIdString accepted;
     OVLocale probe;
     for (int i = 0; i < all.count(); ++i) {
         const int code = all.idAt(i);
         probe.setTimeZone(code);
-        if (probe.getTimeZone() == code)
+        if (probe.getTimeZone() == code || code == held)
             accepted.add(code, all.nameAt(i));
     }
-    // A zone chosen when the list offered it, which no clock shows, stays chosen until the user
-    // picks another: an Ok without a change keeps it.
-    const int held = locale.getTimeZone();
-    if (!isClockZone(held) && isExplicitTimeZone(held))
-        accepted.add(held, timeZoneName(held, OVZoneKeep));
     return accepted;
 }
 

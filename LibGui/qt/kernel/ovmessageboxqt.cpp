@@ -230,7 +230,7 @@ std::string showMessageBox(const std::string& title, const OVQuestionText& text,
         title, text, details, spec1, spec2, spec3, spec4, icon, parent);
 }
 
-void showInformation(const std::string& title, const std::string& text, QWidget* parent)
+void showInformation(const std::string& title, const OVQuestionText& text, QWidget* parent)
 {
     const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
     showMessageBox(title, text, "", msgBoxOk, "", "", "", icon, parent);

@@ -47,7 +47,7 @@ int setupMessageButton(
 std::string showMessageBox(const std::string& title, const OVQuestionText& text,
     const std::string& details, const std::string& spec1, const std::string& spec2,
     const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent);
-void showInformation(const std::string& title, const std::string& text, QWidget* parent);
+void showInformation(const std::string& title, const OVQuestionText& text, QWidget* parent);
 std::string askQuestion(const std::string& title, const std::string& text, const std::string& spec1,
     const std::string& spec2, QWidget* parent);
 std::string askQuestion(const std::string& title, const std::string& text, const std::string& spec1,

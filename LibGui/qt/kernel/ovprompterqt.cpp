@@ -5,6 +5,10 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
 #include <vector>
 
 namespace Omvari {
@@ -95,6 +99,22 @@ int OVPrompterQt::promptList(
             return kinds[i] & ~Default;
     }
     return kindOfAnswer(answer);
+}
+
+void OVPrompterQt::inform(const std::string& title, const OVQuestionText& text)
+{
+    showInformation(title, text, m_parent);
+}
+
+bool OVPrompterQt::showsWindow() const
+{
+    if (m_parent)
+        return m_parent->window()->isVisible();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        const Qt::WindowType type = window->windowType();
+        return window->isVisible() && (type == Qt::Window || type == Qt::Dialog);
+    });
 }
 
 } // namespace Omvari

@@ -25,6 +25,10 @@ public:
     // The lead and the closing beside the buttons, the list scrolling between them.
     int promptList(const std::string& title, const OVQuestionText& text, int first, int second,
         int third) override;
+    // A box with the information icon and Ok.
+    void inform(const std::string& title, const OVQuestionText& text) override;
+    // The parent's window, or with no parent any of the program's windows, is shown.
+    bool showsWindow() const override;
 
 private:
     QWidget* m_parent; // where the boxes open; not owned

@@ -4,6 +4,7 @@
 #include "LibCore/application/ovdesktop.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 
+#include <QIcon>
 #include <QUrl>
 
 #include <string>
@@ -18,6 +19,8 @@ struct AskedBox
     std::string text;
     std::string details;
     std::vector<std::string> specs; // the shown buttons' specs, in order
+    QIcon icon; // the one beside the message
+    Omvari::OVQuestionText question = std::string(); // what it says, in its parts
 };
 
 // Answers every box at once with the button whose caption is pressCaption,
@@ -30,9 +33,9 @@ public:
 
     std::string messageBox(const std::string& title, const Omvari::OVQuestionText& text,
         const std::string& details, const std::string& spec1, const std::string& spec2,
-        const std::string& spec3, const std::string& spec4, const QIcon&, QWidget*) override
+        const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget*) override
     {
-        AskedBox box { title, text.joined(), details, {} };
+        AskedBox box { title, text.joined(), details, {}, icon, text };
         for (const std::string* spec : { &spec1, &spec2, &spec3, &spec4 }) {
             if (!spec->empty())
                 box.specs.push_back(*spec);

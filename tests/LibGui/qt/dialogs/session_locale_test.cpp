@@ -487,6 +487,31 @@ TEST_F(LocaleFixture, AZoneChosenWhenTheListOfferedItStaysChosen)
             << zones->itemText(i).toStdString();
 }
 
+// Such a held zone stands in the list where that list offered it: after its offset without
+// daylight saving, before the next offset west.
+TEST_F(LocaleFixture, AZoneHeldFromBeforeStandsInTheListsOrder)
+{
+    for (const int before : { 100801, 99001, 97201, 95401 }) {
+        SCOPED_TRACE(before);
+        params.set("DateTimezone", std::to_string(before));
+        locale.load();
+        ASSERT_EQ(page.load(), OVErrC_ok);
+        auto* zones = control<QComboBox>("timezoneCombo");
+        int held = -1;
+        for (int i = 0; i < zones->count(); ++i) {
+            if (comboIdAt(zones, i) == before)
+                held = i;
+        }
+        ASSERT_GT(held, 1);
+        ASSERT_LT(held + 1, zones->count());
+        EXPECT_EQ(comboIdAt(zones, held - 1), before - 1)
+            << zones->itemText(held - 1).toStdString();
+        EXPECT_EQ(comboIdAt(zones, held + 1), before - 1 - 1800)
+            << zones->itemText(held + 1).toStdString();
+    }
+    locale.setTimeZone(OVZoneLocal);
+}
+
 TEST_F(LocaleFixture, EveryZoneOfferedIsKept)
 {
     ASSERT_EQ(page.load(), OVErrC_ok);
