@@ -365,8 +365,9 @@ TEST(EntryCommand, ARecordReadsByTheMarksOfItsWriter)
             { false, false, false, false, false, false, true, true, true, false, false } },
         { "plain, a run beginning with \\ after one ending in it", lines, "dir C:\\;\\x;ls;",
             { false, false, false, false, false, false, true, true, false, false, false } },
+        // A run cut short cannot be told from another that begins so.
         { "plain without its last ;", lines, "echo b;frag",
-            { false, false, false, true, true, false, false, false, false, false, false } },
+            { false, false, false, false, true, false, false, false, false, false, false } },
         { "plain, pieces that a line's text holding ; joins", lines, "sh a;mkdir;ls;",
             { false, true, true, false, false, false, false, true, false, false, false } },
         { "escaped as written before", lines, "sh a\\;mkdir;echo b;\\",

@@ -111,11 +111,10 @@ void appendMarked(std::string& record, const std::string& run)
 
 using Reading = DiaryCommand::RecordReading;
 
-// What a version knowing only the plain form appended after a form's last run:
-// each run followed by ";", though a run may hold ";" itself.  One piece is one
-// run; where there are more, which of them a run joins cannot be told, and each
-// piece, and all of them joined, is doubtful.  What follows the last ";" is none.
-void readAppended(const std::string& text, Reading& reading)
+// The pieces of text each followed by ";", as its writer leaves each run.
+// What follows the last ";" is a run cut short or none: no piece of it is a
+// run, and it goes to fragment.
+std::vector<std::string> endedPieces(const std::string& text, std::string& fragment)
 {
     std::vector<std::string> pieces;
     std::size_t from = 0;
@@ -124,6 +123,20 @@ void readAppended(const std::string& text, Reading& reading)
         pieces.push_back(text.substr(from, end - from));
         from = end + 1;
     }
+    fragment = text.substr(from);
+    return pieces;
+}
+
+// What a version knowing only the plain form appended after a form's last run:
+// each run followed by ";", though a run may hold ";" itself.  One piece is one
+// run; where there are more, which of them a run joins cannot be told, and each
+// piece, and all of them joined, is doubtful.
+void readAppended(const std::string& text, Reading& reading)
+{
+    std::string fragment;
+    std::vector<std::string> pieces = endedPieces(text, fragment);
+    if (!fragment.empty())
+        reading.doubtful.push_back(fragment);
     if (pieces.size() == 1) {
         reading.runs.push_back(std::move(pieces.front()));
         return;
@@ -226,7 +239,10 @@ Reading readPlain(const std::string& record, std::vector<std::string> escaped,
     const std::vector<Closing>& closings)
 {
     Reading reading;
-    std::vector<std::string> pieces = splitText(record, runEnd);
+    std::string fragment;
+    std::vector<std::string> pieces = endedPieces(record, fragment);
+    if (!fragment.empty())
+        reading.doubtful.push_back(std::move(fragment));
     if (closings.empty()) {
         reading.runs = std::move(pieces);
         return reading;
