@@ -197,19 +197,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 held = std::move(older);
                 const std::vector<std::string> after
                     = DiaryCommand::executedRuns(before + appended);
-                // What it appends counts only where it is one run, as itself: whether two
-                // pieces are two runs or one holding ";" cannot be told, and so no line counts
-                // by any of them or by them joined.  After a record this version wrote, that
-                // run follows the runs the record held.  (A plain record begun by a run "\<" is
-                // the mark's writer's only where its runs reach the mark's close, as runs that
-                // are the marks themselves may.)
+                // After a plain record, each piece it appends is a run, as the plain form has
+                // always been read.  After the marked or the escaped form, what it appends counts
+                // only where it is one run, as itself: whether two pieces are two runs or one
+                // holding ";" cannot be told, and so no line counts by any of them or by them
+                // joined.  After a whole record, what counts follows the runs the record held.  (A
+                // plain record begun by a run "\<" is the mark's writer's only where its runs reach
+                // the mark's close, as runs that are the marks themselves may; a record cut short
+                // before gives the first piece another beginning.)
+                const bool whole = DiaryCommand::isWholeRecord(before);
+                const bool plainBefore = !DiaryCommand::readRecord(before).marked
+                    && (before.empty() || before.back() == ';');
                 std::vector<std::string> told = runs;
-                if (pieces.size() == 1)
-                    told.push_back(pieces.front());
-                if (!(before.empty() && appended.rfind("\\<;", 0) == 0)) {
+                if (pieces.size() == 1 || plainBefore)
+                    told.insert(told.end(), pieces.begin(), pieces.end());
+                if (!(before.empty() && appended.rfind("\\<;", 0) == 0)
+                    && (before.empty() || before.back() == ';' || whole)) {
                     if (!within(after, told))
                         std::abort();
-                    if (DiaryCommand::isWholeRecord(before) && pieces.size() == 1 && after != told)
+                    if (whole && (pieces.size() == 1 || plainBefore) && after != told)
                         std::abort();
                 }
                 runs = after;
