@@ -215,7 +215,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     && (before.empty() || before.back() == ';' || whole)) {
                     if (!within(after, told))
                         std::abort();
-                    if (whole && (pieces.size() == 1 || plainBefore) && after != told)
+                    // Plain pieces of which one ends in "\" and a later one begins with it
+                    // also read as the escaped form followed by one run.
+                    const bool plainAlone = appended.find("\\;") == std::string::npos;
+                    if (whole && (pieces.size() == 1 || (plainBefore && plainAlone))
+                        && after != told)
                         std::abort();
                 }
                 runs = after;
