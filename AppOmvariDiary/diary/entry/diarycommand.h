@@ -28,8 +28,10 @@ public:
     bool isAutoStart() const { return m_autoStart; }
     bool isAutoEnd() const { return m_autoEnd; }
     // The record may name a run of the command that cannot be told apart
-    // from what another wrote (readRecord): it counts as not run, and is asked
-    // about again before it runs.
+    // from another's (readRecord), or names the command's whole text, by which
+    // runs were recorded before their words were kept apart and which another
+    // line's words may give too: it counts as not run, and is asked about
+    // again before it runs.
     bool isDoubtful() const { return m_doubtful; }
     // The command has run or was skipped.
     void markExecuted()
@@ -97,10 +99,10 @@ public:
     // and a later one beginning with it reads as the escaped form followed by
     // such appends too.  What cannot be told apart counts as run for no line:
     // a run counts only where every reading of the record holds it, and the
-    // rest is doubtful (RecordReading).  What follows the last whole run of
-    // the marked or the escaped form is no run.  A record that its runs do not
-    // write back as it stands is written whole from them before a run is
-    // added, marked where it was.
+    // rest is doubtful (RecordReading).  A run cut short after the last
+    // whole run of any form counts for no line either.  A record that its
+    // runs do not write back as it stands is written whole from them before a
+    // run is added, marked where it was.
     struct RecordReading
     {
         std::vector<std::string> runs; // those the record names beyond doubt, in order
@@ -117,7 +119,7 @@ public:
     // The record of runs written in place of executedCommands: marked where it was.
     static std::string rewrittenRecord(
         const std::string& executedCommands, const std::vector<std::string>& runs);
-    // Whether executedCommands is the record of its runs as executedRecord writes it.
+    // Whether executedCommands is the record of its runs as rewrittenRecord writes it.
     static bool isWholeRecord(const std::string& executedCommands);
     // Records command as run after those of executedCommands, whatever the record holds.
     static void appendExecuted(std::string& executedCommands, const std::string& command);
