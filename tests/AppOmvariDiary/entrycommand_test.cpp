@@ -339,6 +339,15 @@ std::vector<bool> executedOf(const EntryCommand& command)
     return executed;
 }
 
+// The lines of an entry whose run the record may name but cannot tell apart, in order.
+std::vector<bool> doubtfulOf(const EntryCommand& command)
+{
+    std::vector<bool> doubtful;
+    for (const DiaryCommand& parsed : command.getCommands())
+        doubtful.push_back(parsed.isDoubtful());
+    return doubtful;
+}
+
 // The forms of the record are told apart by marks that only their writer puts.  A plain record
 // reads plainly, however its runs hold "\"; the escaped form the version before wrote only where
 // the record ends in its closing "\"; the marked form where its runs reach their closing mark.
@@ -409,13 +418,21 @@ TEST(EntryCommand, ARecordReadsByTheMarksOfItsWriter)
             ASSERT_EQ(command.parseCommands(), OVErrC_ok);
             EXPECT_EQ(executedOf(command), r.executed);
             std::vector<bool> after = r.executed;
-            after[std::string(appended) == "ls" ? 7 : 0] = true;
+            const std::size_t ran = std::string(appended) == "ls" ? 7 : 0;
+            after[ran] = true;
+            // What a line may have run stays in doubt, to be asked about, after another's run
+            // where the record can hold it.
+            std::vector<bool> doubtful = doubtfulOf(command);
+            doubtful[ran] = false;
             bool complete = false;
             ASSERT_EQ(command.runCommand(appended, complete), OVErrC_ok);
             EXPECT_EQ(executedOf(command), after) << command.getExecutedCommands();
             ASSERT_EQ(entry->readFromText(textOf(*entry), 0), OVErrC_ok);
             ASSERT_EQ(entry->getCommand()->parseCommands(), OVErrC_ok);
             EXPECT_EQ(executedOf(*entry->getCommand()), after) << "read back";
+            // After the marked form, what an older version appended stays as it stands.
+            if (r.record.rfind("\\<;", 0) == 0)
+                EXPECT_EQ(doubtfulOf(*entry->getCommand()), doubtful) << "read back";
         }
     }
 }

@@ -148,9 +148,10 @@ void readAppended(const std::string& text, Reading& reading)
 }
 
 // The runs of a record that begins with openMark, then what a version knowing
-// only the plain form appended after its closing mark; false when its runs do
-// not reach the closing mark whole, as its writer leaves them.
-bool readMarked(const std::string& record, Reading& reading)
+// only the plain form appended after its closing mark, which begins at
+// closeAt; false when its runs do not reach the closing mark whole, as its
+// writer leaves them.
+bool readMarked(const std::string& record, Reading& reading, std::size_t* closeAt = nullptr)
 {
     std::string run;
     for (std::size_t i = openMark.size(); i < record.size(); ++i) {
@@ -166,6 +167,8 @@ bool readMarked(const std::string& record, Reading& reading)
         }
         const char next = i + 1 < record.size() ? record[i + 1] : '\0';
         if (next == closing && run.empty()) {
+            if (closeAt)
+                *closeAt = i;
             const std::size_t after = i + 2;
             const bool withEnd = after < record.size() && record[after] == runEnd;
             readAppended(record.substr(withEnd ? after + 1 : after), reading);
@@ -341,10 +344,26 @@ std::string recordWith(const std::string& record, const std::string& run)
 
 void DiaryCommand::appendExecuted(std::string& executedCommands, const std::string& command)
 {
-    if (isWholeRecord(executedCommands))
+    if (isWholeRecord(executedCommands)) {
         appendToWholeRecord(executedCommands, command);
-    else
-        executedCommands = recordWith(executedCommands, command);
+        return;
+    }
+    // What an older version appended after the marked form, where it counts
+    // for no line, stays as it is, for the lines it may name to be asked
+    // about: the run goes in before the close, after the runs before it.
+    RecordReading reading;
+    std::size_t closeAt = std::string::npos;
+    RecordReading before;
+    if (startsWith(executedCommands, openMark) && readMarked(executedCommands, reading, &closeAt)
+        && !reading.doubtful.empty()
+        && readMarked(executedCommands.substr(0, closeAt) + closeMark, before)
+        && before.runs.size() == reading.runs.size()) {
+        std::string run;
+        appendMarked(run, command);
+        executedCommands.insert(closeAt, run);
+        return;
+    }
+    executedCommands = recordWith(executedCommands, command);
 }
 
 void DiaryCommand::appendToWholeRecord(std::string& executedCommands, const std::string& command)
