@@ -182,11 +182,13 @@ int EntryCommand::runCommand(const std::string& command, bool& complete)
     const bool current = impl->m_parsedAt == changeCount();
     const bool executed = current ? impl->m_executed.count(command) != 0
                                   : DiaryCommand::isInExecuted(command, impl->m_executedCommands);
-    if (!executed && current && impl->m_recordWhole)
+    if (!executed && current && impl->m_recordWhole) {
         DiaryCommand::appendToWholeRecord(impl->m_executedCommands, command);
-    else if (!executed)
+    } else if (!executed) {
+        // A record kept with what it cannot tell apart stays so after the run.
         DiaryCommand::appendExecuted(impl->m_executedCommands, command);
-    impl->m_recordWhole = impl->m_recordWhole || !executed;
+        impl->m_recordWhole = DiaryCommand::isWholeRecord(impl->m_executedCommands);
+    }
     if (current)
         markRun(command);
     else
