@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 using namespace Omvari;
@@ -64,6 +65,14 @@ bool agreesWith(const EntryCommand& command, const std::vector<std::string>& run
     return DiaryCommand::executedRuns(command.getExecutedCommands()) == runs;
 }
 
+// Whether each of runs is one of told.
+bool within(const std::vector<std::string>& runs, const std::vector<std::string>& told)
+{
+    const std::unordered_set<std::string> known(told.begin(), told.end());
+    return std::all_of(runs.begin(), runs.end(),
+        [&known](const std::string& run) { return known.count(run) != 0; });
+}
+
 const char* const placeholder = "\x01placeholder\x01";
 
 // An entry read from entry's stored text with its record of runs replaced by record, as a received
@@ -104,14 +113,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 // The input is the command text, then after a zero byte the value that $<Value> reads, after
 // another the runs to record, a byte each: with its top bit the value itself, else the parsed
 // command at its low six bits' index (modulo their count), recorded by this version, or, with
-// bit 6, run by the version before, which appends one to three runs (bits 4 and 5) from the
+// bit 6, run by an older version, which appends one to three runs (bits 4 and 5) from the
 // command at the low four bits' index on, each as it stands with a ";" after it; after another
 // the command to clear, and after another the record of runs the entry is received with, whose
-// lines also make a plain record that must read plainly, however its runs hold "\".  Each run
+// lines also make a plain record that counts none but its runs.  Each run
 // this version records reads back as itself after the runs the record held, whatever the record
 // (damaged, received, extended by an older version) and whatever ";" or backslash its text
-// holds, in the plan as stored too; each run the version before appends to a whole record reads
-// as its pieces, after the runs before it.
+// holds, in the plan as stored too.  No line counts as run unless that run was recorded
+// unambiguously: what an older version appends counts only where it is one run without ";", and
+// after a whole record it reads as itself, after the runs before it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<std::string> parts
@@ -137,15 +147,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::unique_ptr<DiaryEntry> held = withRecord(*entry, received);
         if (!held)
             return 0;
-        // A record the version before wrote plainly, however its runs hold "\", reads plainly:
-        // each line of received, without ";", is a run.
+        // A plain record, each line of received without ";" a run, counts none but its runs,
+        // and reads plainly where no run ends in "\", as the plain form is written: one where a
+        // run does may also be the escaped form followed by older appends.
         std::vector<std::string> plainRuns = splitText(received, '\n');
         std::string plain;
+        bool lastEscape = false;
         for (std::string& run : plainRuns) {
             run.erase(std::remove(run.begin(), run.end(), ';'), run.end());
             plain += run + ";";
+            lastEscape = lastEscape || (!run.empty() && run.back() == '\\');
         }
-        if (plain.rfind("\\<;", 0) != 0 && DiaryCommand::executedRuns(plain) != plainRuns)
+        const std::vector<std::string> readPlain = DiaryCommand::executedRuns(plain);
+        if (plain.rfind("\\<;", 0) != 0
+            && (lastEscape ? !within(readPlain, plainRuns) : readPlain != plainRuns))
             std::abort();
         std::vector<std::string> runs = DiaryCommand::executedRuns(received);
         if (!agreesWith(*held->getCommand(), runs))
@@ -182,14 +197,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 held = std::move(older);
                 const std::vector<std::string> after
                     = DiaryCommand::executedRuns(before + appended);
-                // After a record this version wrote, each piece appended is a run of its own:
-                // none joins another, none names a line whose text holds ";".  (A plain record
-                // begun by a run "\<" is the mark's writer's only where its runs reach the mark's
-                // close, as runs that are the marks themselves may.)
-                runs.insert(runs.end(), pieces.begin(), pieces.end());
-                if (DiaryCommand::isWholeRecord(before)
-                    && !(before.empty() && appended.rfind("\\<;", 0) == 0) && after != runs)
-                    std::abort();
+                // After a plain record, each piece it appends is a run, as the plain form has
+                // always been read.  After the marked or the escaped form, what it appends counts
+                // only where it is one run, as itself: whether two pieces are two runs or one
+                // holding ";" cannot be told, and so no line counts by any of them or by them
+                // joined.  After a whole record, what counts follows the runs the record held.  (A
+                // plain record begun by a run "\<" is the mark's writer's only where its runs reach
+                // the mark's close, as runs that are the marks themselves may; a record cut short
+                // before gives the first piece another beginning.)
+                const bool whole = DiaryCommand::isWholeRecord(before);
+                const bool plainBefore = !DiaryCommand::readRecord(before).marked
+                    && (before.empty() || before.back() == ';');
+                std::vector<std::string> told = runs;
+                if (pieces.size() == 1 || plainBefore)
+                    told.insert(told.end(), pieces.begin(), pieces.end());
+                if (!(before.empty() && appended.rfind("\\<;", 0) == 0)
+                    && (before.empty() || before.back() == ';' || whole)) {
+                    if (!within(after, told))
+                        std::abort();
+                    // Plain pieces of which one ends in "\" and a later one begins with it
+                    // also read as the escaped form followed by one run.
+                    const bool plainAlone = appended.find("\\;") == std::string::npos;
+                    if (whole && (pieces.size() == 1 || (plainBefore && plainAlone))
+                        && after != told)
+                        std::abort();
+                }
                 runs = after;
             }
             if (!agreesWith(*held->getCommand(), runs))

@@ -339,12 +339,23 @@ std::vector<bool> executedOf(const EntryCommand& command)
     return executed;
 }
 
+// The lines of an entry whose run the record may name but cannot tell apart, in order.
+std::vector<bool> doubtfulOf(const EntryCommand& command)
+{
+    std::vector<bool> doubtful;
+    for (const DiaryCommand& parsed : command.getCommands())
+        doubtful.push_back(parsed.isDoubtful());
+    return doubtful;
+}
+
 // The forms of the record are told apart by marks that only their writer puts.  A plain record
 // reads plainly, however its runs hold "\"; the escaped form the version before wrote only where
 // the record ends in its closing "\"; the marked form where its runs reach their closing mark.
-// Each run that a version knowing only the plain form appended after the marked form reads as
-// itself, and no line counts as run by two of them joined.  A run appended after reads as itself,
-// the lines that counted still count, and so they do in the plan as stored and read again.
+// One run that a version knowing only the plain form appended after the marked form reads as
+// itself; where more follow, one run holding ";" cannot be told from two, and none counts.  A
+// plain record that also reads as the escaped form with such appends counts only what both
+// hold.  A run appended after reads as itself, the lines that counted still count, and so they
+// do in the plan as stored and read again.
 TEST(EntryCommand, ARecordReadsByTheMarksOfItsWriter)
 {
     const std::string split = "sh a;mkdir"; // the run of "sh $<x>"
@@ -363,23 +374,30 @@ TEST(EntryCommand, ARecordReadsByTheMarksOfItsWriter)
             { false, false, false, false, false, false, true, true, true, false, false } },
         { "plain, a run beginning with \\ after one ending in it", lines, "dir C:\\;\\x;ls;",
             { false, false, false, false, false, false, true, true, false, false, false } },
+        // A run cut short cannot be told from another that begins so.
         { "plain without its last ;", lines, "echo b;frag",
-            { false, false, false, true, true, false, false, false, false, false, false } },
+            { false, false, false, false, true, false, false, false, false, false, false } },
         { "plain, pieces that a line's text holding ; joins", lines, "sh a;mkdir;ls;",
             { false, true, true, false, false, false, false, true, false, false, false } },
         { "escaped as written before", lines, "sh a\\;mkdir;echo b;\\",
             { false, false, false, false, true, true, false, false, false, false, false } },
         { "escaped, a fragment before its closing \\", lines, "sh a\\;mkdir;frag\\",
             { false, false, false, false, false, true, false, false, false, false, false } },
-        { "escaped, then runs appended by an older version: read plainly", lines,
-            "x\\;echo b;\\one;",
-            { false, false, false, false, true, false, false, false, false, false, false } },
-        { "marked, then two older runs", lines,
+        // Escaped, then a run an older version appended, or plain: only a run both hold counts.
+        { "escaped then an older run, or plain", lines, "x\\;echo b;\\one;",
+            { false, false, false, false, false, false, false, false, false, false, false } },
+        { "escaped then an older run, or plain, after a run both hold", lines,
+            "ls;x\\;echo b;\\one;",
+            { false, false, false, false, false, false, false, true, false, false, false } },
+        { "marked, then one older run", lines, DiaryCommand::executedRecord({ split }) + "one;",
+            { false, false, false, false, false, true, false, false, false, true, false } },
+        // Two runs or one holding ";": which cannot be told.
+        { "marked, then two older pieces", lines,
             DiaryCommand::executedRecord({ split }) + "one;two;",
-            { false, false, false, false, false, true, false, false, false, true, true } },
-        { "marked, then two older runs that a third line's text joins", joined,
+            { false, false, false, false, false, true, false, false, false, false, false } },
+        { "marked, then two older pieces that a third line's text joins", joined,
             DiaryCommand::executedRecord({ split }) + "one;two;",
-            { false, false, false, false, false, true, false, false, false, true, true, false } },
+            { false, false, false, false, false, true, false, false, false, false, false, false } },
         { "marked, then an older run holding ;", lines,
             DiaryCommand::executedRecord({ "echo b" }) + split + ";",
             { false, true, true, false, true, false, false, false, false, false, false } },
@@ -400,13 +418,21 @@ TEST(EntryCommand, ARecordReadsByTheMarksOfItsWriter)
             ASSERT_EQ(command.parseCommands(), OVErrC_ok);
             EXPECT_EQ(executedOf(command), r.executed);
             std::vector<bool> after = r.executed;
-            after[std::string(appended) == "ls" ? 7 : 0] = true;
+            const std::size_t ran = std::string(appended) == "ls" ? 7 : 0;
+            after[ran] = true;
+            // What a line may have run stays in doubt, to be asked about, after another's run
+            // where the record can hold it.
+            std::vector<bool> doubtful = doubtfulOf(command);
+            doubtful[ran] = false;
             bool complete = false;
             ASSERT_EQ(command.runCommand(appended, complete), OVErrC_ok);
             EXPECT_EQ(executedOf(command), after) << command.getExecutedCommands();
             ASSERT_EQ(entry->readFromText(textOf(*entry), 0), OVErrC_ok);
             ASSERT_EQ(entry->getCommand()->parseCommands(), OVErrC_ok);
             EXPECT_EQ(executedOf(*entry->getCommand()), after) << "read back";
+            // After the marked form, what an older version appended stays as it stands.
+            if (r.record.rfind("\\<;", 0) == 0)
+                EXPECT_EQ(doubtfulOf(*entry->getCommand()), doubtful) << "read back";
         }
     }
 }
@@ -501,8 +527,10 @@ TEST(EntryCommand, ARecordReadsTheSameToAnOlderVersionAsFarAsItCan)
     for (const char* never : { "sh a", "mkdir never-made", "sh a\\", "a" })
         EXPECT_EQ(std::find(pieces.begin(), pieces.end(), never), pieces.end()) << never;
     EXPECT_NE(std::find(pieces.begin(), pieces.end(), "echo b"), pieces.end());
-    // Runs without ";" or a last "\" stay plain, as records always were.
+    // Runs without ";" or a last "\" stay plain, as records always were; a run ending in "\",
+    // which the version before would read as closing the escaped form, is marked.
     EXPECT_EQ(DiaryCommand::executedRecord({ "a", "", "C:\\x" }), "a;;C:\\x;");
+    EXPECT_EQ(DiaryCommand::executedRecord({ "C:\\x\\", "b" }), "\\<;C:\\\\x\\\\;b;\\>;");
 
     const struct
     {

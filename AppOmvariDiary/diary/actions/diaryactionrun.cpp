@@ -8,6 +8,9 @@
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
@@ -475,6 +478,11 @@ int DiaryActionMgr::completeSessionSteps(DiaryActionParam& record, OVPrompter& p
     // whose own Start Session runs its automatic ones.
     const OVDate now = OVDate::now();
     const bool movesOn = entry->completionMovesOn(now);
+    // What a completion changes, as it stood before, so that the completion can wait for a step
+    // of its own after the record of what ran.
+    const EntryTime time = *entry->getTime();
+    const EntrySpent spent = *entry->getSpent();
+    const EntryPlan planned = *entry->getPlan();
     if (!movesOn)
         entry->complete(now); // its status is not checked: the lines run all the same
     // Which lines have run is read with the words the stopped session and a completion give.
@@ -482,11 +490,22 @@ int DiaryActionMgr::completeSessionSteps(DiaryActionParam& record, OVPrompter& p
     impl->m_completedByLine.erase(id);
     bool stop = false;
     OV_CHECK(doEntryAction(A::CommandRunAll, record, id, -1, &prompter, false, stop));
-    // A last line that completes its task has moved it on already: a second completion would
-    // pass over an occurrence.
     DiaryEntry* done = plan.getEntry(id);
-    if (movesOn && done && impl->m_completedByLine.erase(id) == 0)
+    const bool completedByLine = impl->m_completedByLine.erase(id) != 0;
+    // The record of what ran is a step before the completion's: Undo of the completion leaves
+    // it, and a program that ran stays run for the occurrence it ran for.
+    if (done && !completedByLine) {
+        if (!movesOn) {
+            *done->getTime() = time;
+            *done->getSpent() = spent;
+            *done->getPlan() = planned;
+        }
+        if (plan.hasUncommittedChanges() && plan.hasOwnChangesSince(impl->m_changesBefore))
+            OV_CHECK(plan.commitTransaction(ownCaption(A::CommandRunAll)));
+        // A last line that completes its task has moved it on already: a second completion
+        // would pass over an occurrence.
         done->complete(now);
+    }
     impl->m_caption = ownCaption(A::CompleteSession);
     return OVErrC_ok;
 }

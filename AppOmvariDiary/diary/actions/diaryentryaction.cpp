@@ -190,7 +190,14 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
         why = CommandNote::Refused;
         return false;
     };
-    if (answered && impl->m_commandsAllowed == 1)
+    // A line whose run the record may name but cannot tell apart from
+    // another's may have run: it is asked about, once an action, whatever
+    // approval the plan's lines hold.
+    const std::vector<DiaryCommand>& parsed = entry.getCommand()->getCommands();
+    const bool approvalHolds = impl->m_askedInAction || index < 0
+        || index >= static_cast<int>(parsed.size())
+        || !parsed[static_cast<std::size_t>(index)].isDoubtful();
+    if (answered && impl->m_commandsAllowed == 1 && approvalHolds)
         return runs();
     // A line the user wrote here runs as the entry editor's OK allowed it.
     if (file != impl->m_writtenFile
@@ -223,11 +230,11 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
         impl->m_commandsDigest = digest;
         impl->m_commandsAllowed = -1;
     }
-    if (impl->m_commandsAllowed == 1)
+    if (impl->m_commandsAllowed == 1 && approvalHolds)
         return runs();
     if (impl->m_commandsAllowed == 0 && !askAgain)
         return refused();
-    if (PlanCommands::isAllowed(file, digest)) {
+    if (approvalHolds && PlanCommands::isAllowed(file, digest)) {
         impl->m_commandsAllowed = 1;
         return runs();
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
 
 namespace Omvari {
@@ -79,11 +80,12 @@ bool startsWith(const std::string& text, const std::string& head)
 }
 
 // Whether run, followed by ";", reads back as itself in a record of the plain
-// form: it parts at no ";".  A last "\" makes no plain record pass for the
-// escaped form, which only a record ending in "\" is.
+// form, here and to the version before, which reads a record passing for the
+// escaped form as that: it parts at no ";", and no "\" before the ";" after
+// it makes the record pass for the escaped form.
 bool isPlainRun(const std::string& run)
 {
-    return run.find(runEnd) == std::string::npos;
+    return run.find(runEnd) == std::string::npos && (run.empty() || run.back() != escape);
 }
 
 // Whether runs, as the plain form writes them, read back as themselves: the
@@ -107,28 +109,55 @@ void appendMarked(std::string& record, const std::string& run)
     record += runEnd;
 }
 
-// The pieces of text, each followed by ";"; what follows the last ";" is none.
-void appendPieces(std::vector<std::string>& runs, const std::string& text)
+using Reading = DiaryCommand::RecordReading;
+
+// The pieces of text each followed by ";", as its writer leaves each run.
+// What follows the last ";" is a run cut short or none: no piece of it is a
+// run, and it goes to fragment.
+std::vector<std::string> endedPieces(const std::string& text, std::string& fragment)
 {
+    std::vector<std::string> pieces;
     std::size_t from = 0;
     for (std::size_t end = text.find(runEnd); end != std::string::npos;
          end = text.find(runEnd, from)) {
-        runs.push_back(text.substr(from, end - from));
+        pieces.push_back(text.substr(from, end - from));
         from = end + 1;
     }
+    fragment = text.substr(from);
+    return pieces;
 }
 
-// The runs of a record that begins with openMark, then each piece that a
-// version knowing only the plain form appended after its closing mark; false
-// when its runs do not reach the closing mark whole, as its writer leaves them.
-bool markedRuns(const std::string& record, std::vector<std::string>& runs)
+// What a version knowing only the plain form appended after a form's last run:
+// each run followed by ";", though a run may hold ";" itself.  One piece is one
+// run; where there are more, which of them a run joins cannot be told, and each
+// piece, and all of them joined, is doubtful.
+void readAppended(const std::string& text, Reading& reading)
 {
-    runs.clear();
+    std::string fragment;
+    std::vector<std::string> pieces = endedPieces(text, fragment);
+    if (!fragment.empty())
+        reading.doubtful.push_back(fragment);
+    if (pieces.size() == 1) {
+        reading.runs.push_back(std::move(pieces.front()));
+        return;
+    }
+    if (pieces.size() > 1)
+        reading.doubtful.push_back(text.substr(0, text.rfind(runEnd)));
+    for (std::string& piece : pieces)
+        reading.doubtful.push_back(std::move(piece));
+}
+
+// The runs of a record that begins with openMark, then what a version knowing
+// only the plain form appended after its closing mark, which begins at
+// closeAt; false when its runs do not reach the closing mark whole, as its
+// writer leaves them.
+bool readMarked(const std::string& record, Reading& reading, std::size_t* closeAt = nullptr)
+{
     std::string run;
     for (std::size_t i = openMark.size(); i < record.size(); ++i) {
         const char c = record[i];
         if (c == runEnd) {
-            runs.push_back(std::move(run));
+            reading.runs.push_back(std::move(run));
             run.clear();
             continue;
         }
@@ -138,9 +167,11 @@ bool markedRuns(const std::string& record, std::vector<std::string>& runs)
         }
         const char next = i + 1 < record.size() ? record[i + 1] : '\0';
         if (next == closing && run.empty()) {
+            if (closeAt)
+                *closeAt = i;
             const std::size_t after = i + 2;
             const bool withEnd = after < record.size() && record[after] == runEnd;
-            appendPieces(runs, record.substr(withEnd ? after + 1 : after));
+            readAppended(record.substr(withEnd ? after + 1 : after), reading);
             return true;
         }
         if (next != escape && next != escapedRunEnd)
@@ -151,53 +182,133 @@ bool markedRuns(const std::string& record, std::vector<std::string>& runs)
     return false;
 }
 
-// The runs of a record of the escaped form written by the version before:
-// each run with "\" before each "\" and ";" it holds, followed by ";", then
-// one "\", the record's last character, which no plain record ends in.  A
-// fragment before it is no run.  False when the record is not of that form:
-// its escapes are not whole, or no run holds a ";" (the form was written
-// only once one did).
-bool escapedRuns(const std::string& record, std::vector<std::string>& runs)
+// A place where the escaped form written two versions ago may close, with
+// what an older version appended after it: the count of its runs before, and
+// where the appended text begins.
+struct Closing
 {
-    runs.clear();
-    if (record.empty() || record.back() != escape)
-        return false;
+    std::size_t runs;
+    std::size_t from;
+};
+
+// The record read as the escaped form: each run with "\" before each "\" and
+// ";" it holds, followed by ";", then one "\" that closes it.  Its writer
+// wrote it only once a run held ";", and closed it after a whole run, the
+// record's last character until an older version appended after it.  True
+// where the record is that form, ending in its closing (what follows its last
+// whole run is none); otherwise closings holds each "\"
+// after a whole run, a run holding ";" among those before, at which it may
+// close before older appends.
+bool readEscaped(
+    const std::string& record, std::vector<std::string>& runs, std::vector<Closing>& closings)
+{
     std::string run;
+    bool runStart = true;
     bool heldRunEnd = false;
-    const std::size_t end = record.size() - 1;
-    for (std::size_t i = 0; i < end; ++i) {
+    for (std::size_t i = 0; i < record.size(); ++i) {
         const char c = record[i];
         if (c == runEnd) {
             heldRunEnd = heldRunEnd || run.find(runEnd) != std::string::npos;
             runs.push_back(std::move(run));
             run.clear();
-        } else if (c != escape) {
-            run += c;
-        } else if (i + 1 < end && (record[i + 1] == escape || record[i + 1] == runEnd)) {
-            run += record[++i];
-        } else {
-            return false;
+            runStart = true;
+            continue;
         }
+        if (c != escape) {
+            run += c;
+            runStart = false;
+            continue;
+        }
+        // The record's last "\" closes it, after a fragment of a run too (none).
+        if (heldRunEnd && i + 1 == record.size())
+            return true;
+        if (runStart && heldRunEnd)
+            closings.push_back({ runs.size(), i + 1 });
+        const char next = i + 1 < record.size() ? record[i + 1] : '\0';
+        if (next != escape && next != runEnd)
+            return false;
+        run += next;
+        runStart = false;
+        ++i;
     }
-    return heldRunEnd;
+    return false;
+}
+
+// A record of the plain form, or of the escaped form followed by what an older
+// version appended: a plain record whose run ends in "\" and another begins
+// with one reads as either.  A run counts only where every reading holds it;
+// what one reading holds and another does not is doubtful.
+Reading readPlain(const std::string& record, std::vector<std::string> escaped,
+    const std::vector<Closing>& closings)
+{
+    Reading reading;
+    std::string fragment;
+    std::vector<std::string> pieces = endedPieces(record, fragment);
+    if (!fragment.empty())
+        reading.doubtful.push_back(std::move(fragment));
+    if (closings.empty()) {
+        reading.runs = std::move(pieces);
+        return reading;
+    }
+    // Each closing is a reading: the escaped runs before it, then the one run
+    // appended after it, where one alone was.  A run is in every reading that
+    // closes after its first escaped place; those closing before it must have
+    // it as their appended run.
+    std::unordered_map<std::string, std::size_t> firstEscaped;
+    for (std::size_t k = escaped.size(); k-- > 0;)
+        firstEscaped[escaped[k]] = k;
+    std::vector<Reading> appended(closings.size());
+    for (std::size_t c = 0; c < closings.size(); ++c)
+        readAppended(record.substr(closings[c].from), appended[c]);
+    const auto inEveryReading = [&](const std::string& piece) {
+        const auto found = firstEscaped.find(piece);
+        const std::size_t first = found == firstEscaped.end() ? escaped.size() : found->second;
+        for (std::size_t c = 0; c < closings.size() && closings[c].runs <= first; ++c) {
+            if (appended[c].runs.size() != 1 || appended[c].runs.front() != piece)
+                return false;
+        }
+        return true;
+    };
+    for (std::string& piece : pieces)
+        (inEveryReading(piece) ? reading.runs : reading.doubtful).push_back(std::move(piece));
+    for (std::string& run : escaped)
+        reading.doubtful.push_back(std::move(run));
+    for (Reading& each : appended) {
+        for (std::vector<std::string>* list : { &each.runs, &each.doubtful })
+            reading.doubtful.insert(reading.doubtful.end(), list->begin(), list->end());
+    }
+    return reading;
 }
 
 } // namespace
 
-std::vector<std::string> DiaryCommand::executedRuns(const std::string& executedCommands)
+DiaryCommand::RecordReading DiaryCommand::readRecord(const std::string& executedCommands)
 {
-    std::vector<std::string> runs;
-    if (startsWith(executedCommands, openMark) && markedRuns(executedCommands, runs))
-        return runs;
-    if (escapedRuns(executedCommands, runs))
-        return runs;
-    return splitText(executedCommands, runEnd);
+    RecordReading reading;
+    if (startsWith(executedCommands, openMark)) {
+        reading.marked = readMarked(executedCommands, reading);
+        if (reading.marked)
+            return reading;
+        reading = {};
+    }
+    std::vector<std::string> escaped;
+    std::vector<Closing> closings;
+    if (readEscaped(executedCommands, escaped, closings)) {
+        reading.runs = std::move(escaped);
+        return reading;
+    }
+    return readPlain(executedCommands, std::move(escaped), closings);
 }
 
-std::string DiaryCommand::executedRecord(const std::vector<std::string>& runs)
+std::vector<std::string> DiaryCommand::executedRuns(const std::string& executedCommands)
+{
+    return readRecord(executedCommands).runs;
+}
+
+std::string DiaryCommand::executedRecord(const std::vector<std::string>& runs, bool marked)
 {
     std::string record;
-    if (writesPlain(runs)) {
+    if (!marked && writesPlain(runs)) {
         for (const std::string& run : runs)
             record += run + runEnd;
         return record;
@@ -208,9 +319,15 @@ std::string DiaryCommand::executedRecord(const std::vector<std::string>& runs)
     return record + closeMark;
 }
 
+std::string DiaryCommand::rewrittenRecord(
+    const std::string& executedCommands, const std::vector<std::string>& runs)
+{
+    return executedRecord(runs, startsWith(executedCommands, openMark));
+}
+
 bool DiaryCommand::isWholeRecord(const std::string& executedCommands)
 {
-    return executedRecord(executedRuns(executedCommands)) == executedCommands;
+    return rewrittenRecord(executedCommands, executedRuns(executedCommands)) == executedCommands;
 }
 
 namespace {
@@ -220,17 +337,33 @@ std::string recordWith(const std::string& record, const std::string& run)
 {
     std::vector<std::string> runs = DiaryCommand::executedRuns(record);
     runs.push_back(run);
-    return DiaryCommand::executedRecord(runs);
+    return DiaryCommand::rewrittenRecord(record, runs);
 }
 
 } // namespace
 
 void DiaryCommand::appendExecuted(std::string& executedCommands, const std::string& command)
 {
-    if (isWholeRecord(executedCommands))
+    if (isWholeRecord(executedCommands)) {
         appendToWholeRecord(executedCommands, command);
-    else
-        executedCommands = recordWith(executedCommands, command);
+        return;
+    }
+    // What an older version appended after the marked form, where it counts
+    // for no line, stays as it is, for the lines it may name to be asked
+    // about: the run goes in before the close, after the runs before it.
+    RecordReading reading;
+    std::size_t closeAt = std::string::npos;
+    RecordReading before;
+    if (startsWith(executedCommands, openMark) && readMarked(executedCommands, reading, &closeAt)
+        && !reading.doubtful.empty()
+        && readMarked(executedCommands.substr(0, closeAt) + closeMark, before)
+        && before.runs.size() == reading.runs.size()) {
+        std::string run;
+        appendMarked(run, command);
+        executedCommands.insert(closeAt, run);
+        return;
+    }
+    executedCommands = recordWith(executedCommands, command);
 }
 
 void DiaryCommand::appendToWholeRecord(std::string& executedCommands, const std::string& command)
@@ -265,11 +398,13 @@ DiaryCommand::ExecutedSet DiaryCommand::executedSet(const std::string& executedC
 std::vector<DiaryCommand> DiaryCommand::parse(
     const std::string& commands, const std::string& executedCommands, const Expander& expand)
 {
-    return parse(commands, executedSet(executedCommands), expand);
+    RecordReading reading = readRecord(executedCommands);
+    return parse(commands, ExecutedSet(reading.runs.begin(), reading.runs.end()), expand,
+        ExecutedSet(reading.doubtful.begin(), reading.doubtful.end()));
 }
 
-std::vector<DiaryCommand> DiaryCommand::parse(
-    const std::string& commands, const ExecutedSet& executed, const Expander& expand)
+std::vector<DiaryCommand> DiaryCommand::parse(const std::string& commands,
+    const ExecutedSet& executed, const Expander& expand, const ExecutedSet& doubtful)
 {
     std::vector<DiaryCommand> parsed;
     bool autoStart = false;
@@ -280,9 +415,20 @@ std::vector<DiaryCommand> DiaryCommand::parse(
             applyMarker(piece, autoStart, autoEnd);
             continue;
         }
+        std::string whole = piece;
+        if (expand)
+            expand(whole);
         piece = runText(piece, expand);
         const bool isExecuted = executed.count(piece) != 0;
         parsed.emplace_back(std::move(piece), isExecuted, autoStart, autoEnd);
+        // The record may name a run of the line that cannot be told from
+        // another's: a piece of its reading in doubt, or the line's whole
+        // text, which runs of it were recorded by before their words were kept
+        // apart, and which another line's words may give as well.
+        const std::string& text = parsed.back().m_command;
+        parsed.back().m_doubtful = !isExecuted
+            && (doubtful.count(text) != 0 || doubtful.count(whole) != 0
+                || (whole != text && executed.count(whole) != 0));
     }
     return parsed;
 }

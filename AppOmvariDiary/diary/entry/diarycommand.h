@@ -27,8 +27,18 @@ public:
     bool isExecuted() const { return m_executed; }
     bool isAutoStart() const { return m_autoStart; }
     bool isAutoEnd() const { return m_autoEnd; }
+    // The record may name a run of the command that cannot be told apart
+    // from another's (readRecord), or names the command's whole text, by which
+    // runs were recorded before their words were kept apart and which another
+    // line's words may give too: it counts as not run, and is asked about
+    // again before it runs.
+    bool isDoubtful() const { return m_doubtful; }
     // The command has run or was skipped.
-    void markExecuted() { m_executed = true; }
+    void markExecuted()
+    {
+        m_executed = true;
+        m_doubtful = false;
+    }
 
     // Expands the variable references of one command text in place.
     using Expander = std::function<void(std::string&)>;
@@ -41,10 +51,11 @@ public:
     // text (runText).
     static std::vector<DiaryCommand> parse(
         const std::string& commands, const std::string& executedCommands, const Expander& expand);
-    // The same, executed holding the runs of the executed commands.
+    // The same, executed holding the runs of the executed commands and
+    // doubtful what the record may name but cannot tell apart.
     using ExecutedSet = std::unordered_set<std::string>;
-    static std::vector<DiaryCommand> parse(
-        const std::string& commands, const ExecutedSet& executed, const Expander& expand);
+    static std::vector<DiaryCommand> parse(const std::string& commands, const ExecutedSet& executed,
+        const Expander& expand, const ExecutedSet& doubtful = {});
 
     // A command line as a program and its arguments: the line is split first
     // (blanks separate, double or single quotes group, a backslash in double
@@ -65,35 +76,50 @@ public:
     // marks that only their writer puts.
     //
     // Plain form, as records always were: each run followed by ";", read by
-    // parting the record at every ";".  The version before this one wrote a
-    // run holding ";" in the escaped form, never so: each piece is a run, and
-    // a line whose text holds ";" counts as run by no piece.  It is written
-    // while no run holds a ";" and the first run is not "\<".
+    // parting the record at every ";".  It is written while no run holds a
+    // ";" or ends in "\" and the first run is not "\<", so that the version
+    // before, which reads a record passing for the escaped form as that, reads
+    // it as meant.
     //
-    // Marked form, written otherwise: "\<;", then each run with "\\" for
-    // each "\" and "\:" for each ";" it holds, followed by ";", then "\>;".
-    // A record is of it only where it begins with "\<;" and its runs reach
-    // the closing "\>" whole, as its writer always leaves them.  A version
-    // that knows only the plain form reads each run without "\" or ";" as
-    // itself and appends after "\>;": what follows is read as the plain form
-    // is, each piece a run.
+    // Marked form, written otherwise and kept once a record has it: "\<;",
+    // then each run with "\\" for each "\" and "\:" for each ";" it holds,
+    // followed by ";", then "\>;".  A record is of it only where it begins
+    // with "\<;" and its runs reach the closing "\>" whole, as its writers
+    // (this version and the one before) always leave them.
     //
-    // Escaped form, written by the version before this one once a run held
-    // ";": each run with "\" before each "\" and ";" it holds, followed by
-    // ";", then one "\".  A record is of it only where it ends in that "\",
-    // as no plain record does, its escapes are whole and a run holds ";".
+    // Escaped form, written two versions ago once a run held ";": each run
+    // with "\" before each "\" and ";" it holds, followed by ";", then one
+    // "\".  A record is of it only where it ends in that "\", as no plain
+    // record does, its escapes are whole and a run holds ";".
     //
-    // What follows the last whole run of the marked or the escaped form is
-    // no run.  A record that its runs do not write back as it stands is
-    // written whole from them before a run is added.
-    //
+    // A version that knows only the plain form appends after either form each
+    // run followed by ";", though a run may hold ";" itself: one run so
+    // appended reads as itself, but where two or more follow, which of them a
+    // run joins cannot be told.  And a plain record with a run ending in "\"
+    // and a later one beginning with it reads as the escaped form followed by
+    // such appends too.  What cannot be told apart counts as run for no line:
+    // a run counts only where every reading of the record holds it, and the
+    // rest is doubtful (RecordReading).  A run cut short after the last
+    // whole run of any form counts for no line either.  A record that its
+    // runs do not write back as it stands is written whole from them before a
+    // run is added, marked where it was.
+    struct RecordReading
+    {
+        std::vector<std::string> runs; // those the record names beyond doubt, in order
+        std::vector<std::string> doubtful; // what it may name, but cannot tell apart
+        bool marked = false; // the record is of the marked form
+    };
+    static RecordReading readRecord(const std::string& executedCommands);
     // The runs of executedCommands, in the order recorded.
     static std::vector<std::string> executedRuns(const std::string& executedCommands);
     // The runs of executedCommands, each looked up at once however many there are.
     static ExecutedSet executedSet(const std::string& executedCommands);
-    // The record of runs, in their order.
-    static std::string executedRecord(const std::vector<std::string>& runs);
-    // Whether executedCommands is the record of its runs as executedRecord writes it.
+    // The record of runs, in their order; of the marked form where marked.
+    static std::string executedRecord(const std::vector<std::string>& runs, bool marked = false);
+    // The record of runs written in place of executedCommands: marked where it was.
+    static std::string rewrittenRecord(
+        const std::string& executedCommands, const std::vector<std::string>& runs);
+    // Whether executedCommands is the record of its runs as rewrittenRecord writes it.
     static bool isWholeRecord(const std::string& executedCommands);
     // Records command as run after those of executedCommands, whatever the record holds.
     static void appendExecuted(std::string& executedCommands, const std::string& command);
@@ -106,6 +132,7 @@ public:
 private:
     std::string m_command; // the line trimmed, as its run is recorded (runText)
     bool m_executed = false; // the text is one of the runs of the executed commands
+    bool m_doubtful = false; // not executed, but the record may name a run of it
     bool m_autoStart = false; // runs by itself once the command before it has run
     bool m_autoEnd = false; // as the last command, running it completes the entry
 };

@@ -182,11 +182,13 @@ int EntryCommand::runCommand(const std::string& command, bool& complete)
     const bool current = impl->m_parsedAt == changeCount();
     const bool executed = current ? impl->m_executed.count(command) != 0
                                   : DiaryCommand::isInExecuted(command, impl->m_executedCommands);
-    if (!executed && current && impl->m_recordWhole)
+    if (!executed && current && impl->m_recordWhole) {
         DiaryCommand::appendToWholeRecord(impl->m_executedCommands, command);
-    else if (!executed)
+    } else if (!executed) {
+        // A record kept with what it cannot tell apart stays so after the run.
         DiaryCommand::appendExecuted(impl->m_executedCommands, command);
-    impl->m_recordWhole = impl->m_recordWhole || !executed;
+        impl->m_recordWhole = DiaryCommand::isWholeRecord(impl->m_executedCommands);
+    }
     if (current)
         markRun(command);
     else
@@ -204,7 +206,7 @@ int EntryCommand::clearCommand(const std::string& command)
         if (!run.empty() && run != command)
             kept.push_back(std::move(run));
     }
-    impl->m_executedCommands = DiaryCommand::executedRecord(kept);
+    impl->m_executedCommands = DiaryCommand::rewrittenRecord(impl->m_executedCommands, kept);
     OV_CHECK(parseCommands());
     touchParsed();
     return OVErrC_ok;
@@ -294,10 +296,13 @@ int EntryCommand::parseCommands()
         expand = [owner](std::string& text) { expandForRecord(*owner, text); };
     }
     Impl& m = *impl;
-    const std::vector<std::string> runs = DiaryCommand::executedRuns(m.m_executedCommands);
-    m.m_recordWhole = DiaryCommand::executedRecord(runs) == m.m_executedCommands;
+    const DiaryCommand::RecordReading reading = DiaryCommand::readRecord(m.m_executedCommands);
+    const std::vector<std::string>& runs = reading.runs;
+    m.m_recordWhole
+        = DiaryCommand::rewrittenRecord(m.m_executedCommands, runs) == m.m_executedCommands;
     m.m_executed = DiaryCommand::ExecutedSet(runs.begin(), runs.end());
-    m.m_parsed = DiaryCommand::parse(m.m_commands, m.m_executed, expand);
+    m.m_parsed = DiaryCommand::parse(m.m_commands, m.m_executed, expand,
+        DiaryCommand::ExecutedSet(reading.doubtful.begin(), reading.doubtful.end()));
     m.m_positions.clear();
     m.m_open = 0;
     for (std::size_t i = 0; i < m.m_parsed.size(); ++i) {

@@ -32,6 +32,7 @@
 #include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
@@ -84,6 +85,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRect>
 #include <QRegularExpression>
@@ -2637,14 +2639,84 @@ TEST_F(MainCommandsTest, EachLineRunsOnceAndCountsAsRunOnlyWhenItRan)
     }
 }
 
-// The record of what ran, as this version and the version before write it in turn on one plan:
-// the version before writes each run plainly, and after the marked form it appends each run as
-// it stands.  Through five rounds (the version before's runs, Start Session and Run Command here,
-// its appends after the marked form, Run All Commands here, then Start Session, Complete Session
-// and Complete here) each line runs once, and counts as run once it ran and only then: a plain
-// record whose runs end in "\" and hold "\" reads plainly, two runs appended after the marked form
-// read as two, and a line whose value holds a blank is recorded by its words, apart from the line
-// whose text is the same with two words.  So the plan reads saved and opened again.
+// The version before this one, as far as the record of what ran goes: it reads a record beginning
+// with "\<;" as the marked form, what follows its close as one run; otherwise, where a run holding
+// ";" came before a "\" that begins a run or no escape, as the escaped form with one run after;
+// otherwise plainly.  It records a run by its line's whole text, and writes the record of its
+// runs and the run as this version writes a record that is not marked.
+std::vector<std::string> olderRuns(const std::string& record)
+{
+    const auto lastRun = [&record](std::vector<std::string>& runs, std::size_t from) {
+        const std::size_t last = record.rfind(';');
+        if (last != std::string::npos && last >= from)
+            runs.push_back(record.substr(from, last - from));
+    };
+    std::vector<std::string> runs;
+    std::string run;
+    if (record.rfind("\\<;", 0) == 0) {
+        for (std::size_t i = 3; i < record.size(); ++i) {
+            const char c = record[i], next = i + 1 < record.size() ? record[i + 1] : '\0';
+            if (c == ';') {
+                runs.push_back(run);
+                run.clear();
+            } else if (c != '\\') {
+                run += c;
+            } else if (next == '>') {
+                lastRun(runs, i + 2 < record.size() && record[i + 2] == ';' ? i + 3 : i + 2);
+                break;
+            } else if (next == '\\' || next == ':') {
+                run += next == '\\' ? '\\' : ';';
+                ++i;
+            } else {
+                break;
+            }
+        }
+        return runs;
+    }
+    bool runStart = true, runHoldsEnd = false, heldRunEnd = false;
+    std::size_t closed = 0, tail = std::string::npos;
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const char c = record[i], next = i + 1 < record.size() ? record[i + 1] : '\0';
+        if (c == ';') {
+            heldRunEnd = heldRunEnd || runHoldsEnd;
+            runs.push_back(run);
+            run.clear();
+            runStart = true;
+            runHoldsEnd = false;
+            continue;
+        }
+        if (c != '\\') {
+            run += c;
+            runStart = false;
+            continue;
+        }
+        const bool escapes = next == '\\' || next == ';';
+        if ((runStart || !escapes) && heldRunEnd) {
+            closed = runs.size();
+            tail = i + 1;
+        }
+        if (!escapes)
+            break;
+        runHoldsEnd = runHoldsEnd || next == ';';
+        run += next;
+        runStart = false;
+        ++i;
+    }
+    if (tail == std::string::npos)
+        return splitText(record, ';');
+    runs.resize(closed);
+    lastRun(runs, tail);
+    return runs;
+}
+
+// The record of what ran, as this version and the version before write it in turn on one plan,
+// over five rounds: the version before starts a session, Run Command here, the version before
+// runs two lines by hand, Run All Commands here, and the version before starts a session again.
+// The lines read a path ending in "\", a value holding a quote, one holding a blank and one
+// holding ";".  Each line runs once for the one approval, the record stays marked once marked,
+// and no line counts as run, to either version, that did not run: the version before reads what
+// this one wrote as meant.  A line whose run the version before recorded by a text this version
+// cannot tell from another's is asked about again, though the plan's commands were approved.
 TEST_F(MainCommandsTest, TheRecordReadsAsEachWriterMeantItRoundByRound)
 {
     RecordingWindow* window = showWindow();
@@ -2657,49 +2729,91 @@ TEST_F(MainCommandsTest, TheRecordReadsAsEachWriterMeantItRoundByRound)
     const int id = task->getId();
     task->addVariable(new OVVariable("z", "b c", true));
     task->addVariable(new OVVariable("w", "x;y", true));
-    ASSERT_EQ(task->getCommand()->setCommandsText("@AUTOSTART\n" + line("one", " C:\\") + "\n"
-                  + line("two", " 'ok\\n'") + "\n@AUTOSTART=0\n" + line("three", "") + "\n"
-                  + line("four", " $<z>") + "\n" + line("four", " b c") + "\n"
-                  + line("six", " $<w>") + "\n" + line("seven", "") + "\n" + line("eight", "")),
+    task->addVariable(new OVVariable("q", "it's", true));
+    const std::vector<std::string> written = { line("one", " C:\\"), line("two", " 'ok\\n'"),
+        line("three", ""), line("four", " $<z>"), line("five", " b c"), line("six", " $<w>"),
+        line("seven", ""), line("eight", ""), line("nine", " $<q>") };
+    ASSERT_EQ(task->getCommand()->setCommandsText("@AUTOSTART\n" + written[0] + "\n" + written[1]
+                  + "\n@AUTOSTART=0\n" + written[2] + "\n" + written[3] + "\n" + written[4] + "\n"
+                  + written[5] + "\n" + written[6] + "\n" + written[7] + "\n" + written[8]),
         OVErrC_ok);
-    bool complete = false;
-    ASSERT_EQ(task->getCommand()->runCommand("placeholder", complete), OVErrC_ok);
     ASSERT_EQ(plan->commitTransaction("Commands"), OVErrC_ok);
-    const std::vector<DiaryCommand> lines = task->getCommand()->getCommands();
-    ASSERT_EQ(lines.size(), 8u);
-    const auto text = [&lines](std::size_t k) { return lines[k].getCommand(); };
-    EXPECT_NE(text(3), text(4));
     ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
     const std::string file = plan->getCompleteFile();
-
-    // The version before: the record stored as record extended by runs, each followed by ";"
-    // (from base, where the record begins anew).
-    const auto olderAppends = [&](const std::string& record, const std::string& base,
-                                  const std::vector<std::string>& runs) {
-        QFile stored(QString::fromStdString(file));
-        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-        std::string content = stored.readAll().toStdString();
-        stored.close();
-        std::string from;
-        appendEscapedText(from, record);
-        std::string extended = base;
-        for (const std::string& run : runs)
-            extended += run + ";";
-        std::string to;
-        appendEscapedText(to, extended);
-        const std::size_t at = content.find("!ex!" + from + "\n");
-        ASSERT_NE(at, std::string::npos) << from;
-        content.replace(at + 4, from.size(), to);
-        ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(stored.write(content.data(), static_cast<qint64>(content.size())),
-            static_cast<qint64>(content.size()));
-        stored.close();
+    // The whole text by which the version before records a line's run.
+    const auto olderText = [&written](std::size_t k) {
+        std::string text = replaceText(written[k], "$<z>", "b c");
+        text = replaceText(text, "$<w>", "x;y");
+        return replaceText(text, "$<q>", "it's");
     };
-    std::vector<std::string> started;
-    const auto watch = [&] {
-        window->starting = [&](const std::string&, const std::vector<std::string>& arguments) {
-            started.push_back(arguments.size() > 1 ? arguments[1] : std::string());
+    const auto stored = [&] {
+        QFile in(QString::fromStdString(file));
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        return in.readAll().toStdString();
+    };
+    // The record as stored, found by its key.
+    const auto storedRecord = [&](std::string* content, std::size_t* at, std::size_t* size) {
+        const std::string text = stored();
+        const std::size_t key = text.find("!ex!");
+        const std::size_t from = key == std::string::npos ? text.find("!cd!") : key + 4;
+        const std::size_t end = text.find('\n', from);
+        if (content)
+            *content = text;
+        if (at)
+            *at = key == std::string::npos ? std::string::npos : from;
+        if (size)
+            *size = key == std::string::npos ? 0 : end - from;
+        return key == std::string::npos ? std::string()
+                                        : unescapeText(text.substr(from, end - from));
+    };
+    std::map<std::string, int> runsOf; // each tag, how often its line ran
+    const auto older = [&](const std::vector<std::size_t>& lines, bool chain) {
+        std::string content;
+        std::size_t at = 0, size = 0;
+        std::string record = storedRecord(&content, &at, &size);
+        std::vector<std::string> runs = olderRuns(record);
+        const auto ran = [&](std::size_t k) {
+            return std::find(runs.begin(), runs.end(), olderText(k)) != runs.end();
         };
+        // Whatever it counts as run ran.
+        for (std::size_t k = 0; k < written.size(); ++k) {
+            const std::string tag = written[k].substr(written[k].find("echo ") + 5,
+                written[k].find(' ', written[k].find("echo ") + 5) - written[k].find("echo ") - 5);
+            EXPECT_TRUE(!ran(k) || runsOf[tag] > 0)
+                << tag << " counts as run to the version before";
+        }
+        for (const std::size_t k : lines) {
+            if (ran(k) && chain)
+                continue;
+            std::vector<std::string> words = DiaryCommand::splitWords(olderText(k), {});
+            QProcess program;
+            program.start(QString::fromStdString(words[0]), [&] {
+                QStringList arguments;
+                for (std::size_t i = 1; i < words.size(); ++i)
+                    arguments << QString::fromStdString(words[i]);
+                return arguments;
+            }());
+            ASSERT_TRUE(program.waitForFinished(120000));
+            runs.push_back(olderText(k));
+            record = DiaryCommand::executedRecord(runs);
+        }
+        std::string escaped;
+        appendEscapedText(escaped, record);
+        if (at == std::string::npos) {
+            const std::size_t commands = content.find("!cd!");
+            ASSERT_NE(commands, std::string::npos);
+            content.insert(content.find('\n', commands) + 1, "!ex!" + escaped + "\n");
+        } else {
+            content.replace(at, size, escaped);
+        }
+        QFile out(QString::fromStdString(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(content.data(), static_cast<qint64>(content.size())),
+            static_cast<qint64>(content.size()));
+    };
+    std::size_t started = 0;
+    const auto watch = [&] {
+        window->starting = [&](const std::string&, const std::vector<std::string>&) { ++started; };
     };
     const auto executed = [&] {
         EntryCommand& commands = *plan->getEntry(id)->getCommand();
@@ -2709,70 +2823,78 @@ TEST_F(MainCommandsTest, TheRecordReadsAsEachWriterMeantItRoundByRound)
             ran.push_back(each.isExecuted());
         return ran;
     };
+    // The log's lines once count have been written, each tag's count taken into runsOf.
     const auto logged = [&](std::size_t count) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return fileLines(log).size() >= count; }, 120000));
         std::vector<std::string> lines = fileLines(log);
+        runsOf.clear();
+        for (const std::string& each : lines)
+            ++runsOf[each.substr(0, each.find(' '))];
         std::sort(lines.begin(), lines.end());
         return lines;
     };
+    const auto questions = [&] {
+        return std::count_if(boxes.commands.begin(), boxes.commands.end(),
+            [](const std::vector<OVCommandRow>& rows) { return !rows.empty(); });
+    };
     boxes.pressCaption = "Yes";
 
-    // 1. The version before ran the first line, the third and the second, and wrote them plainly.
-    ASSERT_NO_FATAL_FAILURE(olderAppends("placeholder;", "", { text(0), text(2), text(1) }));
+    // 1. The version before starts a session: its automatic lines run.
+    ASSERT_NO_FATAL_FAILURE(older({ 0, 1 }, true));
+    EXPECT_EQ(logged(2), (std::vector<std::string> { "one 1", "two 1" }));
     window = openAgain(file);
     ASSERT_NE(window, nullptr);
     watch();
-    EXPECT_EQ(
-        executed(), (std::vector<bool> { true, true, true, false, false, false, false, false }));
+    EXPECT_EQ(executed(),
+        (std::vector<bool> { true, true, false, false, false, false, false, false, false }));
 
-    // 2. Start Session here runs no line that ran; Run Command runs the line whose run holds ";".
+    // 2. Start Session here runs nothing; Run Command runs the line reading the quote, after the
+    // one question that approves the plan's commands.
     select(window, { { id, -1 } });
     window->on_actionStartSession_triggered();
     ASSERT_EQ(plan->stopSession(), OVErrC_ok);
+    EXPECT_EQ(started, 0u);
     select(window, { { id, -1 } });
-    window->form().entryDisplay->commands()->commandList()->m_selected.add(5, -1);
+    window->form().entryDisplay->commands()->commandList()->m_selected.add(8, -1);
     window->on_actionCommandRun_triggered();
-    EXPECT_EQ(logged(1), (std::vector<std::string> { "six 1" }));
-    EXPECT_EQ(started.size(), 1u);
-    EXPECT_EQ(
-        executed(), (std::vector<bool> { true, true, true, false, false, true, false, false }));
+    EXPECT_EQ(logged(3), (std::vector<std::string> { "nine 1", "one 1", "two 1" }));
+    EXPECT_EQ(questions(), 1);
+    EXPECT_EQ(executed(),
+        (std::vector<bool> { true, true, false, false, false, false, false, false, true }));
     ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
-    const std::string marked = plan->getEntry(id)->getCommand()->getExecutedCommands();
-    EXPECT_EQ(marked.rfind("\\<;", 0), 0u) << marked;
+    EXPECT_EQ(storedRecord(nullptr, nullptr, nullptr).rfind("\\<;", 0), 0u) << "stays marked";
 
-    // 3. The version before ran the last two lines and appended them after the marked form.
-    ASSERT_NO_FATAL_FAILURE(olderAppends(marked, marked, { text(6), text(7) }));
+    // 3. The version before runs the lines reading a blank and ";" by hand.
+    ASSERT_NO_FATAL_FAILURE(older({ 3, 5 }, false));
+    EXPECT_EQ(logged(5).size(), 5u);
     window = openAgain(file);
     ASSERT_NE(window, nullptr);
     watch();
-    EXPECT_EQ(executed(), (std::vector<bool> { true, true, true, false, false, true, true, true }));
+    EXPECT_EQ(storedRecord(nullptr, nullptr, nullptr).rfind("\\<;", 0), 0u);
+    // Its run of the line reading a blank is recorded by the words the line with two gives: one
+    // run, that either line's could be.  Neither counts as run here.
+    EXPECT_EQ(executed(),
+        (std::vector<bool> { true, true, false, false, false, true, false, false, true }));
 
-    // 4. Run All Commands runs the two lines not run, each once and with its own words.
+    // 4. Run All Commands runs each line not run: the one the version before ran and this version
+    // cannot tell apart is asked about again, though the plan's commands were approved.
     select(window, { { id, -1 } });
     window->on_actionCommandRunAll_triggered();
-    EXPECT_EQ(logged(3), (std::vector<std::string> { "four 1", "four 2", "six 1" }));
-    EXPECT_EQ(started.size(), 3u);
-    const std::vector<bool> all(8, true);
-    EXPECT_EQ(executed(), all);
-
-    // 5. Start Session, Complete Session and Complete run nothing more.
-    select(window, { { id, -1 } });
-    window->on_actionStartSession_triggered();
-    settle(window, plan);
-    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
-    ASSERT_TRUE(window->form().actionCompleteSession->isEnabled());
-    window->form().actionCompleteSession->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return plan->getEntry(id)->isComplete(); }, 120000));
-    select(window, { { id, -1 } });
-    window->on_actionComplete_triggered();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(started.size(), 3u);
-    EXPECT_EQ(logged(3).size(), 3u);
-
+    EXPECT_EQ(logged(10).size(), 10u);
+    EXPECT_EQ(questions(), 2);
+    EXPECT_EQ(runsOf["four"], 2) << "once for each approval";
+    for (const char* once : { "one", "two", "three", "five", "six", "seven", "eight", "nine" })
+        EXPECT_EQ(runsOf[once], 1) << once;
+    EXPECT_EQ(executed(), std::vector<bool>(9, true));
     ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+
+    // 5. The version before starts a session again: it reads its automatic lines as run.
+    ASSERT_NO_FATAL_FAILURE(older({ 0, 1 }, true));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logged(10).size(), 10u);
     window = openAgain(file);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(executed(), all);
+    EXPECT_EQ(executed(), std::vector<bool>(9, true));
 }
 
 // Complete Session stops the session and completes its task before the task's lines run: a line
@@ -2930,6 +3052,80 @@ TEST_F(MainCommandsTest, CompleteSessionRunsEachOccurrencesLinesOnceForThatOccur
         ASSERT_EQ(commands.getCommands().size(), 2u);
         EXPECT_TRUE(commands.getCommands()[0].isExecuted());
         EXPECT_FALSE(commands.getCommands()[1].isExecuted());
+    }
+}
+
+// Undo of Complete Session takes back the completion and leaves the record of what ran, a step
+// before it: Complete Session again, for the same occurrence, runs no line a second time.  So for
+// a task done once and a weekly one, and in the plan read again from its files after the Undo.
+TEST_F(MainCommandsTest, UndoOfCompleteSessionLeavesTheLinesThatRanRun)
+{
+    const FixedClock clock(OVDate(2026, 2, 2, 8, 0, 0, 0, 0));
+    RecordingWindow* window = showWindow();
+    const int taskSpec = addSpec("Task", "$<EntryType> = init(\"Task\");\n");
+    boxes.pressCaption = "Yes";
+    for (const bool weekly : { false, true }) {
+        SCOPED_TRACE(weekly ? "weekly" : "done once");
+        const std::string log = dir.filePath(weekly ? "undo-weekly" : "undo-once").toStdString();
+        const auto line = [&log](const char* tag) {
+            return "sh -c 'echo " + std::string(tag) + " >> " + log + "'";
+        };
+        DiaryEntry* task = addEntry(nullptr, "Undone " + log, 'T', std::string(), taskSpec);
+        const int id = task->getId();
+        task->getTime()->setDue(OVDate(2026, 2, 6, 17, 0, 0, 0, 0));
+        if (weekly) {
+            task->getRepeat()->setDueRepeat("+1 Week");
+            task->getRepeat()->setRepeating(true);
+        }
+        ASSERT_EQ(task->getCommand()->setCommandsText(
+                      "@AUTOSTART\n" + line("auto") + "\n@AUTOSTART=0\n" + line("last")),
+            OVErrC_ok);
+        ASSERT_EQ(plan->commitTransaction("Lines"), OVErrC_ok);
+        settle(window, plan);
+        std::size_t started = 0;
+        window->starting
+            = [&started](const std::string&, const std::vector<std::string>&) { ++started; };
+        const auto completeSession = [&] {
+            select(window, { { id, -1 } });
+            window->on_actionStartSession_triggered();
+            ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+            ASSERT_TRUE(window->form().actionCompleteSession->isEnabled());
+            window->form().actionCompleteSession->trigger();
+            ASSERT_EQ(plan->getSessionEntry(), nullptr);
+        };
+        const auto done = [&] {
+            const DiaryEntry& entry = *plan->getEntry(id);
+            return entry.isComplete()
+                || entry.getTime()->getOwnDue() != OVDate(2026, 2, 6, 17, 0, 0, 0, 0);
+        };
+        ASSERT_NO_FATAL_FAILURE(completeSession());
+        EXPECT_TRUE(done());
+        EXPECT_EQ(started, 2u);
+
+        EXPECT_EQ(window->form().actionUndo->text().toStdString(), "&Undo Complete Running Task");
+        window->form().actionUndo->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(done());
+        const auto ran = [&] {
+            std::vector<bool> executed;
+            for (const DiaryCommand& each : plan->getEntry(id)->getCommand()->getCommands())
+                executed.push_back(each.isExecuted());
+            return executed;
+        };
+        EXPECT_EQ(ran(), (std::vector<bool> { true, true }));
+        window = openAgain(plan->getCompleteFile());
+        ASSERT_NE(window, nullptr);
+        window->starting
+            = [&started](const std::string&, const std::vector<std::string>&) { ++started; };
+        EXPECT_FALSE(done());
+        EXPECT_EQ(ran(), (std::vector<bool> { true, true }));
+
+        ASSERT_NO_FATAL_FAILURE(completeSession());
+        EXPECT_TRUE(done());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(started, 2u);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fileLines(log).size() >= 2; }, 120000));
+        EXPECT_EQ(fileLines(log), (std::vector<std::string> { "auto", "last" }));
     }
 }
 
