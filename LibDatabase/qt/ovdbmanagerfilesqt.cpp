@@ -353,7 +353,7 @@ int OVDBManagerQt::openFailed(const std::string& path, bool tolerateSchemaErrors
 
 int OVDBManagerQt::askAutoSave(bool created)
 {
-    if (!OVParam::instance()->systemValue(OVDBConst::AutoSaveKey).empty())
+    if (!OVParam::instance()->systemValue(OVDBConst::AutoSaveKey).empty() || impl->m_unattended)
         return OVErrC_ok;
     if (created) {
         impl->m_database->setAutoSave(true);
@@ -431,7 +431,9 @@ int OVDBManagerQt::openOrCreate(const std::string& path, unsigned options)
     OVDBLoadOptions load;
     load.tolerateSchemaErrors = false;
     load.closeCurrent = options & OpenClosesCurrent;
+    impl->m_unattended = options & OpenUnattended;
     const int status = (options & OpenCreates) ? createFile(path, false) : loadFile(path, load);
+    impl->m_unattended = false;
     return isError(status) ? OV_TRACE() : status;
 }
 

@@ -109,6 +109,8 @@ public:
         OpenExisting = 0,
         OpenCreates = 1, // a new plan file is made at path
         OpenClosesCurrent = 2, // the plan open now is closed first
+        OpenUnattended = 4, // no window shows the plan (compiling it): nothing is asked that
+                            // waits for a user, so the auto-save choice stays undecided
     };
     int openOrCreate(const std::string& path, unsigned options);
     // The chosen template's path, or empty for none.

@@ -30,6 +30,7 @@ struct OVDBManagerQt::Impl
     bool m_parseQueries = true; // the next cycle parses every stored query
     bool m_queryErrors = false; // the last parse failed
     bool m_startHidden = false; // while false, the start shows the window
+    bool m_unattended = false; // an open under way that no window shows asks nothing
     OVDBManagerQt* m_nextManager = nullptr;
     OVDBManagerQt* m_prevManager = nullptr;
 };

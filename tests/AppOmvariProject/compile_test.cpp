@@ -63,14 +63,13 @@ TEST(CompileRun, WhatTheOpenSaysGoesToStandardErrorAndTheRunEnds)
         } else {
             ASSERT_TRUE(QFile::copy(samplePlan(), plan));
         }
-        // Auto-save is decided, as after the plan's first open (a first open asks about it).
-        ASSERT_TRUE(QDir(home.path()).mkpath(".config"));
-        QFile settings(home.filePath(".config/OmvariProject.cfg"));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("System=AutoSave=1\n");
-        if (c.zone)
+        // A fresh home, where a window's first open would ask about auto-save.
+        if (c.zone) {
+            ASSERT_TRUE(QDir(home.path()).mkpath(".config"));
+            QFile settings(home.filePath(".config/OmvariProject.cfg"));
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
             settings.write(QByteArray("System=DateTimezone=") + c.zone + "\n");
-        settings.close();
+        }
 
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -94,7 +94,7 @@ int DiaryMainQt::createMainWindow(const std::string& planFile, const std::string
         made->m_qtData->setStartupUser(startupUser);
 
     if (options & StartCompile) {
-        if (isError(made->openOrCreate(planFile, OpenExisting))) {
+        if (isError(made->openOrCreate(planFile, OpenUnattended))) {
             OV_TRACE();
             const int handled = OVError::instance()->notifyDelayedHandlers(false);
             if (isError(handled))
