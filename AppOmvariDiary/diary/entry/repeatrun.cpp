@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -244,6 +246,29 @@ struct WalkRule
     bool even; // stepsEvenly
 };
 
+// Rules kept read, at most as many: a plan's entries share few rule texts, and every calendar
+// shown and every Complete walks them again.
+constexpr std::size_t keptRuleLimit = 4096;
+
+// text's rule read once for as long as it reads alike.  One read with the user's names hangs on
+// the locale's names and date format: it is kept only while the built-in names are in use, and
+// read again at every walk otherwise.
+std::shared_ptr<const WalkRule> walkRuleOf(const std::string& text)
+{
+    thread_local std::unordered_map<std::string, std::shared_ptr<const WalkRule>> kept;
+    const bool plainNames = OVLocale::instance().isDefaultLocale();
+    const auto found = kept.find(text);
+    if (found != kept.end() && (plainNames || found->second->read.names == OVDateNames::BuiltIn))
+        return found->second;
+    auto rule = std::make_shared<const WalkRule>(text);
+    if (!plainNames && rule->read.names != OVDateNames::BuiltIn)
+        return rule;
+    if (kept.size() >= keptRuleLimit)
+        kept.clear();
+    kept.emplace(text, rule);
+    return rule;
+}
+
 // The date rule named where the machine's clock shows date: date, unless the clock skipped
 // forward within the hour before it and date is where it moved a skipped time.  That time is the
 // rule's where the rule keeps it and not date's own: a daily 23:30 moved to 00:30 by a change at
@@ -335,10 +360,10 @@ class OccurrenceWalk
 {
 public:
     OccurrenceWalk(const RepeatRun& run, const OVDateSlot& first)
-        : m_startRule(run.startRule)
-        , m_endRule(run.dueRule)
-        , m_starts(run, m_startRule, first.getStart(), true)
-        , m_ends(run, m_endRule, first.getEnd(), true)
+        : m_startRule(walkRuleOf(run.startRule))
+        , m_endRule(walkRuleOf(run.dueRule))
+        , m_starts(run, *m_startRule, first.getStart(), true)
+        , m_ends(run, *m_endRule, first.getEnd(), true)
         , m_start(first.getStart())
         , m_end(first.getEnd())
     {
@@ -431,8 +456,8 @@ private:
         m_ends.settle(m_end);
     }
 
-    const WalkRule m_startRule; // read once for the whole walk
-    const WalkRule m_endRule;
+    const std::shared_ptr<const WalkRule> m_startRule; // read once for the whole walk
+    const std::shared_ptr<const WalkRule> m_endRule;
     RuleChain m_starts;
     RuleChain m_ends;
     OVDate m_start; // the occurrence as placed on the clock
@@ -504,8 +529,8 @@ bool RepeatRun::countBack(const OVDate& now, int& count) const
     const std::string& counted = keepsHours && dueRule.empty() ? startRule : dueRule;
     if (counted.empty() || !range.getStart().isValid())
         return true;
-    const WalkRule rule(counted);
-    RuleChain dues(*this, rule, range.getStart(), false);
+    const std::shared_ptr<const WalkRule> rule = walkRuleOf(counted);
+    RuleChain dues(*this, *rule, range.getStart(), false);
     for (int steps = 0; steps < limit; ++steps) {
         const OVDate q = dues.named();
         dues.step();
@@ -553,9 +578,9 @@ bool RepeatRun::next(
         auto step = [&](const std::string& text, const OVDate& own, OVDate& value) {
             if (text.empty())
                 return;
-            const WalkRule rule(text);
+            const std::shared_ptr<const WalkRule> rule = walkRuleOf(text);
             const OVDate from = ahead ? (own.isValid() ? own : occurrence) : onClockOf(now, own);
-            RuleChain chain(*this, rule, from, ahead);
+            RuleChain chain(*this, *rule, from, ahead);
             for (int i = 0; i < RepeatSkipLimit; ++i) {
                 chain.step();
                 value = chain.placed();
