@@ -207,7 +207,7 @@ bool sameWall(const OVWallClock& a, const OVWallClock& b)
 // repeats, it moves the day and time shown by the same time at every step once the date stands at
 // its time of day, whatever else the date holds.  No work day, name, zone or month is read.
 // stride is that time where the rule alone tells it (a step of seconds to hours without a time of
-// day, or of days or weeks, of at most a year), else 0.
+// day, or of days or weeks with a time within the day or none, of at most a year), else 0.
 bool stepsEvenly(const OVDateText& rule, std::int64_t& stride)
 {
     stride = 0;
@@ -248,7 +248,11 @@ bool stepsEvenly(const OVDateText& rule, std::int64_t& stride)
     const bool half = tokens.size() == 7 && (tokens[6] == "AM" || tokens[6] == "PM");
     if (!time || !(tokens.size() == 6 || half))
         return false;
-    stride = known && unit->withTime ? length : 0;
+    // A time written past its day ("25:00") carries the date into the next one at every step.
+    const auto below = [&tokens](std::size_t at, int limit) {
+        return tokens[at].size() <= 2 && std::stoi(tokens[at]) < limit;
+    };
+    stride = known && unit->withTime && below(3, 24) && below(5, 60) ? length : 0;
     return true;
 }
 
@@ -332,7 +336,8 @@ public:
         // steps moved it alike), a step is that move on the clock, as pass() makes it, far from
         // the last years a date may hold.
         const std::int64_t move = m_stepped && m_rule.stride > 0 ? m_rule.stride : evenStep();
-        const bool even = move != 0 && m_named.getYear() < OVDate::lastYear - 2;
+        const bool even
+            = move != 0 && m_named.isValid() && m_named.getYear() < OVDate::lastYear - 2;
         const OVDate next = even ? movedBy(m_named, move) : m_run.apply(m_rule.read, m_named);
         m_stepped = true;
         if (next.isValid() && next.getTimeZone() != m_named.getTimeZone())
