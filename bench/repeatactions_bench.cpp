@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/base/ovclock.h"
@@ -12,12 +13,15 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
 #include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 using namespace Omvari;
@@ -160,10 +164,51 @@ void BM_CompleteSelectedRepeats(benchmark::State& state)
 }
 BENCHMARK(BM_CompleteSelectedRepeats)->Unit(benchmark::kMillisecond);
 
+// The plan the real program is measured with: 5,000 repeating tasks and 5,000 repeating
+// appointments of the kinds above, begun on the Monday of the machine's current week, saved to
+// file.  The tasks are due at each kind's end.
+int writeRealPlan(const std::string& file)
+{
+    struct Opened : Diary
+    {
+        Opened() { setLoaded(true); }
+    };
+    Diary::setProject(true); // a plan of the project planner, which the real program opens
+    Opened plan;
+    // Midnight of this week's Monday; 1 January 1970, day 0 of the wall clock, was a Thursday.
+    const OVDate now = OVDate::now();
+    const OVWallClock wall = OVWallClock::of(now);
+    const OVDate week = now - OVDuration(static_cast<int>((wall.day + 3) % 7), wall.second, 0);
+    const std::vector<Kind> all = kinds();
+    for (int i = 0; i < appointmentCount; ++i) {
+        DiaryEntry* entry = nullptr;
+        if (isError(plan.createEntry(nullptr, std::string(), -1, &entry)) || !entry)
+            return 1;
+        const bool task = i % 2 == 1;
+        entry->setEntryType(task ? 'T' : 'A');
+        const Kind& kind = all[static_cast<std::size_t>(i / 2) % all.size()];
+        const OVDuration shift = week - local(3, 23, 0);
+        const OVDateSlot first(kind.first.getStart() + shift, kind.first.getEnd() + shift);
+        if (task)
+            entry->getTime()->setDue(first.getEnd());
+        else
+            entry->getSpent()->setDate(first);
+        RepeatRule::Choice choice;
+        choice.unit = kind.unit;
+        RepeatRule::compose(*entry, choice).applyTo(*entry);
+    }
+    plan.setFileName(file);
+    plan.setBackupCount(0);
+    return isError(plan.saveDatabase(false, false)) ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // "--write-plan FILE": the plan for the real program, on the machine's own zone and clock.
+    if (argc == 3 && std::strcmp(argv[1], "--write-plan") == 0)
+        return writeRealPlan(argv[2]);
     // Berlin's rules as a POSIX text, so no zone database is needed; now is Friday 20 March 2026,
     // 10:00, before the week shown.
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);

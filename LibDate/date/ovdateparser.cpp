@@ -223,7 +223,10 @@ public:
     }
 
 private:
-    static bool isBlankToken(const std::string& token) { return token == " "; }
+    static bool isBlankToken(const std::string& token)
+    {
+        return token.size() == 1 && token[0] == ' ';
+    }
 
     const std::vector<std::string>* m_tokens = nullptr; // the text's tokens
     std::size_t m_at = 0; // the first token not taken

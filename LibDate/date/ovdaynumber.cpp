@@ -15,12 +15,6 @@ constexpr std::int64_t daysIn400Years = 146097;
 // its years from March, so that the leap day closes each year.
 constexpr std::int64_t firstMarch = 31 + 29;
 
-// Multiples of k in [0, year), negative for the multiples in [year, 0).
-std::int64_t multiplesBefore(std::int64_t year, std::int64_t k)
-{
-    return floorDiv(year - 1, k) + 1;
-}
-
 // The date of day number n, months counted from March: every load and save
 // converts each stored date, so this is closed form (no search, no loop).
 // Year, month 0..11 (January 0) and day of month 0-based.
@@ -44,12 +38,6 @@ bool isLeapYear(std::int64_t year)
 {
     // C++ remainders truncate toward zero, as the rule requires for negative years.
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-std::int64_t daysBeforeYear(std::int64_t year)
-{
-    return 365 * year + multiplesBefore(year, 4) - multiplesBefore(year, 100)
-        + multiplesBefore(year, 400);
 }
 
 int monthLength(int month, std::int64_t year)

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -204,28 +206,54 @@ bool sameWall(const OVWallClock& a, const OVWallClock& b)
 // day ("+15 Minutes", "+1 Day 10:00AM"): applied to a date on a clock that neither skips nor
 // repeats, it moves the day and time shown by the same time at every step once the date stands at
 // its time of day, whatever else the date holds.  No work day, name, zone or month is read.
-bool stepsEvenly(const OVDateText& rule)
+// stride is that time where the rule alone tells it (a step of seconds to hours without a time of
+// day, or of days or weeks with a time within the day or none, of at most a year), else 0.
+bool stepsEvenly(const OVDateText& rule, std::int64_t& stride)
 {
+    stride = 0;
     std::vector<std::string> tokens;
     for (const std::string& token : rule.tokens) {
         if (token != " ")
             tokens.push_back(token);
     }
-    static const std::string_view units[] = { "SECOND", "SECONDS", "MINUTE", "MINUTES", "HOUR",
-        "HOURS", "DAY", "DAYS", "WEEK", "WEEKS" };
+    struct Unit
+    {
+        std::string_view name;
+        std::int64_t seconds;
+        bool withTime; // a time of day keeps the step's length
+    };
+    static const Unit units[] = { { "SECOND", 1, false }, { "SECONDS", 1, false },
+        { "MINUTE", 60, false }, { "MINUTES", 60, false }, { "HOUR", 3600, false },
+        { "HOURS", 3600, false }, { "DAY", 86400, true }, { "DAYS", 86400, true },
+        { "WEEK", 604800, true }, { "WEEKS", 604800, true } };
     const auto isNumber = [&tokens](std::size_t at) {
         return at < tokens.size() && !tokens[at].empty()
             && std::all_of(tokens[at].begin(), tokens[at].end(), isAsciiDigit);
     };
-    if (!rule.cut || tokens.size() < 3 || tokens[0] != "+" || !isNumber(1)
-        || std::find(std::begin(units), std::end(units), tokens[2]) == std::end(units))
+    if (!rule.cut || tokens.size() < 3 || tokens[0] != "+" || !isNumber(1))
         return false;
-    if (tokens.size() == 3)
+    const Unit* unit = std::find_if(std::begin(units), std::end(units),
+        [&tokens](const Unit& u) { return u.name == tokens[2]; });
+    if (unit == std::end(units))
+        return false;
+    const bool counted = tokens[1].size() <= 6;
+    const std::int64_t length = counted ? std::stoll(tokens[1]) * unit->seconds : 0;
+    const bool known = length > 0 && length <= 366 * 86400;
+    if (tokens.size() == 3) {
+        stride = known ? length : 0;
         return true;
+    }
     // The time of day: "10:00", with AM or PM or without.
     const bool time = tokens.size() >= 6 && isNumber(3) && tokens[4] == ":" && isNumber(5);
     const bool half = tokens.size() == 7 && (tokens[6] == "AM" || tokens[6] == "PM");
-    return time && (tokens.size() == 6 || half);
+    if (!time || !(tokens.size() == 6 || half))
+        return false;
+    // A time written past its day ("25:00") carries the date into the next one at every step.
+    const auto below = [&tokens](std::size_t at, int limit) {
+        return tokens[at].size() <= 2 && std::stoi(tokens[at]) < limit;
+    };
+    stride = known && unit->withTime && below(3, 24) && below(5, 60) ? length : 0;
+    return true;
 }
 
 // A rule of the repeat as a walk steps by it: its text read once, for every step.
@@ -234,15 +262,39 @@ struct WalkRule
     explicit WalkRule(const std::string& text)
         : written(!text.empty())
         , read(readDateText(text, RepeatRun::namesOf(text)))
-        , even(stepsEvenly(read))
     {
+        even = stepsEvenly(read, stride);
     }
     bool empty() const { return !written; }
 
     bool written; // a rule is set: without one the date stays
     OVDateText read;
-    bool even; // stepsEvenly
+    bool even = false; // stepsEvenly
+    std::int64_t stride = 0; // every step's move after the first, where the rule tells it
 };
+
+// Rules kept read, at most as many: a plan's entries share few rule texts, and every calendar
+// shown and every Complete walks them again.
+constexpr std::size_t keptRuleLimit = 4096;
+
+// text's rule read once for as long as it reads alike.  One read with the user's names hangs on
+// the locale's names and date format: it is kept only while the built-in names are in use, and
+// read again at every walk otherwise.
+std::shared_ptr<const WalkRule> walkRuleOf(const std::string& text)
+{
+    thread_local std::unordered_map<std::string, std::shared_ptr<const WalkRule>> kept;
+    const bool plainNames = OVLocale::instance().isDefaultLocale();
+    const auto found = kept.find(text);
+    if (found != kept.end() && (plainNames || found->second->read.names == OVDateNames::BuiltIn))
+        return found->second;
+    auto rule = std::make_shared<const WalkRule>(text);
+    if (!plainNames && rule->read.names != OVDateNames::BuiltIn)
+        return rule;
+    if (kept.size() >= keptRuleLimit)
+        kept.clear();
+    kept.emplace(text, rule);
+    return rule;
+}
 
 // The date rule named where the machine's clock shows date: date, unless the clock skipped
 // forward within the hour before it and date is where it moved a skipped time.  That time is the
@@ -280,7 +332,14 @@ public:
     {
         if (m_rule.empty())
             return;
-        const OVDate next = m_run.apply(m_rule.read, m_named);
+        // Once the rule steps evenly (its first step put the date at its time of day, or two
+        // steps moved it alike), a step is that move on the clock, as pass() makes it, far from
+        // the last years a date may hold.
+        const std::int64_t move = m_stepped && m_rule.stride > 0 ? m_rule.stride : evenStep();
+        const bool even
+            = move != 0 && m_named.isValid() && m_named.getYear() < OVDate::lastYear - 2;
+        const OVDate next = even ? movedBy(m_named, move) : m_run.apply(m_rule.read, m_named);
+        m_stepped = true;
         if (next.isValid() && next.getTimeZone() != m_named.getTimeZone())
             m_like = next;
         const std::int64_t before = wallSecondsOf(m_named);
@@ -295,12 +354,7 @@ public:
     // moved it alike by a rule that steps evenly; 0 when that is not known.
     std::int64_t evenStep() const { return m_evenSteps > 0 ? m_lastStep : 0; }
     // Where steps more steps would put the date: each moves it by evenStep() on its clock.
-    void pass(std::int64_t steps)
-    {
-        const std::int64_t seconds = steps * m_lastStep;
-        m_named = m_named
-            + OVDuration(static_cast<int>(seconds / 86400), static_cast<int>(seconds % 86400), 0);
-    }
+    void pass(std::int64_t steps) { m_named = movedBy(m_named, steps * m_lastStep); }
     // Once placed where the rule named it, the date steps on from its true instant, which the
     // work days and exclusions the rule asks about are judged by.
     void settle(const OVDate& placed)
@@ -316,6 +370,11 @@ public:
     OVDate placed() const { return m_named.isValid() ? wall().placedLike(m_like) : m_named; }
 
 private:
+    static OVDate movedBy(const OVDate& date, std::int64_t seconds)
+    {
+        return date
+            + OVDuration(static_cast<int>(seconds / 86400), static_cast<int>(seconds % 86400), 0);
+    }
     static std::int64_t wallSecondsOf(const OVDate& date)
     {
         return date.isValid() ? OVWallClock::of(date).wallSeconds() : 0;
@@ -325,6 +384,7 @@ private:
     const WalkRule& m_rule;
     std::int64_t m_lastStep = 0; // the day and time the last step moved the date by
     int m_evenSteps = 0; // steps in a row that moved it by m_lastStep
+    bool m_stepped = false; // the rule has stepped the date once
     OVDate m_like; // the clock the dates are placed on, and their microseconds
     OVDate m_named; // the current date as the rule named it
 };
@@ -335,10 +395,10 @@ class OccurrenceWalk
 {
 public:
     OccurrenceWalk(const RepeatRun& run, const OVDateSlot& first)
-        : m_startRule(run.startRule)
-        , m_endRule(run.dueRule)
-        , m_starts(run, m_startRule, first.getStart(), true)
-        , m_ends(run, m_endRule, first.getEnd(), true)
+        : m_startRule(walkRuleOf(run.startRule))
+        , m_endRule(walkRuleOf(run.dueRule))
+        , m_starts(run, *m_startRule, first.getStart(), true)
+        , m_ends(run, *m_endRule, first.getEnd(), true)
         , m_start(first.getStart())
         , m_end(first.getEnd())
     {
@@ -431,8 +491,8 @@ private:
         m_ends.settle(m_end);
     }
 
-    const WalkRule m_startRule; // read once for the whole walk
-    const WalkRule m_endRule;
+    const std::shared_ptr<const WalkRule> m_startRule; // read once for the whole walk
+    const std::shared_ptr<const WalkRule> m_endRule;
     RuleChain m_starts;
     RuleChain m_ends;
     OVDate m_start; // the occurrence as placed on the clock
@@ -504,8 +564,8 @@ bool RepeatRun::countBack(const OVDate& now, int& count) const
     const std::string& counted = keepsHours && dueRule.empty() ? startRule : dueRule;
     if (counted.empty() || !range.getStart().isValid())
         return true;
-    const WalkRule rule(counted);
-    RuleChain dues(*this, rule, range.getStart(), false);
+    const std::shared_ptr<const WalkRule> rule = walkRuleOf(counted);
+    RuleChain dues(*this, *rule, range.getStart(), false);
     for (int steps = 0; steps < limit; ++steps) {
         const OVDate q = dues.named();
         dues.step();
@@ -553,9 +613,9 @@ bool RepeatRun::next(
         auto step = [&](const std::string& text, const OVDate& own, OVDate& value) {
             if (text.empty())
                 return;
-            const WalkRule rule(text);
+            const std::shared_ptr<const WalkRule> rule = walkRuleOf(text);
             const OVDate from = ahead ? (own.isValid() ? own : occurrence) : onClockOf(now, own);
-            RuleChain chain(*this, rule, from, ahead);
+            RuleChain chain(*this, *rule, from, ahead);
             for (int i = 0; i < RepeatSkipLimit; ++i) {
                 chain.step();
                 value = chain.placed();
