@@ -96,9 +96,10 @@ bool isMonthsLastDay(const OVDate& date)
 }
 
 // The monthly rule of an appointment's end.  An end on its month's last day repeats on each
-// month's last day, and one on the 1st to the 28th on that day of each month.  One on the 29th
-// or 30th before its month's last day has none: it keeps the first occurrence's days and hours
-// on the clock after the start, so that 28 to 29 January repeats 28 to 29 March, not 28 to 31.
+// month's last day, and one on the 1st to the 28th of its start's month on that day of each
+// month.  Any other end has none: it keeps the first occurrence's days and hours on the clock
+// after the start, so that 28 to 29 January repeats 28 to 29 March, not 28 to 31, and 25 January
+// to 5 February repeats 25 March to 5 April, not to the 5th.
 std::string monthlyEnd(const OVDate& start, const OVDate& end, const std::string& step, int count)
 {
     // On the start's own day, whose rule keeps the 1st to the 28th, the end keeps that day too.
@@ -106,7 +107,10 @@ std::string monthlyEnd(const OVDate& start, const OVDate& end, const std::string
         = OVWallClock::of(start).day == OVWallClock::of(end).day && dayOfMonth(start) <= 28;
     if (isMonthsLastDay(end) && !startsThatDay)
         return lastDayOfMonth(count, ruleText(end, "%I:%M%p"));
-    return dayOfMonth(end) <= 28 ? monthlyOn(end, step, count) : std::string();
+    const OVDateDetails s(start, OVZoneKeep);
+    const OVDateDetails e(end, OVZoneKeep);
+    const bool startsThatMonth = s.m_month == e.m_month && s.m_year == e.m_year;
+    return startsThatMonth && dayOfMonth(end) <= 28 ? monthlyOn(end, step, count) : std::string();
 }
 
 // The unit words of the steps compose writes, singular and plural, by unit.
