@@ -2793,7 +2793,9 @@ TEST_F(MainCommandsTest, TheRecordReadsAsEachWriterMeantItRoundByRound)
                     arguments << QString::fromStdString(words[i]);
                 return arguments;
             }());
-            ASSERT_TRUE(program.waitForFinished(120000));
+            // Only a hung program reaches the limit: the run is an echo.
+            ASSERT_TRUE(program.waitForFinished(120000))
+                << "the older version's run of " << olderText(k) << " never ended";
             runs.push_back(olderText(k));
             record = DiaryCommand::executedRecord(runs);
         }
