@@ -15,11 +15,24 @@ namespace {
 const OVSchemaEditQt::Texts queryTexts = { "OVQueryEditQt", "Edit Query", "queryNameField",
     "queryDetails", "There is an error in this query (see build results).", "Edit objectquery" };
 
+// The range texts of query's text as it stands, read apart from the query, which keeps its lists
+// and prompts and tells no one; none when the text does not parse.
+std::vector<std::string> heldRangesOf(const OVQuery& query)
+{
+    OVQuery apart;
+    apart.setText(query.getText());
+    if (!isError(apart.parse(false)))
+        return apart.rangeTexts();
+    OVError::instance()->popPendingError();
+    return {};
+}
+
 } // namespace
 
 OVQueryEditQt::OVQueryEditQt(OVDatabase* database, OVQuery* spec, QWidget* parent)
     : OVSchemaEditQt(database, spec, queryTexts, parent)
     , m_query(spec)
+    , m_heldRanges(heldRangesOf(*spec))
 {
     fillFields();
     connect(
@@ -47,9 +60,9 @@ void OVQueryEditQt::on_queryDetails_textChanged()
 
 int OVQueryEditQt::runBuild(int* line)
 {
-    // The text is typed: its date ranges are read as typed, not as a kept text is.
+    // A range typed is read as typed; one the query held is kept as it was read.
     const int status = m_query->parse(false, line);
-    return isError(status) ? status : m_query->checkTypedRanges();
+    return isError(status) ? status : m_query->checkTypedRanges(m_heldRanges);
 }
 
 std::string OVQueryEditQt::editedName() const

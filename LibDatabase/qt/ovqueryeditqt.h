@@ -3,11 +3,15 @@
 
 #include "LibDatabase/qt/ovschemaeditqt.h"
 
+#include <string>
+#include <vector>
+
 namespace Omvari {
 
 class OVQuery;
 
-// The query's test build parses it afresh, its old prompts discarded.
+// The query's test build parses it afresh, its old prompts discarded.  What the user typed is
+// read as typed; a range the query held when the editor opened is kept as it was read.
 class OVQueryEditQt : public OVSchemaEditQt
 {
     Q_OBJECT
@@ -31,6 +35,7 @@ protected:
 
 private:
     OVQuery* m_query; // in the database, which owns it
+    std::vector<std::string> m_heldRanges; // the range texts of the query as opened
 };
 
 } // namespace Omvari

@@ -318,6 +318,8 @@ private:
     int takeMonthName();
     bool takeDateSeparator();
     bool takeOrdinalSuffix();
+    // Takes "OrLast" after a day's ordinal.
+    bool takeOrLast();
     bool nextIsNumber();
     void dropDot();
 
@@ -859,6 +861,11 @@ bool DateTextParser::readOrdinal(int n)
     m_dateWritten = true;
     if (day < 0) {
         m_cursor.m_dayMonth = n - 1;
+        // "30th OrLast": a month without that day takes its last day instead of carrying into
+        // the next month, so that a monthly rule on the 29th to the 31st skips no month.
+        if (takeOrLast())
+            m_cursor.m_dayMonth
+                = std::min(m_cursor.m_dayMonth, daysInMonth(m_cursor.m_month, m_cursor.m_year) - 1);
         return true;
     }
     // The n-th weekday counts from the month and year written so far.
@@ -974,6 +981,15 @@ bool DateTextParser::takeDateSeparator()
 {
     return m_tokens.takeChar('-') || m_tokens.takeChar('/') || m_tokens.takeChar('.')
         || m_tokens.takeChar(',');
+}
+
+bool DateTextParser::takeOrLast()
+{
+    m_tokens.skipSpaces();
+    if (m_tokens.front() != "ORLAST")
+        return false;
+    m_tokens.take();
+    return true;
 }
 
 bool DateTextParser::takeOrdinalSuffix()

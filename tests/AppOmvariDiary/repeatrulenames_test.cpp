@@ -156,6 +156,7 @@ TEST_F(RepeatRuleNames, TheDialogsWordsCountOnlyInTheirPlaces)
     for (const char* own : { "+1 Day  12:00AM", "+3 Weeks Mon 12:00AM Workday",
              "+1 Day 10:00AM FixedFor Work", "+1 Day  12:00AM WorkdayFor Büro",
              "+1 Month 15th 09:00AM", "+3 Months 01th 09:00AM", "1st +2 Months +-1 Day 11:59PM",
+             "1st +1 Month 30th OrLast 09:00AM", "1st +2 Months 31th OrLast 10:00AM",
              "+2 Years 1-Jan 12:00AM", "+1 Year 03-Mar 09:00AM", "+1 Week Sun 11:59PM Fixed" })
         EXPECT_EQ(RepeatRun::namesOf(own), OVDateNames::BuiltIn) << own;
     for (const char* foreign :

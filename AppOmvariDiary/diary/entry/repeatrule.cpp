@@ -10,7 +10,6 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
-#include "LibDate/date/ovwallclock.h"
 #include "LibObject/container/ovcalcpair.h"
 
 namespace Omvari {
@@ -79,14 +78,17 @@ std::string lastDayOfMonth(int count, const std::string& time)
     return "1st +" + std::to_string(count <= 1 ? 2 : count + 1) + " Months +-1 Day " + time;
 }
 
-// The monthly rule for date's day of the month at its time of day.  The 29th
-// to the 31st are missing from some months: those dates repeat on each
-// month's last day, still at their own time.
+// The monthly rule for date's day of the month at its time of day.  The 29th to the 31st are
+// missing from some months: there it takes the month's last day, and it comes back to its own
+// day in the next month that has it, so that no month is skipped and no day is lost.  Those
+// step from the month's 1st, as a day carried past a short month's end ("+1 Month" alone from
+// 30 January gives 2 March) would skip that month.
 std::string monthlyOn(const OVDate& date, const std::string& step, int count)
 {
     if (dayOfMonth(date) <= 28)
         return step + ruleText(date, "%dth %I:%M%p");
-    return lastDayOfMonth(count, ruleText(date, "%I:%M%p"));
+    return "1st " + counted(count, "+1 Month ", "+", " Months ")
+        + ruleText(date, "%dth OrLast %I:%M%p");
 }
 
 bool isMonthsLastDay(const OVDate& date)
@@ -95,22 +97,45 @@ bool isMonthsLastDay(const OVDate& date)
     return d.m_dayMonth + 1 == daysInMonth(d.m_month, d.m_year);
 }
 
-// The monthly rule of an appointment's end.  An end on its month's last day repeats on each
-// month's last day, and one on the 1st to the 28th of its start's month on that day of each
-// month.  Any other end has none: it keeps the first occurrence's days and hours on the clock
-// after the start, so that 28 to 29 January repeats 28 to 29 March, not 28 to 31, and 25 January
-// to 5 February repeats 25 March to 5 April, not to the 5th.
+bool sameMonth(const OVDate& a, const OVDate& b)
+{
+    const OVDateDetails x(a, OVZoneKeep);
+    const OVDateDetails y(b, OVZoneKeep);
+    return x.m_month == y.m_month && x.m_year == y.m_year;
+}
+
+// Whether an end (or due) on its month's last day repeats on each month's last day: a booking
+// from a day of its month to the month's end.  Only a start on the 1st to the 27th, or none,
+// comes before the last day in every month; from any other the month's end would come before
+// the start, or shorten the occurrence, in a shorter month.
+bool keepsMonthsEnd(const OVDate& start, const OVDate& end)
+{
+    if (!isMonthsLastDay(end))
+        return false;
+    return !start.isValid() || (sameMonth(start, end) && dayOfMonth(start) <= 27);
+}
+
+// The monthly rule of an appointment's end.  A booking to the month's end (keepsMonthsEnd) repeats
+// on each month's last day, and an end on the 1st to the 28th of its start's month on that day of
+// each month.  Any other end has none: it keeps the first occurrence's days and hours on the clock
+// after the start, so that no occurrence is shorter than the first: 28 to 29 January repeats 28 to
+// 29 March, not 28 to 31, 30 to 31 January repeats 28 February to 1 March, and 25 January to
+// 5 February repeats 25 March to 5 April, not to the 5th.
 std::string monthlyEnd(const OVDate& start, const OVDate& end, const std::string& step, int count)
 {
-    // On the start's own day, whose rule keeps the 1st to the 28th, the end keeps that day too.
-    const bool startsThatDay
-        = OVWallClock::of(start).day == OVWallClock::of(end).day && dayOfMonth(start) <= 28;
-    if (isMonthsLastDay(end) && !startsThatDay)
+    if (keepsMonthsEnd(start, end))
         return lastDayOfMonth(count, ruleText(end, "%I:%M%p"));
-    const OVDateDetails s(start, OVZoneKeep);
-    const OVDateDetails e(end, OVZoneKeep);
-    const bool startsThatMonth = s.m_month == e.m_month && s.m_year == e.m_year;
-    return startsThatMonth && dayOfMonth(end) <= 28 ? monthlyOn(end, step, count) : std::string();
+    return sameMonth(start, end) && dayOfMonth(end) <= 28 ? monthlyOn(end, step, count)
+                                                          : std::string();
+}
+
+// The monthly rule of a task's due, which a rule must step: on the 1st to the 28th that day, on
+// the 29th to the 31st its day or the month's last, unless it ends a booking to the month's end.
+std::string monthlyDue(const OVDate& start, const OVDate& due, const std::string& step, int count)
+{
+    if (dayOfMonth(due) > 28 && keepsMonthsEnd(start, due))
+        return lastDayOfMonth(count, ruleText(due, "%I:%M%p"));
+    return monthlyOn(due, step, count);
 }
 
 // The unit words of the steps compose writes, singular and plural, by unit.
@@ -170,17 +195,22 @@ void takeWorkDays(std::string& rule, RepeatRule::Shown& shown)
     }
 }
 
-// The step of a rule: "+N Unit" followed by a blank or the end, or the month-end form
-// "1st +K Months +-1 Day " that steps K - 1 months.
+// The step of a rule: "+N Unit" followed by a blank or the end, the month-end form
+// "1st +K Months +-1 Day " that steps K - 1 months, or the form "1st +N Months " of a day from
+// the 29th on.
 bool readStep(std::string rule, RepeatRule::Shown& shown)
 {
     if (takePrefix(rule, "1st +")) {
         int months = 0;
-        if (!takeCount(rule, months) || months < 2 || !takePrefix(rule, " Months +-1 Day "))
+        if (!takeCount(rule, months))
             return false;
         shown.unit = RepeatRule::Month;
-        shown.count = months - 1;
-        return true;
+        shown.count = months;
+        if (months >= 2 && takePrefix(rule, " Months +-1 Day ")) {
+            shown.count = months - 1;
+            return true;
+        }
+        return takePrefix(rule, months == 1 ? " Month " : " Months ");
     }
     if (!takePrefix(rule, "+") || !takeCount(rule, shown.count))
         return false;
@@ -252,8 +282,8 @@ RepeatRule RepeatRule::compose(const DiaryEntry& entry, const Choice& c)
         if (entry.getEntryType() == 'A' && hasStart && hasDue)
             rule.due = monthlyEnd(a.start, a.due, step, c.count);
         else
-            rule.due
-                = hasDue ? monthlyOn(a.due, step, c.count) : lastDayOfMonth(c.count, "11:59PM");
+            rule.due = hasDue ? monthlyDue(a.start, a.due, step, c.count)
+                              : lastDayOfMonth(c.count, "11:59PM");
         rule.description = counted(c.count, "Monthly ", "Every ", " months ")
             + (described && dayOfMonth(a.described) <= 28 ? "on day " + a.described.format("%d")
                                                           : std::string());

@@ -53,7 +53,8 @@ enum class WordPlace {
     AfterNumber, // glued to a number: an ordinal ending ("1st") or the clock's half ("10:00AM")
     AfterDayNumber, // after a day number and "-": a month ("30-Mar")
     AfterCount, // after a step's count and a blank: a unit ("+1 Week", "+-1 Day", "+1 Workday")
-    Elsewhere, // after a blank: a weekday ("+1 Week Mon"), or the work-day piece ending the rule
+    Elsewhere, // after a blank: a weekday ("+1 Week Mon"), "OrLast", or the work-day piece ending
+               // the rule
 };
 
 // Whether a step's count ends at end: "+" or "+-" and digits ("+1", "+-1").
@@ -130,7 +131,8 @@ WordVerdict verdictOf(WordPlace place, std::string_view word, bool last)
     case WordPlace::Elsewhere:
         if (isOneOf(namedWorkDays, word))
             return WordVerdict::OwnToTheEnd;
-        own = isOneOf(days, word) || (last && isOneOf(workDays, word));
+        // "OrLast" after a month day's ordinal ("1st +1 Month 30th OrLast 09:00AM").
+        own = isOneOf(days, word) || (last && isOneOf(workDays, word)) || word == "OrLast";
         break;
     }
     return own ? WordVerdict::Own : WordVerdict::Foreign;

@@ -16,6 +16,7 @@
 #include "LibDate/date/ovdateparser.h"
 #include "LibObject/object/ovsrl.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace Omvari {
@@ -376,26 +377,62 @@ int OVQuery::parse(bool keepPrompts, int* errorLine)
     }
 }
 
-int OVQuery::checkTypedRanges() const
+namespace {
+
+// Each date range of the conditions and columns with its label, as a refusal names it.
+struct RangeText
 {
-    std::vector<std::pair<std::string, const OVQueryCond*>> ranged;
-    for (const OVQueryCond* condition : impl->m_condition)
-        ranged.emplace_back("range ", condition);
-    for (const OVQueryField* field : impl->m_field)
-        ranged.emplace_back(field->getTitle() + " range ", field);
-    for (const auto& [label, part] : ranged) {
-        for (const char* end : { OVDBConst::PromptStart, OVDBConst::PromptEnd }) {
-            const std::string text = part->getMapValue(end);
-            std::string why;
-            if (text.empty()
-                || !OVDate::readTyped(text, nullptr, nullptr, &why, OVZoneLocal).isNull())
-                continue;
-            return raiseUserError(OVErrC_FileLineInvalid, OV_HERE, "%s%s \"%s\" is no date%s",
-                label.c_str(), end, refusedValueText(text).c_str(),
-                why.empty() ? "" : (": " + why).c_str());
-        }
+    std::string label; // "range " or the column's title and " range "
+    const char* end; // the qualifier: Start or End
+    std::string text;
+};
+
+void appendRangeTexts(
+    const OVQueryCond& part, const std::string& label, std::vector<RangeText>& out)
+{
+    for (const char* end : { OVDBConst::PromptStart, OVDBConst::PromptEnd }) {
+        std::string text = part.getMapValue(end);
+        if (!text.empty())
+            out.push_back({ label, end, std::move(text) });
+    }
+}
+
+// The ranges of the conditions, then of the columns.
+template <typename Conditions, typename Fields>
+std::vector<RangeText> rangesOf(const Conditions& conditions, const Fields& fields)
+{
+    std::vector<RangeText> ranges;
+    for (const OVQueryCond* condition : conditions)
+        appendRangeTexts(*condition, "range ", ranges);
+    for (const OVQueryField* field : fields)
+        appendRangeTexts(*field, field->getTitle() + " range ", ranges);
+    return ranges;
+}
+
+} // namespace
+
+int OVQuery::checkTypedRanges(const std::vector<std::string>& kept) const
+{
+    const std::vector<RangeText> ranges = rangesOf(impl->m_condition, impl->m_field);
+    for (const RangeText& range : ranges) {
+        std::string why;
+        if (std::find(kept.begin(), kept.end(), range.text) != kept.end()
+            || !OVDate::readTyped(range.text, nullptr, nullptr, &why, OVZoneLocal).isNull())
+            continue;
+        return raiseUserError(OVErrC_FileLineInvalid, OV_HERE, "%s%s \"%s\" is no date%s",
+            range.label.c_str(), range.end, refusedValueText(range.text).c_str(),
+            why.empty() ? "" : (": " + why).c_str());
     }
     return OVErrC_ok;
+}
+
+std::vector<std::string> OVQuery::rangeTexts() const
+{
+    std::vector<RangeText> ranges = rangesOf(impl->m_condition, impl->m_field);
+    std::vector<std::string> texts;
+    for (RangeText& range : ranges)
+        texts.push_back(std::move(range.text));
+    return texts;
 }
 
 int OVQuery::parseSection(

@@ -84,8 +84,12 @@ public:
     // The date ranges of the conditions and columns parsed, read as a user types a date
     // (parseTypedDate) in the machine's zone, in which a run reads them: the first refused
     // raises a user error naming it and why.  A query the user typed is checked so; one read
-    // from a file keeps the reading its ranges had when written.
-    int checkTypedRanges() const;
+    // from a file keeps the reading its ranges had when written, and so does a range whose text
+    // is one of kept (the ranges the query held before the user typed), which the user did not
+    // type.
+    int checkTypedRanges(const std::vector<std::string>& kept = {}) const;
+    // The texts of the date ranges of the conditions and columns parsed, both ends, in order.
+    std::vector<std::string> rangeTexts() const;
     // Puts each prompt's value, quoted and escaped, in place of its "$<title>"
     // placeholders and parses again, keeping the prompts.
     int expandPrompts();

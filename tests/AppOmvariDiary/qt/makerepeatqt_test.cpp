@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QLocale>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -148,15 +150,14 @@ TEST_F(MakeRepeat, ExpressionsAndDescriptions)
         { "months without dates", [&] { return task(noDate, noDate); }, { "Month" },
             "+1 Month 1st 12:00AM", "1st +2 Months +-1 Day 11:59PM", "Monthly " },
         { "a due on the 30th", [&] { return task(noDate, march(30, 17)); }, { "Month" },
-            "+1 Month 1st 12:00AM", "1st +2 Months +-1 Day 05:00PM", "Monthly " },
+            "+1 Month 1st 12:00AM", "1st +1 Month 30th OrLast 05:00PM", "Monthly " },
         { "a due on the 15th", [&] { return task(noDate, march(15, 9)); }, { "Month" },
             "+1 Month 1st 12:00AM", "+1 Month 15th 09:00AM", "Monthly on day 15" },
         { "every 3 months on the 1st", [&] { return task(march(1, 9), march(15, 9)); },
             { "Month", "3" }, "+3 Months 01th 09:00AM", "+3 Months 15th 09:00AM",
             "Every 3 months on day 15" },
         { "a start on the 31st", [&] { return appointment(march(31, 10), march(31, 11)); },
-            { "Month", "2" }, "1st +3 Months +-1 Day 10:00AM", "1st +3 Months +-1 Day 11:00AM",
-            "Every 2 months " },
+            { "Month", "2" }, "1st +2 Months 31th OrLast 10:00AM", "", "Every 2 months " },
         { "months ignore work days", [&] { return task(noDate, march(15, 9)); },
             { "Month", "1", true, "Work" }, "+1 Month 1st 12:00AM", "+1 Month 15th 09:00AM",
             "Monthly on day 15" },
@@ -471,7 +472,7 @@ TEST_F(MakeRepeat, ExpressionsGiveTheOccurrencesTheyDescribe)
             { "2026-12-31 10:00 31 11:00", "2027-01-31 10:00 31 11:00", "2027-02-28 10:00 28 11:00",
                 "2027-03-31 10:00 31 11:00", "2027-04-30 10:00 30 11:00" } },
         { "every 2 months on the 30th", at(2026, 8, 30, 10), { "Month", "2" }, at(2027, 5, 1, 0),
-            { "2026-08-30 10:00 30 11:00", "2026-10-31 10:00 31 11:00", "2026-12-31 10:00 31 11:00",
+            { "2026-08-30 10:00 30 11:00", "2026-10-30 10:00 30 11:00", "2026-12-30 10:00 30 11:00",
                 "2027-02-28 10:00 28 11:00", "2027-04-30 10:00 30 11:00" } },
         { "every 2 months on the 15th", at(2026, 3, 15, 9), { "Month", "2" }, at(2026, 8, 1, 0),
             { "2026-03-15 09:00 15 10:00", "2026-05-15 09:00 15 10:00",
@@ -586,6 +587,9 @@ TEST_F(MakeRepeat, AMonthlyAppointmentKeepsItsDaysAndHours)
         { "25 January to 5 February", at(2026, 1, 25, 9), at(2026, 2, 5, 17),
             { "2026-01-25 09:00 05 17:00", "2026-02-25 09:00 08 17:00", "2026-03-25 09:00 05 17:00",
                 "2026-04-25 09:00 06 17:00" } },
+        { "30 to 31 January", at(2026, 1, 30, 9), at(2026, 1, 31, 17),
+            { "2026-01-30 09:00 31 17:00", "2026-02-28 09:00 01 17:00", "2026-03-30 09:00 31 17:00",
+                "2026-04-30 09:00 01 17:00" } },
         { "to the month's last day", at(2026, 1, 1, 9), at(2026, 1, 31, 17),
             { "2026-01-01 09:00 31 17:00", "2026-02-01 09:00 28 17:00", "2026-03-01 09:00 31 17:00",
                 "2026-04-01 09:00 30 17:00" } },
@@ -610,7 +614,94 @@ TEST_F(MakeRepeat, AMonthlyAppointmentKeepsItsDaysAndHours)
         SCOPED_TRACE(cases[i].name);
         DiaryEntry* entry = m_plan->getEntry(ids[i]);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(builtOccurrences(entry, at(2026, 4, 30, 0)), cases[i].expected);
+        EXPECT_EQ(builtOccurrences(entry, at(2026, 5, 1, 0)), cases[i].expected);
+    }
+}
+
+// Make Repeat Monthly on appointments beginning on the 28th to the 31st of each month of a year
+// that has the day, ending the same day, the next day, on the month's last day and in the next
+// month: saved, reopened and walked for more than a year (a leap February included), every
+// occurrence begins in the month after the one before, on the first's day where the month has it
+// and else on the month's last day, at the first's time, and none is shorter on the clock than
+// the first.  By default each start day begins in every month with one of the ends, in turn;
+// with OV_TEST_THOROUGH with each.
+TEST_F(MakeRepeat, AMonthlyAppointmentFromTheEndOfAMonthKeepsItsDay)
+{
+    const std::string file
+        = QFileInfo(m_params.path()).absoluteDir().filePath("plan.ovp").toStdString();
+    const auto wallMinutes = [](const OVDate& date) {
+        const OVDateDetails d(date, OVZoneKeep);
+        return OVDate(d.m_year, d.m_month, d.m_dayMonth, d.m_hour, d.m_minute, 0, 0, 0).toTimeT()
+            / 60;
+    };
+    const struct
+    {
+        const char* name;
+        // The end's day from the start's month (0: the month's last day) and its month after
+        // the start's.
+        int day;
+        int months;
+    } ends[] = { { "the same day", -1, 0 }, { "the next day", -2, 0 },
+        { "the month's last day", 0, 0 }, { "the 2nd of the next month", 2, 1 } };
+    struct Made
+    {
+        std::string name;
+        int id;
+        int day;
+    };
+    std::vector<Made> made;
+    for (int day = 28; day <= 31; ++day) {
+        for (int month = 1; month <= 12; ++month) {
+            if (day > daysInMonth(month - 1, 2027))
+                continue;
+            for (std::size_t i = 0; i < std::size(ends); ++i) {
+                const auto& e = ends[i];
+                if (OvTest::thoroughness() == 1 && (month + i) % std::size(ends) != 0)
+                    continue;
+                const OVDate start = at(2027, month, day, 9);
+                const int endDay = e.day == -1 ? day
+                    : e.day == -2              ? day + 1
+                    : e.day == 0               ? daysInMonth(month - 1, 2027)
+                                               : e.day;
+                const OVDate end = at(2027, month + e.months, endDay, 17);
+                DiaryEntry* entry = appointment(start, end);
+                OvTest::answerModal([](QWidget* window) {
+                    fill(*qobject_cast<MakeRepeatQt*>(window), { "Month" });
+                    QTest::mousePress(buttonOf(window, "Ok"), Qt::LeftButton);
+                });
+                ASSERT_EQ(MakeRepeatQt::run(m_plan.get(), entry, nullptr), OVErrC_ok);
+                ASSERT_EQ(m_plan->commitTransaction("Make Repeat"), OVErrC_ok);
+                made.push_back({ start.format("%d %b %Y") + " to " + e.name, entry->getId(), day });
+            }
+        }
+    }
+    ASSERT_EQ(m_plan->saveDatabase(false, false), OVErrC_ok);
+    ASSERT_EQ(m_plan->close(), OVErrC_ok);
+    ASSERT_EQ(
+        m_plan->openWritable(file, false, "", true, m_plan->hasPartialFile(file), false, "", true),
+        OVErrC_ok);
+    const int count = 15;
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.name);
+        DiaryEntry* entry = m_plan->getEntry(m.id);
+        ASSERT_NE(entry, nullptr);
+        const OVDateDetails first(entry->getSpent()->getDatePair().orig.getStart(), OVZoneKeep);
+        ASSERT_EQ(entry->getRepeat()->buildSlots(
+                      at(2029, 4, 1, 0), RepeatAppointments, EntryRepeat::SlotCache::Rebuild),
+            OVErrC_ok);
+        const std::vector<OVDateSlot>& walked = entry->getRepeat()->getSlotCache();
+        ASSERT_GE(walked.size(), std::size_t(count));
+        const std::int64_t length
+            = wallMinutes(walked[0].getEnd()) - wallMinutes(walked[0].getStart());
+        for (int k = 0; k < count; ++k) {
+            SCOPED_TRACE(k);
+            const OVDateDetails s(walked[k].getStart(), OVZoneKeep);
+            EXPECT_EQ(s.m_year * 12 + s.m_month, first.m_year * 12 + first.m_month + k);
+            EXPECT_EQ(s.m_dayMonth + 1, std::min(m.day, daysInMonth(s.m_month, s.m_year)));
+            EXPECT_EQ(s.m_hour, 9);
+            EXPECT_EQ(s.m_minute, 0);
+            EXPECT_GE(wallMinutes(walked[k].getEnd()) - wallMinutes(walked[k].getStart()), length);
+        }
     }
 }
 

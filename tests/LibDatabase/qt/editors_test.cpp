@@ -301,6 +301,64 @@ TEST_F(Editors, AQueryRangeTypedIsReadAsTyped)
     EXPECT_EQ(query->getText(), typed);
 }
 
+// A query kept from before with a range no typed date gives (a zone no clock shows), read back
+// from the plan: Edit Query with only its name changed, Ok stores it and its text as it was,
+// saved and reopened.  Edited again, a range typed beside the kept one that no typed date gives
+// is refused with its reason, and the kept one, left alone, is kept as it was.
+TEST_F(Editors, AKeptQueryRangeLeftAloneIsKept)
+{
+    OvTest::BoxRecorder boxes;
+    const std::string condition = "Condition: From=E, Value=v, GreaterThan=0, ";
+    const std::string kept
+        = condition + "Start=12:00AM 14-Dec-2026 GMT+12:30, End=11:59PM 20-Dec-2026;\n";
+    const auto reopen = [this] {
+        ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_EQ(db.close(), OVErrC_ok);
+        ASSERT_EQ(
+            db.openWritable(path(planName()), false, "", false, false, false, "", true), OVErrC_ok);
+    };
+    addQuery("Week", kept);
+    reopen();
+    OVQuery* query = db.findQuery("Week");
+    ASSERT_NE(query, nullptr);
+    {
+        ASSERT_EQ(db.beginEdit(query->getId(), false, -1), OVErrC_ok);
+        OVQueryEditQt editor(&db, query);
+        QSignalSpy closed(&editor, &OVDialogQt::finished_closing);
+        editor.nameField()->setText("Fortnight");
+        editor.ok_pressed();
+        EXPECT_TRUE(boxes.boxes.empty()) << editor.buildResults();
+        ASSERT_EQ(closed.count(), 1);
+    }
+    reopen();
+    query = db.findQuery("Fortnight");
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->getText(), kept);
+
+    ASSERT_EQ(db.beginEdit(query->getId(), false, -1), OVErrC_ok);
+    OVQueryEditQt editor(&db, query);
+    QSignalSpy closed(&editor, &OVDialogQt::finished_closing);
+    editor.textField()->setPlainText(QString::fromStdString(
+        kept + condition + "Start=12:00AM 21-Dec-2026 GMT+12:30, End=11:59PM 27-Dec-2026;\n"));
+    editor.ok_pressed();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Build Error");
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_NE(
+        editor.buildResults().find("range Start \"12:00AM 21-Dec-2026 GMT+12:30\" is no date: "),
+        std::string::npos)
+        << editor.buildResults();
+    const std::string typed
+        = kept + condition + "Start=12:00AM 21-Dec-2026 GMT+12, End=11:59PM 27-Dec-2026;\n";
+    editor.textField()->setPlainText(QString::fromStdString(typed));
+    editor.ok_pressed();
+    ASSERT_EQ(closed.count(), 1);
+    reopen();
+    query = db.findQuery("Fortnight");
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->getText(), typed);
+}
+
 } // namespace
 
 // The editor changes the locked object at every keystroke: the window that

@@ -1,14 +1,17 @@
 // Layout check of the schema windows: the schema dialog narrow and wide, a
-// spec editor with its build results, the query prompt form.
+// spec editor with its build results, a query editor on a kept range, the query prompt form.
 #include "tests/LibDatabase/qt/schemafixture.h"
 #include "tests/LibGui/qt/guitest.h"
+#include "tests/LibGui/qt/recorders.h"
 
+#include "LibDatabase/qt/ovqueryeditqt.h"
 #include "LibDatabase/qt/ovqueryformqt.h"
 #include "LibDatabase/qt/ovspeceditqt.h"
 #include "LibDatabase/qt/ovspeclistqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "tests/common/windowwait.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QTextEdit>
 
@@ -53,6 +56,30 @@ TEST_F(Layout, SpecEditorWithResults)
     editor.show();
     checkShown(&editor, "spec_editor_results");
     db.cancelEdit(spec->getId());
+}
+
+// A query with a range kept from before, its name changed; then a range typed beside it that no
+// typed date gives, refused at Ok with its reason in the build results.
+TEST_F(Layout, QueryEditorOnAKeptRange)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    OvTest::BoxRecorder boxes;
+    const std::string kept = "Condition: From=E, Value=v, GreaterThan=0, Start=12:00AM "
+                             "14-Dec-2026 GMT+12:30, End=11:59PM 20-Dec-2026;\n";
+    OVQuery* query = addQuery("Week", kept);
+    ASSERT_EQ(db.beginEdit(query->getId(), false, -1), OVErrC_ok);
+    OVQueryEditQt editor(&db, query);
+    editor.nameField()->setText("Fortnight");
+    editor.show();
+    checkShown(&editor, "query_editor_kept_range");
+    editor.textField()->setPlainText(QString::fromStdString(kept
+        + "Condition: From=E, Value=v, GreaterThan=0, Start=12:00AM 21-Dec-2026 GMT+12:30, "
+          "End=11:59PM 27-Dec-2026;\n"));
+    editor.ok_pressed();
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    checkShown(&editor, "query_editor_typed_range_refused");
+    db.cancelEdit(query->getId());
 }
 
 TEST_F(Layout, QueryPromptForm)
