@@ -211,17 +211,24 @@ private:
         bool whole = false; // the record is of that form, ending in its closing
     };
 
-    void keepRun(std::string_view run)
+    // A run read beyond doubt, where it stands in the record.
+    void keepRun(const Piece& piece)
+    {
+        if (!m_keepRuns) {
+            m_reading.doubtful.push_back(piece);
+            return;
+        }
+        std::string buffer;
+        keepDecoded(textOf(m_record, piece, buffer));
+    }
+    void keepRun(std::size_t from, std::size_t size) { keepRun(Piece { from, size, false }); }
+    // A run of the marked form, decoded: only the runs before a "\?;" part hold them.
+    void keepDecoded(std::string_view run)
     {
         if (!m_keepRuns)
             return;
         m_reading.copiedBytes += run.size();
         m_reading.runs.emplace_back(run);
-    }
-    void keepRun(const Piece& piece)
-    {
-        std::string buffer;
-        keepRun(textOf(m_record, piece, buffer));
     }
     void doubt(std::size_t from, std::size_t size, bool escaped = false)
     {
@@ -250,7 +257,9 @@ private:
 
     std::string_view m_record;
     Reading& m_reading;
-    bool m_keepRuns; // runs are kept; else only what is in doubt
+    // Runs are kept; else what a record kept for its doubt names beyond
+    // doubt is in doubt too, as its runs are those of the record it follows.
+    bool m_keepRuns;
 };
 
 void RecordReader::read(std::size_t begin, bool held)
@@ -286,7 +295,7 @@ void RecordReader::readAppended(std::size_t from)
     doubtFragment(last + 1);
     const std::size_t first = m_record.find(runEnd, from);
     if (first == last) {
-        keepRun(m_record.substr(from, last - from));
+        keepRun(from, last - from);
         return;
     }
     doubt(from, last - from);
@@ -305,7 +314,7 @@ bool RecordReader::readMarked(std::size_t begin, bool held)
     for (std::size_t i = begin + openMark.size(); i < m_record.size(); ++i) {
         const char c = m_record[i];
         if (c == runEnd) {
-            keepRun(run);
+            keepDecoded(run);
             run.clear();
             continue;
         }
@@ -319,7 +328,7 @@ bool RecordReader::readMarked(std::size_t begin, bool held)
             const std::size_t tail
                 = after < m_record.size() && m_record[after] == runEnd ? after + 1 : after;
             const std::size_t runs = m_reading.runs.size();
-            if (held && m_record.compare(tail, heldMark.size(), heldMark) == 0) {
+            if (held && tail != after && m_record.compare(tail, heldMark.size(), heldMark) == 0) {
                 RecordReader(m_record, m_reading, false).read(tail + heldMark.size(), false);
             } else {
                 readAppended(tail);
@@ -406,7 +415,7 @@ void RecordReader::readPlain(std::size_t begin, EscapedScan&& escaped)
     if (closings.empty()) {
         for (std::size_t at = begin, end = m_record.find(runEnd, at); at <= last;
              at = end + 1, end = m_record.find(runEnd, at))
-            keepRun(m_record.substr(at, end - at));
+            keepRun(at, end - at);
         return;
     }
     const std::size_t beforeNext = closings.size() > 1 ? closings[1].runs : escaped.runs.size();
@@ -425,7 +434,7 @@ void RecordReader::readPlain(std::size_t begin, EscapedScan&& escaped)
             || (oneAppended && (closings.size() == 1 || first < closings[1].runs)
                 && piece == m_record.substr(firstClosing.from, firstEnd - firstClosing.from));
         if (inEvery)
-            keepRun(piece);
+            keepRun(at, end - at);
         else
             doubt(at, end - at);
     }
