@@ -214,15 +214,13 @@ private:
     // A run read beyond doubt, where it stands in the record.
     void keepRun(const Piece& piece)
     {
-        if (!m_keepRuns) {
-            m_reading.doubtful.push_back(piece);
+        if (!m_keepRuns)
             return;
-        }
         std::string buffer;
         keepDecoded(textOf(m_record, piece, buffer));
     }
     void keepRun(std::size_t from, std::size_t size) { keepRun(Piece { from, size, false }); }
-    // A run of the marked form, decoded: only the runs before a "\?;" part hold them.
+    // A run of the marked form, decoded.
     void keepDecoded(std::string_view run)
     {
         if (!m_keepRuns)
@@ -257,8 +255,8 @@ private:
 
     std::string_view m_record;
     Reading& m_reading;
-    // Runs are kept; else what a record kept for its doubt names beyond
-    // doubt is in doubt too, as its runs are those of the record it follows.
+    // Runs are kept; else only what is in doubt, as the runs of a record kept
+    // for its doubt are those of the record it follows.
     bool m_keepRuns;
 };
 
@@ -425,6 +423,7 @@ void RecordReader::readPlain(std::size_t begin, EscapedScan&& escaped)
     const Closing& firstClosing = closings.front();
     const std::size_t firstEnd = m_record.find(runEnd, firstClosing.from);
     const bool oneAppended = firstEnd == last;
+    PieceIndex certain(m_record);
     for (std::size_t at = begin, end = m_record.find(runEnd, at); at <= last;
          at = end + 1, end = m_record.find(runEnd, at)) {
         const std::string_view piece = m_record.substr(at, end - at);
@@ -433,13 +432,21 @@ void RecordReader::readPlain(std::size_t begin, EscapedScan&& escaped)
         const bool inEvery = first < firstClosing.runs
             || (oneAppended && (closings.size() == 1 || first < closings[1].runs)
                 && piece == m_record.substr(firstClosing.from, firstEnd - firstClosing.from));
-        if (inEvery)
+        if (inEvery) {
             keepRun(at, end - at);
-        else
+            certain.add({ at, end - at }, 0);
+        } else {
             doubt(at, end - at);
+        }
     }
+    // What every reading holds is no doubt, also where a reading holds it twice.
+    const auto doubtUnlessCertain = [&](const Piece& piece) {
+        std::string buffer;
+        if (!certain.find(textOf(m_record, piece, buffer)))
+            m_reading.doubtful.push_back(piece);
+    };
     for (const Piece& run : escaped.runs)
-        m_reading.doubtful.push_back(run);
+        doubtUnlessCertain(run);
     // What each closing's appends hold: the run it begins with, the pieces
     // after, all of them joined where there are more, and a fragment.
     for (const Closing& each : closings) {
@@ -448,7 +455,7 @@ void RecordReader::readPlain(std::size_t begin, EscapedScan&& escaped)
             doubtFragment(each.from);
             continue;
         }
-        doubt(each.from, end - each.from);
+        doubtUnlessCertain({ each.from, end - each.from });
         if (end != last)
             m_reading.joinedFrom.push_back(each.from);
     }
