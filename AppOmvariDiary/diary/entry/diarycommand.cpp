@@ -217,16 +217,16 @@ private:
         if (!m_keepRuns)
             return;
         std::string buffer;
-        keepDecoded(textOf(m_record, piece, buffer));
+        keepDecoded(std::string(textOf(m_record, piece, buffer)));
     }
     void keepRun(std::size_t from, std::size_t size) { keepRun(Piece { from, size, false }); }
     // A run of the marked form, decoded.
-    void keepDecoded(std::string_view run)
+    void keepDecoded(std::string run)
     {
         if (!m_keepRuns)
             return;
         m_reading.copiedBytes += run.size();
-        m_reading.runs.emplace_back(run);
+        m_reading.runs.push_back(std::move(run));
     }
     void doubt(std::size_t from, std::size_t size, bool escaped = false)
     {
@@ -240,6 +240,8 @@ private:
     // Adds what a reading of the marked form holds.
     void keep(Reading&& marked)
     {
+        if (m_reading.runs.empty())
+            m_reading.runs.swap(marked.runs);
         for (std::string& run : marked.runs)
             m_reading.runs.push_back(std::move(run));
         m_reading.doubtful.insert(
@@ -275,6 +277,7 @@ void RecordReader::read(std::size_t begin, bool held)
         readPlain(begin, std::move(escaped));
         return;
     }
+    m_reading.runs.reserve(m_reading.runs.size() + escaped.runs.size());
     for (const Piece& run : escaped.runs)
         keepRun(run);
 }
@@ -312,7 +315,7 @@ bool RecordReader::readMarked(std::size_t begin, bool held)
     for (std::size_t i = begin + openMark.size(); i < m_record.size(); ++i) {
         const char c = m_record[i];
         if (c == runEnd) {
-            keepDecoded(run);
+            keepDecoded(std::move(run));
             run.clear();
             continue;
         }
