@@ -246,9 +246,19 @@ private:
             m_reading.runs.push_back(std::move(run));
         m_reading.doubtful.insert(
             m_reading.doubtful.end(), marked.doubtful.begin(), marked.doubtful.end());
+        m_reading.joinedFrom.insert(
+            m_reading.joinedFrom.end(), marked.joinedFrom.begin(), marked.joinedFrom.end());
+        m_reading.joinedTo = marked.joinedTo;
         m_reading.copiedBytes += marked.copiedBytes;
         m_reading.keptFrom = marked.keptFrom;
         m_reading.marked = true;
+    }
+    // Calls each(at, end) for each piece from from on that a ";" ends at end.
+    template <typename Each> void forEachPiece(std::size_t from, const Each& each) const
+    {
+        for (std::size_t end = m_record.find(runEnd, from); end != std::string_view::npos;
+             from = end + 1, end = m_record.find(runEnd, from))
+            each(from, end);
     }
     bool readMarked(std::size_t begin, bool held);
     void readAppended(std::size_t from);
@@ -300,9 +310,7 @@ void RecordReader::readAppended(std::size_t from)
         return;
     }
     doubt(from, last - from);
-    for (std::size_t at = from, end = first; at <= last;
-         at = end + 1, end = m_record.find(runEnd, at))
-        doubt(at, end - at);
+    forEachPiece(from, [this](std::size_t at, std::size_t end) { doubt(at, end - at); });
 }
 
 // The runs of a record that begins at begin with openMark, then what a
@@ -335,7 +343,7 @@ bool RecordReader::readMarked(std::size_t begin, bool held)
                 readAppended(tail);
             }
             if (m_reading.runs.size() == runs)
-                m_reading.keptFrom = tail;
+                m_reading.keptFrom = after;
             return true;
         }
         if (next != escape && next != escapedRunEnd)
@@ -414,9 +422,7 @@ void RecordReader::readPlain(std::size_t begin, EscapedScan&& escaped)
         return;
     const std::vector<Closing>& closings = escaped.closings;
     if (closings.empty()) {
-        for (std::size_t at = begin, end = m_record.find(runEnd, at); at <= last;
-             at = end + 1, end = m_record.find(runEnd, at))
-            keepRun(at, end - at);
+        forEachPiece(begin, [this](std::size_t at, std::size_t end) { keepRun(at, end - at); });
         return;
     }
     const std::size_t beforeNext = closings.size() > 1 ? closings[1].runs : escaped.runs.size();
@@ -427,8 +433,7 @@ void RecordReader::readPlain(std::size_t begin, EscapedScan&& escaped)
     const std::size_t firstEnd = m_record.find(runEnd, firstClosing.from);
     const bool oneAppended = firstEnd == last;
     PieceIndex certain(m_record);
-    for (std::size_t at = begin, end = m_record.find(runEnd, at); at <= last;
-         at = end + 1, end = m_record.find(runEnd, at)) {
+    forEachPiece(begin, [&](std::size_t at, std::size_t end) {
         const std::string_view piece = m_record.substr(at, end - at);
         const std::size_t* found = before.find(piece);
         const std::size_t first = found ? *found : escaped.runs.size();
@@ -441,7 +446,7 @@ void RecordReader::readPlain(std::size_t begin, EscapedScan&& escaped)
         } else {
             doubt(at, end - at);
         }
-    }
+    });
     // What every reading holds is no doubt, also where a reading holds it twice.
     const auto doubtUnlessCertain = [&](const Piece& piece) {
         std::string buffer;
@@ -550,8 +555,11 @@ std::string DiaryCommand::rebuiltRecord(
     if (reading.doubtful.empty() && reading.joinedFrom.empty())
         return rewrittenRecord(executedCommands, reading.runs);
     std::string record = executedRecord(reading.runs, true);
-    if (reading.keptFrom != std::string::npos)
+    // The part after the closing mark stays as it stands, its ";" or none too.
+    if (reading.keptFrom != std::string::npos) {
+        record.pop_back();
         return record.append(executedCommands, reading.keptFrom, std::string::npos);
+    }
     return record + heldMark + executedCommands;
 }
 

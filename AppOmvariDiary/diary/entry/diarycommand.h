@@ -132,9 +132,9 @@ public:
         std::vector<std::size_t> joinedFrom;
         std::size_t joinedTo = 0;
         bool marked = false; // the record is of the marked form
-        // Where the part of a marked record that holds its doubt begins (after
-        // the closing mark), kept as it stands when the record is rebuilt;
-        // npos where the record has none such.
+        // Where the part of a marked record that holds its doubt begins (right
+        // after the closing "\>"), kept as it stands when the record is
+        // rebuilt; npos where the record has none such.
         std::size_t keptFrom = std::string::npos;
         std::size_t copiedBytes = 0; // of the record, into runs: at most its length
 
