@@ -283,15 +283,16 @@ function(ov_add_test target)
   endif()
 endfunction()
 
-# ov_add_fuzz(<name> SOURCE <file> [SECONDS <n>])
+# ov_add_fuzz(<name> SOURCE <file> [SECONDS <n>] [MAX_LEN <bytes>])
 # A libFuzzer target, linked with the libraries whose headers its source
 # includes and everything they depend on; the test suite runs it for a few
 # seconds so a crash fails.  The run starts from the seeds in
 # fuzz/corpus/<name>/ and, when there is one, uses the dictionary
 # fuzz/dict/<name>.dict; what it finds goes to a folder of the build tree,
-# never into the seeds.
+# never into the seeds.  MAX_LEN sets the longest input it makes, for a
+# target whose faults show only on long inputs.
 function(ov_add_fuzz name)
-  cmake_parse_arguments(ARG "" "SOURCE;SECONDS" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;SECONDS;MAX_LEN" "" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "${name}: unexpected arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -307,6 +308,9 @@ function(ov_add_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   ov_link_whole(${name} ${libs})
   set(inputs)
+  if(ARG_MAX_LEN)
+    list(APPEND inputs -max_len=${ARG_MAX_LEN})
+  endif()
   set(dictionary ${CMAKE_CURRENT_SOURCE_DIR}/dict/${name}.dict)
   if(EXISTS ${dictionary})
     list(APPEND inputs -dict=${dictionary})

@@ -1,7 +1,8 @@
 // Fuzzes the parsing of an entry's command text with markers and variable references, and the
-// run state kept over it: any input ends, every parsed command agrees with the run record, and
-// the record names each run whole, whatever its value holds and whatever record it was received
-// with or an older version extended, in the plan as stored too.
+// run state kept over it: any input ends, every parsed command agrees with the run record, the
+// record names each run whole, whatever its value holds and whatever record it was received with
+// or an older version extended, in the plan as stored too, a line in doubt stays so until it runs,
+// and every record is read keeping a number of pieces linear in its length.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
@@ -71,6 +72,17 @@ bool within(const std::vector<std::string>& runs, const std::vector<std::string>
     const std::unordered_set<std::string> known(told.begin(), told.end());
     return std::all_of(runs.begin(), runs.end(),
         [&known](const std::string& run) { return known.count(run) != 0; });
+}
+
+// Aborts unless a reading of record keeps a number of pieces linear in its length, and copies no
+// more of it than its length: any shape is read in one pass.
+void checkReadsLinearly(const std::string& record)
+{
+    const DiaryCommand::RecordReading reading = DiaryCommand::readRecord(record);
+    const std::size_t ends
+        = static_cast<std::size_t>(std::count(record.begin(), record.end(), ';'));
+    if (reading.keptPieces() > 4 * ends + 4 || reading.copiedBytes > record.size())
+        std::abort();
 }
 
 const char* const placeholder = "\x01placeholder\x01";
@@ -144,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The stored form, so that the lines may be parted by ";" as a plan file parts them.
         entry->getCommand()->setCommands(commands);
         entry->getCommand()->parseCommands();
+        checkReadsLinearly(received);
         std::unique_ptr<DiaryEntry> held = withRecord(*entry, received);
         if (!held)
             return 0;
@@ -166,7 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!agreesWith(*held->getCommand(), runs))
             std::abort();
         bool complete = false;
-        for (const char pick : picks) {
+        // Each step reads the whole record again: a record of 64 KB takes a few steps.
+        const std::size_t steps
+            = std::min(picks.size(), (std::size_t(1) << 22) / (received.size() + 1));
+        for (const char pick : picks.substr(0, steps)) {
             const auto at = static_cast<unsigned char>(pick);
             const std::vector<DiaryCommand> parsed = held->getCommand()->getCommands();
             const std::string run = at < 128 && !parsed.empty()
@@ -177,6 +193,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 held->getCommand()->runCommand(run, complete);
                 if (std::find(runs.begin(), runs.end(), run) == runs.end())
                     runs.push_back(run);
+                // A line in doubt stays so until it runs, whatever the record is rebuilt as.
+                const std::vector<DiaryCommand>& now = held->getCommand()->getCommands();
+                for (std::size_t i = 0; i < parsed.size() && i < now.size(); ++i) {
+                    if (parsed[i].isDoubtful() && !now[i].isDoubtful() && !now[i].isExecuted())
+                        std::abort();
+                }
             } else {
                 // The version before runs one to three lines in a row, appending each as it
                 // stands, followed by ";".
@@ -191,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     for (std::string& piece : splitText(each + ";", ';'))
                         pieces.push_back(std::move(piece));
                 }
+                checkReadsLinearly(before + appended);
                 std::unique_ptr<DiaryEntry> older = withRecord(*held, before + appended);
                 if (!older)
                     return 0;
@@ -226,6 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             if (!agreesWith(*held->getCommand(), runs))
                 std::abort();
+            checkReadsLinearly(held->getCommand()->getExecutedCommands());
         }
         EntryCommand& command = *held->getCommand();
         command.clearCommand(toClear);
@@ -234,6 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             runs.end());
         if (!agreesWith(command, runs))
             std::abort();
+        checkReadsLinearly(command.getExecutedCommands());
         // The plan as stored reads back the same runs.
         DiaryEntry copy;
         if (isError(copy.readFromText(textOf(*held), 0)) || !agreesWith(*copy.getCommand(), runs))

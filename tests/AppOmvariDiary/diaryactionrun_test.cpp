@@ -21,6 +21,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibDate/dateset/ovdateset.h"
+#include "LibObject/object/ovserialisation.h"
 #include "plantestsupport.h"
 #include "tests/AppOmvariDiary/scripttestsupport.h"
 #include "tests/LibDate/zonescope.h"
@@ -640,6 +641,88 @@ TEST_F(CommandRun, ANoHoldsForWhatRunsOnItsOwnAndRunningByHandAsksAgain)
     EXPECT_EQ(again.doAction("CommandRunAll", ofB(-1, true).get(), ""), OVErrC_ok);
     EXPECT_EQ(fresh.titles.size(), 2u);
     EXPECT_EQ(again.m_runs.size(), 2u);
+}
+
+// A record of what ran that holds doubt keeps it when a run of another line is added and when
+// another line is cleared: the lines it may name are asked about before they run, in the plan as
+// saved and opened again, as a received plan holds it.
+TEST_F(CommandRun, ADoubtLastsThroughARunAndAClearOfAnotherLine)
+{
+    // An escaped record, then a run an older version appended, or a plain one: lines 2 and 3
+    // may have run.
+    const struct
+    {
+        const char* action;
+        std::string record;
+        std::vector<bool> executed; // after the action
+    } cases[] = {
+        { "CommandRun", "a\\;C2;\\C3;", { true, false, false } },
+        { "CommandClear", "C1;a\\;C2;\\C3;", { false, false, false } },
+    };
+    const auto reopen = [this] {
+        ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_EQ(plan.close(), OVErrC_ok);
+        ASSERT_EQ(plan.openWritable(m_file, false, "", true, false, false, "", true), OVErrC_ok);
+    };
+    const auto stateOf = [this](int id) {
+        std::vector<std::pair<bool, bool>> state; // run, in doubt
+        for (const DiaryCommand& parsed : at(id).getCommand()->getCommands())
+            state.emplace_back(parsed.isExecuted(), parsed.isDoubtful());
+        return state;
+    };
+    for (const int id : { a, b }) {
+        commandsOf(id, "C1\nC2\nC3");
+        bool complete = false;
+        ASSERT_EQ(at(id).getCommand()->runCommand("placeholder", complete), OVErrC_ok);
+    }
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    reopen();
+    QFile file(QString::fromStdString(m_file));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::string text = file.readAll().toStdString();
+    file.close();
+    for (const auto& c : cases) {
+        std::string from;
+        std::string to;
+        appendEscapedText(from, "placeholder;");
+        appendEscapedText(to, c.record);
+        const std::size_t where = text.find(from);
+        ASSERT_NE(where, std::string::npos);
+        text.replace(where, from.size(), to);
+    }
+    plan.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    file.close();
+    ASSERT_EQ(plan.openWritable(m_file, false, "", true, false, false, "", true), OVErrC_ok);
+    questions.answers = { OVPrompter::Yes };
+    for (std::size_t k = 0; k < 2; ++k) {
+        const auto& c = cases[k];
+        const int id = k == 0 ? a : b;
+        SCOPED_TRACE(c.action);
+        ASSERT_EQ(stateOf(id)[1], std::make_pair(false, true));
+        auto param = record({ { id, -1 } });
+        OVIdList first;
+        first.add(0, -1);
+        param->setSelectedCmd(first);
+        ASSERT_EQ(mgr.doAction(c.action, param.get(), ""), OVErrC_ok);
+        reopen();
+        EXPECT_EQ(stateOf(id),
+            (std::vector<std::pair<bool, bool>> {
+                { c.executed[0], false }, { false, true }, { false, true } }))
+            << at(id).getCommand()->getExecutedCommands();
+        // Line 3, which the record may name, is asked about before it runs again.
+        const std::size_t asked = questions.titles.size();
+        const std::size_t ran = mgr.m_runs.size();
+        questions.answers = { OVPrompter::No };
+        OVIdList third;
+        third.add(2, -1);
+        auto again = record({ { id, -1 } });
+        again->setSelectedCmd(third);
+        ASSERT_EQ(mgr.doAction("CommandRun", again.get(), ""), OVErrC_ok);
+        EXPECT_EQ(questions.titles.size(), asked + 1);
+        EXPECT_EQ(mgr.m_runs.size(), ran);
+    }
 }
 
 // What the window's Complete runs first: the commands of the entry not yet

@@ -5,6 +5,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibObject/object/ovserialisation.h"
+#include "tests/common/thoroughness.h"
 
 #include <gtest/gtest.h>
 
@@ -433,6 +434,63 @@ TEST(EntryCommand, ARecordReadsByTheMarksOfItsWriter)
             // After the marked form, what an older version appended stays as it stands.
             if (r.record.rfind("\\<;", 0) == 0)
                 EXPECT_EQ(doubtfulOf(*entry->getCommand()), doubtful) << "read back";
+        }
+    }
+}
+
+// A record is read in one pass whatever its shape: a reading keeps at most four pieces for each
+// ";" of the record (and four), each by its place, and copies no more of it than its length into
+// the runs it names, at 1 KB as at 64 KB and 1 MB.  Each shape reads as it does when small: the
+// line named beyond doubt counts as run, the one it may name is asked about.
+TEST(EntryCommand, ARecordOfAnyShapeIsReadInOnePass)
+{
+    const auto times = [](const std::string& unit, std::size_t size) {
+        std::string text;
+        while (text.size() < size)
+            text += unit;
+        return text;
+    };
+    const std::string marked = DiaryCommand::executedRecord({ "C:\\x\\" });
+    const std::string open = marked.substr(0, marked.size() - 3); // before its closing mark
+    // "\\;" and "\;;" each begin at a place where the escaped form may close.
+    const std::string escapes = "\\\\;\\;;";
+    const struct
+    {
+        const char* name;
+        std::string head;
+        std::string unit; // repeated to the size
+        std::string tail;
+        std::string run; // a line the record names beyond doubt, if any
+        std::string doubtful; // a line it may name, if any
+    } shapes[] = {
+        { "plain", "", "echo a;", "", "echo a", "" },
+        { "plain, cut short", "", "echo a;", "frag", "echo a", "frag" },
+        { "marked", open, "C:\\\\x\\\\;", "\\>;", "C:\\x\\", "" },
+        { "marked, then one older run", open, "C:\\\\x\\\\;", "\\>;one;", "one", "" },
+        { "marked, then older pieces", marked, "p;", "", "C:\\x\\", "p" },
+        { "escaped", "a\\;b;", "c;", "\\", "c", "" },
+        { "escaped, then older pieces at each place it may close", "a\\;b;", escapes, "", "", "b" },
+        { "plain, or escaped and older runs", "", "ls;x\\;echo b;\\one;", "", "ls", "echo b" },
+        { "beginning with the mark, never closed", "\\<;", "a;", "", "a", "" },
+        { "rebuilt while it held doubt", "\\<;z;\\>;\\?;a\\;b;", escapes, "", "z", "b" },
+    };
+    for (const auto& shape : shapes) {
+        // 1 MB under OV_TEST_THOROUGH: the counts at 64 KB already tell a linear reading.
+        const std::size_t largest = OvTest::thoroughness() > 1 ? 1u << 20 : 1u << 16;
+        for (std::size_t size = 1u << 10; size <= largest; size <<= 6) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(size) + " bytes");
+            const std::string record = shape.head + times(shape.unit, size) + shape.tail;
+            const DiaryCommand::RecordReading reading = DiaryCommand::readRecord(record);
+            const std::size_t ends = std::count(record.begin(), record.end(), ';');
+            ASSERT_LE(reading.keptPieces(), 4 * ends + 4);
+            ASSERT_LE(reading.copiedBytes, record.size());
+            const std::vector<DiaryCommand> parsed
+                = DiaryCommand::parse((shape.run.empty() ? "never" : shape.run) + ";"
+                        + (shape.doubtful.empty() ? "never" : shape.doubtful) + ";other",
+                    record, {});
+            EXPECT_EQ(parsed[0].isExecuted(), !shape.run.empty());
+            EXPECT_EQ(parsed[1].isDoubtful(), !shape.doubtful.empty());
+            EXPECT_FALSE(parsed.back().isExecuted() || parsed.back().isDoubtful());
         }
     }
 }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace Omvari {
@@ -110,54 +112,218 @@ void appendMarked(std::string& record, const std::string& run)
 }
 
 using Reading = DiaryCommand::RecordReading;
+using Piece = Reading::Piece;
 
-// The pieces of text each followed by ";", as its writer leaves each run.
-// What follows the last ";" is a run cut short or none: no piece of it is a
-// run, and it goes to fragment.
-std::vector<std::string> endedPieces(const std::string& text, std::string& fragment)
+const std::string heldMark = "\\?;"; // after the closing mark, begins a record that held doubt
+
+// The text piece stands for, into buffer where it stands escaped.
+std::string_view textOf(std::string_view record, const Piece& piece, std::string& buffer)
 {
-    std::vector<std::string> pieces;
-    std::size_t from = 0;
-    for (std::size_t end = text.find(runEnd); end != std::string::npos;
-         end = text.find(runEnd, from)) {
-        pieces.push_back(text.substr(from, end - from));
-        from = end + 1;
-    }
-    fragment = text.substr(from);
-    return pieces;
+    const std::string_view raw = record.substr(piece.from, piece.size);
+    if (!piece.escaped)
+        return raw;
+    buffer.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        buffer += raw[i] == escape && i + 1 < raw.size() ? raw[++i] : raw[i];
+    return buffer;
 }
 
-// What a version knowing only the plain form appended after a form's last run:
-// each run followed by ";", though a run may hold ";" itself.  One piece is one
-// run; where there are more, which of them a run joins cannot be told, and each
-// piece, and all of them joined, is doubtful.
-void readAppended(const std::string& text, Reading& reading)
+// Whether piece stands for text, read where it stands.
+bool standsFor(std::string_view record, const Piece& piece, std::string_view text)
 {
-    std::string fragment;
-    std::vector<std::string> pieces = endedPieces(text, fragment);
-    if (!fragment.empty())
-        reading.doubtful.push_back(fragment);
-    if (pieces.size() == 1) {
-        reading.runs.push_back(std::move(pieces.front()));
+    const std::string_view raw = record.substr(piece.from, piece.size);
+    if (!piece.escaped)
+        return raw == text;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i, ++at) {
+        const char c = raw[i] == escape && i + 1 < raw.size() ? raw[++i] : raw[i];
+        if (at == text.size() || text[at] != c)
+            return false;
+    }
+    return at == text.size();
+}
+
+// Pieces of a record by the text they stand for, each text once, with the tag
+// it was first added with: a look-up costs what its text costs.
+class PieceIndex
+{
+public:
+    explicit PieceIndex(std::string_view record)
+        : m_record(record)
+    {
+    }
+    void add(const Piece& piece, std::size_t tag)
+    {
+        std::string buffer;
+        const std::string_view text = textOf(m_record, piece, buffer);
+        if (!find(text))
+            m_byHash.emplace(std::hash<std::string_view> {}(text), Entry { piece, tag });
+    }
+    const std::size_t* find(std::string_view text) const
+    {
+        const auto found = m_byHash.equal_range(std::hash<std::string_view> {}(text));
+        for (auto at = found.first; at != found.second; ++at) {
+            if (standsFor(m_record, at->second.piece, text))
+                return &at->second.tag;
+        }
+        return nullptr;
+    }
+
+private:
+    struct Entry
+    {
+        Piece piece;
+        std::size_t tag;
+    };
+    std::string_view m_record;
+    std::unordered_multimap<std::size_t, Entry> m_byHash;
+};
+
+// Reads a record, or the part of it from a place on, into a reading, keeping
+// each run it copies and each piece in doubt by its place in the whole record.
+class RecordReader
+{
+public:
+    RecordReader(std::string_view record, Reading& reading, bool keepRuns)
+        : m_record(record)
+        , m_reading(reading)
+        , m_keepRuns(keepRuns)
+    {
+    }
+    // Reads the record from begin on; held: a "\?;" part after a marked
+    // record's close is read for its doubt.
+    void read(std::size_t begin, bool held);
+
+private:
+    // Where the escaped form written two versions ago may close, with what an
+    // older version appended after it: the count of its runs before, and where
+    // the appended text begins.
+    struct Closing
+    {
+        std::size_t runs;
+        std::size_t from;
+    };
+    // The record read as the escaped form from begin on.
+    struct EscapedScan
+    {
+        std::vector<Piece> runs; // as far as the form held
+        std::vector<Closing> closings;
+        bool whole = false; // the record is of that form, ending in its closing
+    };
+
+    // A run read beyond doubt, where it stands in the record.
+    void keepRun(const Piece& piece)
+    {
+        if (!m_keepRuns)
+            return;
+        std::string buffer;
+        keepDecoded(std::string(textOf(m_record, piece, buffer)));
+    }
+    void keepRun(std::size_t from, std::size_t size) { keepRun(Piece { from, size, false }); }
+    // A run of the marked form, decoded.
+    void keepDecoded(std::string run)
+    {
+        if (!m_keepRuns)
+            return;
+        m_reading.copiedBytes += run.size();
+        m_reading.runs.push_back(std::move(run));
+    }
+    void doubt(std::size_t from, std::size_t size, bool escaped = false)
+    {
+        m_reading.doubtful.push_back({ from, size, escaped });
+    }
+    void doubtFragment(std::size_t from)
+    {
+        if (from < m_record.size())
+            doubt(from, m_record.size() - from);
+    }
+    // Adds what a reading of the marked form holds.
+    void keep(Reading&& marked)
+    {
+        if (m_reading.runs.empty())
+            m_reading.runs.swap(marked.runs);
+        for (std::string& run : marked.runs)
+            m_reading.runs.push_back(std::move(run));
+        m_reading.doubtful.insert(
+            m_reading.doubtful.end(), marked.doubtful.begin(), marked.doubtful.end());
+        m_reading.joinedFrom.insert(
+            m_reading.joinedFrom.end(), marked.joinedFrom.begin(), marked.joinedFrom.end());
+        m_reading.joinedTo = marked.joinedTo;
+        m_reading.copiedBytes += marked.copiedBytes;
+        m_reading.keptFrom = marked.keptFrom;
+        m_reading.marked = true;
+    }
+    // Calls each(at, end) for each piece from from on that a ";" ends at end.
+    template <typename Each> void forEachPiece(std::size_t from, const Each& each) const
+    {
+        for (std::size_t end = m_record.find(runEnd, from); end != std::string_view::npos;
+             from = end + 1, end = m_record.find(runEnd, from))
+            each(from, end);
+    }
+    bool readMarked(std::size_t begin, bool held);
+    void readAppended(std::size_t from);
+    EscapedScan scanEscaped(std::size_t begin) const;
+    void readPlain(std::size_t begin, EscapedScan&& escaped);
+
+    std::string_view m_record;
+    Reading& m_reading;
+    // Runs are kept; else only what is in doubt, as the runs of a record kept
+    // for its doubt are those of the record it follows.
+    bool m_keepRuns;
+};
+
+void RecordReader::read(std::size_t begin, bool held)
+{
+    if (m_record.compare(begin, openMark.size(), openMark) == 0) {
+        // Read apart, as what it reads before its runs fail to reach the close is dropped.
+        Reading marked;
+        if (RecordReader(m_record, marked, m_keepRuns).readMarked(begin, held)) {
+            keep(std::move(marked));
+            return;
+        }
+    }
+    EscapedScan escaped = scanEscaped(begin);
+    if (!escaped.whole) {
+        readPlain(begin, std::move(escaped));
         return;
     }
-    if (pieces.size() > 1)
-        reading.doubtful.push_back(text.substr(0, text.rfind(runEnd)));
-    for (std::string& piece : pieces)
-        reading.doubtful.push_back(std::move(piece));
+    m_reading.runs.reserve(m_reading.runs.size() + escaped.runs.size());
+    for (const Piece& run : escaped.runs)
+        keepRun(run);
 }
 
-// The runs of a record that begins with openMark, then what a version knowing
-// only the plain form appended after its closing mark, which begins at
-// closeAt; false when its runs do not reach the closing mark whole, as its
-// writer leaves them.
-bool readMarked(const std::string& record, Reading& reading, std::size_t* closeAt = nullptr)
+// What a version knowing only the plain form appended after a form's last run,
+// from from on: each run followed by ";", though a run may hold ";" itself.  One
+// piece is one run; where there are more, which of them a run joins cannot be
+// told, and each piece, and all of them joined, is doubtful.
+void RecordReader::readAppended(std::size_t from)
+{
+    const std::size_t last = m_record.rfind(runEnd);
+    if (last == std::string_view::npos || last < from) {
+        doubtFragment(from);
+        return;
+    }
+    doubtFragment(last + 1);
+    const std::size_t first = m_record.find(runEnd, from);
+    if (first == last) {
+        keepRun(from, last - from);
+        return;
+    }
+    doubt(from, last - from);
+    forEachPiece(from, [this](std::size_t at, std::size_t end) { doubt(at, end - at); });
+}
+
+// The runs of a record that begins at begin with openMark, then what a
+// version knowing only the plain form appended after its closing mark, or,
+// where held, the doubt of a record kept after it; false when its runs do not
+// reach the closing mark whole, as its writer leaves them.
+bool RecordReader::readMarked(std::size_t begin, bool held)
 {
     std::string run;
-    for (std::size_t i = openMark.size(); i < record.size(); ++i) {
-        const char c = record[i];
+    for (std::size_t i = begin + openMark.size(); i < m_record.size(); ++i) {
+        const char c = m_record[i];
         if (c == runEnd) {
-            reading.runs.push_back(std::move(run));
+            keepDecoded(std::move(run));
             run.clear();
             continue;
         }
@@ -165,13 +331,19 @@ bool readMarked(const std::string& record, Reading& reading, std::size_t* closeA
             run += c;
             continue;
         }
-        const char next = i + 1 < record.size() ? record[i + 1] : '\0';
+        const char next = i + 1 < m_record.size() ? m_record[i + 1] : '\0';
         if (next == closing && run.empty()) {
-            if (closeAt)
-                *closeAt = i;
             const std::size_t after = i + 2;
-            const bool withEnd = after < record.size() && record[after] == runEnd;
-            readAppended(record.substr(withEnd ? after + 1 : after), reading);
+            const std::size_t tail
+                = after < m_record.size() && m_record[after] == runEnd ? after + 1 : after;
+            const std::size_t runs = m_reading.runs.size();
+            if (held && tail != after && m_record.compare(tail, heldMark.size(), heldMark) == 0) {
+                RecordReader(m_record, m_reading, false).read(tail + heldMark.size(), false);
+            } else {
+                readAppended(tail);
+            }
+            if (m_reading.runs.size() == runs)
+                m_reading.keptFrom = after;
             return true;
         }
         if (next != escape && next != escapedRunEnd)
@@ -182,122 +354,174 @@ bool readMarked(const std::string& record, Reading& reading, std::size_t* closeA
     return false;
 }
 
-// A place where the escaped form written two versions ago may close, with
-// what an older version appended after it: the count of its runs before, and
-// where the appended text begins.
-struct Closing
-{
-    std::size_t runs;
-    std::size_t from;
-};
-
 // The record read as the escaped form: each run with "\" before each "\" and
 // ";" it holds, followed by ";", then one "\" that closes it.  Its writer
 // wrote it only once a run held ";", and closed it after a whole run, the
-// record's last character until an older version appended after it.  True
+// record's last character until an older version appended after it.  Whole
 // where the record is that form, ending in its closing (what follows its last
-// whole run is none); otherwise closings holds each "\"
-// after a whole run, a run holding ";" among those before, at which it may
-// close before older appends.
-bool readEscaped(
-    const std::string& record, std::vector<std::string>& runs, std::vector<Closing>& closings)
+// whole run is none); otherwise closings holds each "\" after a whole run, a
+// run holding ";" among those before, at which it may close before older
+// appends.
+RecordReader::EscapedScan RecordReader::scanEscaped(std::size_t begin) const
 {
-    std::string run;
+    EscapedScan scan;
+    std::size_t start = begin;
     bool runStart = true;
-    bool heldRunEnd = false;
-    for (std::size_t i = 0; i < record.size(); ++i) {
-        const char c = record[i];
+    bool runEscaped = false; // the run being read holds an escape
+    bool runHoldsEnd = false; // the run being read holds a ";"
+    bool heldRunEnd = false; // a whole run before holds a ";"
+    for (std::size_t i = begin; i < m_record.size(); ++i) {
+        const char c = m_record[i];
         if (c == runEnd) {
-            heldRunEnd = heldRunEnd || run.find(runEnd) != std::string::npos;
-            runs.push_back(std::move(run));
-            run.clear();
+            heldRunEnd = heldRunEnd || runHoldsEnd;
+            scan.runs.push_back({ start, i - start, runEscaped });
+            start = i + 1;
             runStart = true;
+            runEscaped = runHoldsEnd = false;
             continue;
         }
         if (c != escape) {
-            run += c;
             runStart = false;
             continue;
         }
         // The record's last "\" closes it, after a fragment of a run too (none).
-        if (heldRunEnd && i + 1 == record.size())
-            return true;
+        if (heldRunEnd && i + 1 == m_record.size()) {
+            scan.whole = true;
+            return scan;
+        }
         if (runStart && heldRunEnd)
-            closings.push_back({ runs.size(), i + 1 });
-        const char next = i + 1 < record.size() ? record[i + 1] : '\0';
+            scan.closings.push_back({ scan.runs.size(), i + 1 });
+        const char next = i + 1 < m_record.size() ? m_record[i + 1] : '\0';
         if (next != escape && next != runEnd)
-            return false;
-        run += next;
+            return scan;
+        runHoldsEnd = runHoldsEnd || next == runEnd;
+        runEscaped = true;
         runStart = false;
         ++i;
     }
-    return false;
+    return scan;
 }
 
 // A record of the plain form, or of the escaped form followed by what an older
 // version appended: a plain record whose run ends in "\" and another begins
 // with one reads as either.  A run counts only where every reading holds it;
 // what one reading holds and another does not is doubtful.
-Reading readPlain(const std::string& record, std::vector<std::string> escaped,
-    const std::vector<Closing>& closings)
+//
+// Each closing is a reading: the escaped runs before it, then what was
+// appended after it, which holds one run only where one ";" follows the
+// closing.  At most one closing is so followed, the one after the record's
+// last ";" but one, so that a piece is in every reading where it is among the
+// escaped runs before the first closing, or it is the one run appended after
+// that closing and among the escaped runs before the next.
+void RecordReader::readPlain(std::size_t begin, EscapedScan&& escaped)
 {
-    Reading reading;
-    std::string fragment;
-    std::vector<std::string> pieces = endedPieces(record, fragment);
-    if (!fragment.empty())
-        reading.doubtful.push_back(std::move(fragment));
+    const std::size_t last = m_record.rfind(runEnd);
+    const bool anyEnd = last != std::string_view::npos && last >= begin;
+    doubtFragment(anyEnd ? last + 1 : begin);
+    if (!anyEnd)
+        return;
+    const std::vector<Closing>& closings = escaped.closings;
     if (closings.empty()) {
-        reading.runs = std::move(pieces);
-        return reading;
+        forEachPiece(begin, [this](std::size_t at, std::size_t end) { keepRun(at, end - at); });
+        return;
     }
-    // Each closing is a reading: the escaped runs before it, then the one run
-    // appended after it, where one alone was.  A run is in every reading that
-    // closes after its first escaped place; those closing before it must have
-    // it as their appended run.
-    std::unordered_map<std::string, std::size_t> firstEscaped;
-    for (std::size_t k = escaped.size(); k-- > 0;)
-        firstEscaped[escaped[k]] = k;
-    std::vector<Reading> appended(closings.size());
-    for (std::size_t c = 0; c < closings.size(); ++c)
-        readAppended(record.substr(closings[c].from), appended[c]);
-    const auto inEveryReading = [&](const std::string& piece) {
-        const auto found = firstEscaped.find(piece);
-        const std::size_t first = found == firstEscaped.end() ? escaped.size() : found->second;
-        for (std::size_t c = 0; c < closings.size() && closings[c].runs <= first; ++c) {
-            if (appended[c].runs.size() != 1 || appended[c].runs.front() != piece)
-                return false;
+    const std::size_t beforeNext = closings.size() > 1 ? closings[1].runs : escaped.runs.size();
+    PieceIndex before(m_record);
+    for (std::size_t k = 0; k < std::min(beforeNext, escaped.runs.size()); ++k)
+        before.add(escaped.runs[k], k);
+    const Closing& firstClosing = closings.front();
+    const std::size_t firstEnd = m_record.find(runEnd, firstClosing.from);
+    const bool oneAppended = firstEnd == last;
+    PieceIndex certain(m_record);
+    forEachPiece(begin, [&](std::size_t at, std::size_t end) {
+        const std::string_view piece = m_record.substr(at, end - at);
+        const std::size_t* found = before.find(piece);
+        const std::size_t first = found ? *found : escaped.runs.size();
+        const bool inEvery = first < firstClosing.runs
+            || (oneAppended && (closings.size() == 1 || first < closings[1].runs)
+                && piece == m_record.substr(firstClosing.from, firstEnd - firstClosing.from));
+        if (inEvery) {
+            keepRun(at, end - at);
+            certain.add({ at, end - at }, 0);
+        } else {
+            doubt(at, end - at);
         }
-        return true;
+    });
+    // What every reading holds is no doubt, also where a reading holds it twice.
+    const auto doubtUnlessCertain = [&](const Piece& piece) {
+        std::string buffer;
+        if (!certain.find(textOf(m_record, piece, buffer)))
+            m_reading.doubtful.push_back(piece);
     };
-    for (std::string& piece : pieces)
-        (inEveryReading(piece) ? reading.runs : reading.doubtful).push_back(std::move(piece));
-    for (std::string& run : escaped)
-        reading.doubtful.push_back(std::move(run));
-    for (Reading& each : appended) {
-        for (std::vector<std::string>* list : { &each.runs, &each.doubtful })
-            reading.doubtful.insert(reading.doubtful.end(), list->begin(), list->end());
+    for (const Piece& run : escaped.runs)
+        doubtUnlessCertain(run);
+    // What each closing's appends hold: the run it begins with, the pieces
+    // after, all of them joined where there are more, and a fragment.
+    for (const Closing& each : closings) {
+        const std::size_t end = m_record.find(runEnd, each.from);
+        if (end == std::string_view::npos) {
+            doubtFragment(each.from);
+            continue;
+        }
+        doubtUnlessCertain({ each.from, end - each.from });
+        if (end != last)
+            m_reading.joinedFrom.push_back(each.from);
     }
-    return reading;
+    m_reading.joinedTo = last;
 }
 
 } // namespace
 
+std::vector<std::string> DiaryCommand::RecordReading::doubtfulTexts(const std::string& record) const
+{
+    std::vector<std::string> texts;
+    std::string buffer;
+    for (const Piece& piece : doubtful)
+        texts.emplace_back(textOf(record, piece, buffer));
+    for (const std::size_t from : joinedFrom)
+        texts.push_back(record.substr(from, joinedTo - from));
+    return texts;
+}
+
 DiaryCommand::RecordReading DiaryCommand::readRecord(const std::string& executedCommands)
 {
     RecordReading reading;
-    if (startsWith(executedCommands, openMark)) {
-        reading.marked = readMarked(executedCommands, reading);
-        if (reading.marked)
-            return reading;
-        reading = {};
+    RecordReader(executedCommands, reading, true).read(0, true);
+    return reading;
+}
+
+struct DiaryCommand::Doubts::Impl
+{
+    Impl(const std::string& record)
+        : m_record(record)
+        , m_pieces(record)
+    {
     }
-    std::vector<std::string> escaped;
-    std::vector<Closing> closings;
-    if (readEscaped(executedCommands, escaped, closings)) {
-        reading.runs = std::move(escaped);
-        return reading;
-    }
-    return readPlain(executedCommands, std::move(escaped), closings);
+    const std::string& m_record;
+    PieceIndex m_pieces;
+    std::unordered_set<std::size_t> m_joinedFrom;
+    std::size_t m_joinedTo = 0;
+};
+
+DiaryCommand::Doubts::Doubts(const std::string& record, const RecordReading& reading)
+    : impl(std::make_unique<Impl>(record))
+{
+    for (const Piece& piece : reading.doubtful)
+        impl->m_pieces.add(piece, 0);
+    impl->m_joinedFrom.insert(reading.joinedFrom.begin(), reading.joinedFrom.end());
+    impl->m_joinedTo = reading.joinedTo;
+}
+
+DiaryCommand::Doubts::~Doubts() = default;
+
+bool DiaryCommand::Doubts::holds(const std::string& text) const
+{
+    if (impl->m_pieces.find(text))
+        return true;
+    // Joined texts all end at one place: only the one as long as text can be it.
+    const std::size_t to = impl->m_joinedTo;
+    return text.size() <= to && impl->m_joinedFrom.count(to - text.size()) != 0
+        && impl->m_record.compare(to - text.size(), text.size(), text) == 0;
 }
 
 std::vector<std::string> DiaryCommand::executedRuns(const std::string& executedCommands)
@@ -325,6 +549,20 @@ std::string DiaryCommand::rewrittenRecord(
     return executedRecord(runs, startsWith(executedCommands, openMark));
 }
 
+std::string DiaryCommand::rebuiltRecord(
+    const std::string& executedCommands, const RecordReading& reading)
+{
+    if (reading.doubtful.empty() && reading.joinedFrom.empty())
+        return rewrittenRecord(executedCommands, reading.runs);
+    std::string record = executedRecord(reading.runs, true);
+    // The part after the closing mark stays as it stands, its ";" or none too.
+    if (reading.keptFrom != std::string::npos) {
+        record.pop_back();
+        return record.append(executedCommands, reading.keptFrom, std::string::npos);
+    }
+    return record + heldMark + executedCommands;
+}
+
 bool DiaryCommand::isWholeRecord(const std::string& executedCommands)
 {
     return rewrittenRecord(executedCommands, executedRuns(executedCommands)) == executedCommands;
@@ -348,22 +586,9 @@ void DiaryCommand::appendExecuted(std::string& executedCommands, const std::stri
         appendToWholeRecord(executedCommands, command);
         return;
     }
-    // What an older version appended after the marked form, where it counts
-    // for no line, stays as it is, for the lines it may name to be asked
-    // about: the run goes in before the close, after the runs before it.
-    RecordReading reading;
-    std::size_t closeAt = std::string::npos;
-    RecordReading before;
-    if (startsWith(executedCommands, openMark) && readMarked(executedCommands, reading, &closeAt)
-        && !reading.doubtful.empty()
-        && readMarked(executedCommands.substr(0, closeAt) + closeMark, before)
-        && before.runs.size() == reading.runs.size()) {
-        std::string run;
-        appendMarked(run, command);
-        executedCommands.insert(closeAt, run);
-        return;
-    }
-    executedCommands = recordWith(executedCommands, command);
+    RecordReading reading = readRecord(executedCommands);
+    reading.runs.push_back(command);
+    executedCommands = rebuiltRecord(executedCommands, reading);
 }
 
 void DiaryCommand::appendToWholeRecord(std::string& executedCommands, const std::string& command)
@@ -398,14 +623,16 @@ DiaryCommand::ExecutedSet DiaryCommand::executedSet(const std::string& executedC
 std::vector<DiaryCommand> DiaryCommand::parse(
     const std::string& commands, const std::string& executedCommands, const Expander& expand)
 {
-    RecordReading reading = readRecord(executedCommands);
-    return parse(commands, ExecutedSet(reading.runs.begin(), reading.runs.end()), expand,
-        ExecutedSet(reading.doubtful.begin(), reading.doubtful.end()));
+    const RecordReading reading = readRecord(executedCommands);
+    const Doubts doubts(executedCommands, reading);
+    return parse(commands, ExecutedSet(reading.runs.begin(), reading.runs.end()), expand, &doubts);
 }
 
 std::vector<DiaryCommand> DiaryCommand::parse(const std::string& commands,
-    const ExecutedSet& executed, const Expander& expand, const ExecutedSet& doubtful)
+    const ExecutedSet& executed, const Expander& expand, const Doubts* doubts)
 {
+    const auto inDoubt
+        = [doubts](const std::string& text) { return doubts && doubts->holds(text); };
     std::vector<DiaryCommand> parsed;
     bool autoStart = false;
     bool autoEnd = false;
@@ -427,8 +654,7 @@ std::vector<DiaryCommand> DiaryCommand::parse(const std::string& commands,
         // apart, and which another line's words may give as well.
         const std::string& text = parsed.back().m_command;
         parsed.back().m_doubtful = !isExecuted
-            && (doubtful.count(text) != 0 || doubtful.count(whole) != 0
-                || (whole != text && executed.count(whole) != 0));
+            && (inDoubt(text) || inDoubt(whole) || (whole != text && executed.count(whole) != 0));
     }
     return parsed;
 }

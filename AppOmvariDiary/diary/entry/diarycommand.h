@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -52,10 +53,11 @@ public:
     static std::vector<DiaryCommand> parse(
         const std::string& commands, const std::string& executedCommands, const Expander& expand);
     // The same, executed holding the runs of the executed commands and
-    // doubtful what the record may name but cannot tell apart.
+    // doubts, when given, what the record may name but cannot tell apart.
     using ExecutedSet = std::unordered_set<std::string>;
+    class Doubts;
     static std::vector<DiaryCommand> parse(const std::string& commands, const ExecutedSet& executed,
-        const Expander& expand, const ExecutedSet& doubtful = {});
+        const Expander& expand, const Doubts* doubts = nullptr);
 
     // A command line as a program and its arguments: the line is split first
     // (blanks separate, double or single quotes group, a backslash in double
@@ -85,7 +87,9 @@ public:
     // then each run with "\\" for each "\" and "\:" for each ";" it holds,
     // followed by ";", then "\>;".  A record is of it only where it begins
     // with "\<;" and its runs reach the closing "\>" whole, as its writers
-    // (this version and the one before) always leave them.
+    // (this version and the one before) always leave them.  After "\>;",
+    // "\?;" begins a record that held doubt when it was rebuilt: it is read
+    // for what it holds in doubt only, as its runs are those before the mark.
     //
     // Escaped form, written two versions ago once a run held ";": each run
     // with "\" before each "\" and ";" it holds, followed by ";", then one
@@ -102,14 +106,57 @@ public:
     // rest is doubtful (RecordReading).  A run cut short after the last
     // whole run of any form counts for no line either.  A record that its
     // runs do not write back as it stands is written whole from them before a
-    // run is added, marked where it was.
+    // run is added, marked where it was; where it holds doubt, it is written
+    // in the marked form and the part that holds the doubt follows the
+    // closing mark as it stands, after "\?;" where it is not already there:
+    // a doubt lasts until the line is asked about.
+    //
+    // A record is read in one pass, in time and memory linear in its length,
+    // whatever its shape: what it holds in doubt is kept by its position in
+    // the record, never copied.
     struct RecordReading
     {
+        // A text of the record read, by where it stands in the record.
+        struct Piece
+        {
+            std::size_t from = 0;
+            std::size_t size = 0;
+            // It stands in the escaped form: "\" before each "\" and ";" of the text.
+            bool escaped = false;
+        };
         std::vector<std::string> runs; // those the record names beyond doubt, in order
-        std::vector<std::string> doubtful; // what it may name, but cannot tell apart
+        std::vector<Piece> doubtful; // what it may name, but cannot tell apart
+        // Also in doubt: each text from one of joinedFrom to joinedTo, which
+        // all end at the record's last ";" (runs that older versions appended
+        // after each place where the escaped form may close, joined).
+        std::vector<std::size_t> joinedFrom;
+        std::size_t joinedTo = 0;
         bool marked = false; // the record is of the marked form
+        // Where the part of a marked record that holds its doubt begins (right
+        // after the closing "\>"), kept as it stands when the record is
+        // rebuilt; npos where the record has none such.
+        std::size_t keptFrom = std::string::npos;
+        std::size_t copiedBytes = 0; // of the record, into runs: at most its length
+
+        // What the reading keeps: at most four for each ";" of the record, and four.
+        std::size_t keptPieces() const { return runs.size() + doubtful.size() + joinedFrom.size(); }
+        // Every text in doubt, copied: for a look at a small record.
+        std::vector<std::string> doubtfulTexts(const std::string& record) const;
     };
     static RecordReading readRecord(const std::string& executedCommands);
+    // The texts a reading of record holds in doubt, each looked up at once;
+    // record must outlive it.
+    class Doubts
+    {
+    public:
+        Doubts(const std::string& record, const RecordReading& reading);
+        ~Doubts();
+        bool holds(const std::string& text) const;
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> impl;
+    };
     // The runs of executedCommands, in the order recorded.
     static std::vector<std::string> executedRuns(const std::string& executedCommands);
     // The runs of executedCommands, each looked up at once however many there are.
@@ -119,6 +166,10 @@ public:
     // The record of runs written in place of executedCommands: marked where it was.
     static std::string rewrittenRecord(
         const std::string& executedCommands, const std::vector<std::string>& runs);
+    // The record of reading's runs written in place of executedCommands, read
+    // as reading: what it holds in doubt stays in doubt.
+    static std::string rebuiltRecord(
+        const std::string& executedCommands, const RecordReading& reading);
     // Whether executedCommands is the record of its runs as rewrittenRecord writes it.
     static bool isWholeRecord(const std::string& executedCommands);
     // Records command as run after those of executedCommands, whatever the record holds.

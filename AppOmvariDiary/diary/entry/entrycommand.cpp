@@ -201,12 +201,13 @@ int EntryCommand::runCommand(const std::string& command, bool& complete)
 
 int EntryCommand::clearCommand(const std::string& command)
 {
-    std::vector<std::string> kept;
-    for (std::string& run : DiaryCommand::executedRuns(impl->m_executedCommands)) {
-        if (!run.empty() && run != command)
-            kept.push_back(std::move(run));
-    }
-    impl->m_executedCommands = DiaryCommand::rewrittenRecord(impl->m_executedCommands, kept);
+    // What the record holds in doubt stays so, for the lines it may name to be asked about.
+    DiaryCommand::RecordReading reading = DiaryCommand::readRecord(impl->m_executedCommands);
+    std::vector<std::string>& runs = reading.runs;
+    runs.erase(std::remove_if(runs.begin(), runs.end(),
+                   [&](const std::string& run) { return run.empty() || run == command; }),
+        runs.end());
+    impl->m_executedCommands = DiaryCommand::rebuiltRecord(impl->m_executedCommands, reading);
     OV_CHECK(parseCommands());
     touchParsed();
     return OVErrC_ok;
@@ -301,8 +302,8 @@ int EntryCommand::parseCommands()
     m.m_recordWhole
         = DiaryCommand::rewrittenRecord(m.m_executedCommands, runs) == m.m_executedCommands;
     m.m_executed = DiaryCommand::ExecutedSet(runs.begin(), runs.end());
-    m.m_parsed = DiaryCommand::parse(m.m_commands, m.m_executed, expand,
-        DiaryCommand::ExecutedSet(reading.doubtful.begin(), reading.doubtful.end()));
+    const DiaryCommand::Doubts doubts(m.m_executedCommands, reading);
+    m.m_parsed = DiaryCommand::parse(m.m_commands, m.m_executed, expand, &doubts);
     m.m_positions.clear();
     m.m_open = 0;
     for (std::size_t i = 0; i < m.m_parsed.size(); ++i) {
