@@ -398,11 +398,9 @@ OVDate DateTextParser::parse(const OVDateText& text)
 OVDate DateTextParser::ordinaryDate()
 {
     const OVDate date = m_cursor.toDate(OVZoneKeep);
-    if (m_cursor.m_year >= OVDate::firstYear && m_cursor.m_year <= OVDate::lastYear
-        && date.getYear() <= OVDate::lastYear)
+    if (OVDate::holdsYears(m_cursor.m_year, date.getYear()))
         return date;
-    m_refusal = "the year must be " + std::to_string(OVDate::firstYear) + " to "
-        + std::to_string(OVDate::lastYear);
+    m_refusal = OVDate::heldYearsReason();
     return OVDate::nullDate();
 }
 

@@ -594,10 +594,10 @@ bool RepeatRun::next(
         OccurrenceWalk walk(*this, current);
         for (int i = 0; !found && i < RepeatNextStepLimit && walk.step(); ++i) {
             const OVDate anchor = walk.start().isValid() ? walk.start() : walk.end();
-            // Past the years of an ordinary date an occurrence would sort and show as none.
-            if (anchor.getYear() > OVDate::lastYear)
-                break;
-            found = anchor > now && !isExcluded(walk.end());
+            // Past the years of an ordinary date the walk stops, on that occurrence: the caller
+            // refuses it.
+            found
+                = anchor.getYear() > OVDate::lastYear || (anchor > now && !isExcluded(walk.end()));
             if (found)
                 break;
             if (!(anchor > now))
