@@ -175,6 +175,9 @@ bool OVDate::isInHeldYears() const
     // turned to a wall clock at all.
     if (!isValid() || m_date[0] < firstYear - 1 || m_date[0] > lastYear)
         return false;
+    // No clock is a day away from universal time: only the first and last years need one.
+    if (m_date[0] > firstYear && m_date[0] < lastYear)
+        return true;
     std::int64_t shown = 0;
     int month = 0;
     int day = 0;

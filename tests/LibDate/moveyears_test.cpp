@@ -6,6 +6,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdaynumber.h"
 #include "LibDate/date/ovslotoffset.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibDate/date/ovwallclock.h"
 #include "tests/LibDate/zonescope.h"
 #include "tests/common/thoroughness.h"
@@ -126,6 +127,13 @@ bool heldAt(std::int64_t instant, std::int64_t offset)
     return shown >= 1 && shown <= 9997 && yearAt(instant, 0) <= 9997;
 }
 
+// Whether a date lies in the years a date may hold, shown on its own code's offset.
+bool held(const OVDate& date)
+{
+    return date.isValid() && !date.isBeginning()
+        && heldAt(OVWallClock::secondsOf(date), timeZoneOffset(date.getTimeZone(), true));
+}
+
 // A move by whole days or elapsed seconds only, small enough to count out, on a fixed offset:
 // how far it moves an instant; false for any other.
 bool countedMove(const OVSlotOffset& o, std::int64_t& seconds)
@@ -150,11 +158,11 @@ TEST(SlotMoveYears, AMoveIsRefusedOrLandsWithinTheYearsAndReadsBack)
         for (const std::vector<int>& f : starts()) {
             const OVDate start(f[0], f[1] - 1, f[2] - 1, f[3], f[4], 0, 0, clock.zone);
             // West of universal time the last evening of 9997 is already 9998 there: no date.
-            if (!start.isInHeldYears())
+            if (!held(start))
                 continue;
             // An hour's slot, or a lone date where that hour would leave the years.
             const OVDate hourLater = OVWallClock::after(start, OVDuration(3600));
-            const OVDate end = hourLater.isInHeldYears() ? hourLater : start;
+            const OVDate end = held(hourLater) ? hourLater : start;
             for (const OVSlotOffset& offset : moves) {
                 SCOPED_TRACE(std::string(clock.name) + " " + start.format("%Y-%m-%d %H:%M") + " "
                     + partsOf(offset));
@@ -179,7 +187,7 @@ TEST(SlotMoveYears, AMoveIsRefusedOrLandsWithinTheYearsAndReadsBack)
                     continue;
                 }
                 for (const OVDate& date : { movedStart, movedEnd }) {
-                    EXPECT_TRUE(date.isInHeldYears()) << date.format("%Y-%m-%d %H:%M %Z");
+                    EXPECT_TRUE(held(date)) << date.format("%Y-%m-%d %H:%M %Z");
                     EXPECT_EQ(storedAndRead(date), date) << date.format("%Y-%m-%d %H:%M %Z");
                 }
             }
