@@ -1100,7 +1100,9 @@ bool tokeniseDateText(OVTokenSet& tokens, const std::string& text)
         else if (isAsciiLetter(c))
             next = tokeniseWord(tokens, text, pos, true, 0);
         else if (isBlankChar(c))
-            next = tokeniseSpace(tokens, text, pos);
+            // A carriage return, blank to a date text, is none to the space tokeniser: passed
+            // over all the same, so that a text not cleaned first (an offset's) ends.
+            next = std::max(pos + 1, tokeniseSpace(tokens, text, pos));
         else
             tokens.addChar(c, 0);
         if (!isBlankChar(c) && static_cast<std::size_t>(next - pos) > maxDateTokenLength)
