@@ -6,10 +6,12 @@
 // under a zone preference as one that reads back as its own instant, on a
 // machine in a zone the input picks, also on the days its clocks change; a time
 // of day read as typed stays within its day and reads back from the way it
-// is shown; a stray letter or two of a name, typed, names nothing.
+// is shown; a stray letter or two of a name, typed, names nothing; read as an offset, the text
+// moves a slot near either end of the years into them or is refused, and what it moves reads back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include <QList>
@@ -23,7 +25,9 @@
 #include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovslotoffset.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/date/ovworkdaylist.h"
 #include "fuzz/machinezones.h"
 
@@ -218,6 +222,48 @@ void checkUnderPickedNames(const std::uint8_t* data, std::size_t size)
     checkStrayLettersAreRefused(data + 2, text);
     locale.setDefaultLocale(true);
 }
+
+// The text read as an offset moves an hour's slot from a start the first bytes pick, in the
+// first, the last or a middle year, on the machine's clock or a fixed one from +14:00 to -12:00:
+// the move is refused with the date reader's reason (or as a start put after its end) and leaves
+// its outputs alone, or both ends lie in the years a date may hold and read back from their
+// stored form.
+void checkMoveStaysWithinTheYears(
+    const std::uint8_t* data, std::size_t size, const std::string& text)
+{
+    OVSlotOffset offset;
+    if (size < 4 || !OVSlotOffset::read(text, offset))
+        return;
+    static const int years[] = { 1, 2, 2026, 9996, 9997 };
+    static const int zones[] = { OVZoneLocal, 0, 100800, -86400 };
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        bits = bits << 8 | data[i];
+    const OVDate start(years[bits % 5], int(bits / 5 % 12), int(bits / 60 % 31),
+        int(bits / 1860 % 24), int(bits / 44640 % 60), 0, 0, zones[bits / 2678400 % 4]);
+    if (!start.isInHeldYears())
+        return;
+    const OVDate hourLater = OVWallClock::after(start, OVDuration(3600));
+    const OVDate end = hourLater.isInHeldYears() ? hourLater : start;
+    OVDate movedStart = OVDate::infinite();
+    OVDate movedEnd = OVDate::infinite();
+    std::string why;
+    if (!OVWallClock::moveSlotBy(start, end, offset, movedStart, movedEnd, why)) {
+        if ((why != OVDate::heldYearsReason() && why != "the start would come after the end")
+            || !movedStart.isInfinite() || !movedEnd.isInfinite())
+            std::abort();
+        return;
+    }
+    for (const OVDate& date : { movedStart, movedEnd }) {
+        std::ostringstream out;
+        out << date;
+        std::istringstream in(out.str());
+        OVDate back;
+        in >> back;
+        if (!date.isInHeldYears() || back != date)
+            std::abort();
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -273,5 +319,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     checkChangeDay(data, size);
     checkUnderPickedNames(data, size);
+    checkMoveStaysWithinTheYears(data, size, text);
     return 0;
 }

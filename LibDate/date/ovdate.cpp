@@ -159,6 +159,32 @@ OVDate OVDate::now()
     return cache.date;
 }
 
+bool OVDate::holdsYears(std::int64_t shownYear, std::int64_t universalYear)
+{
+    return shownYear >= firstYear && shownYear <= lastYear && universalYear <= lastYear;
+}
+
+std::string OVDate::heldYearsReason()
+{
+    return "the year must be " + std::to_string(firstYear) + " to " + std::to_string(lastYear);
+}
+
+bool OVDate::isInHeldYears() const
+{
+    // A universal year outside these is shown outside the years on every clock, and is not
+    // turned to a wall clock at all.
+    if (!isValid() || m_date[0] < firstYear - 1 || m_date[0] > lastYear)
+        return false;
+    // No clock is a day away from universal time: only the first and last years need one.
+    if (m_date[0] > firstYear && m_date[0] < lastYear)
+        return true;
+    std::int64_t shown = 0;
+    int month = 0;
+    int day = 0;
+    civilOfDay(daysBeforeYear(1970) + OVWallClock::of(*this).day, shown, month, day);
+    return holdsYears(shown, m_date[0]);
+}
+
 void OVDate::setNull()
 {
     setParts(nullYear, 0, 0, 0);

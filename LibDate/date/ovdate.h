@@ -31,6 +31,11 @@ public:
     // beyond these years could be one of them or sort and show as none is.
     static constexpr int firstYear = 1;
     static constexpr int lastYear = 9997;
+    // The one check of those years, for a date read and a date moved alike: its year on its own
+    // clock from firstYear to lastYear, and in universal time no later than lastYear.
+    static bool holdsYears(std::int64_t shownYear, std::int64_t universalYear);
+    // Why a date outside those years is refused, as the date reader says it.
+    static std::string heldYearsReason();
 
     OVDate();
     explicit OVDate(int kind);
@@ -56,6 +61,9 @@ public:
     bool isInfinite() const;
     bool isBeginning() const;
     bool isValid() const { return !isNull() && !isInfinite(); }
+    // Whether this date lies in the years a date may hold (holdsYears), shown on its own clock;
+    // a reserved value never does.
+    bool isInHeldYears() const;
 
     int getYear() const { return m_date[0]; }
     int getDayOfYear() const { return m_date[1]; }

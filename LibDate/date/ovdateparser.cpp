@@ -400,11 +400,9 @@ OVDate DateTextParser::parse(const OVDateText& text)
 OVDate DateTextParser::ordinaryDate()
 {
     const OVDate date = m_cursor.toDate(OVZoneKeep);
-    if (m_cursor.m_year >= OVDate::firstYear && m_cursor.m_year <= OVDate::lastYear
-        && date.getYear() <= OVDate::lastYear)
+    if (OVDate::holdsYears(m_cursor.m_year, date.getYear()))
         return date;
-    m_refusal = "the year must be " + std::to_string(OVDate::firstYear) + " to "
-        + std::to_string(OVDate::lastYear);
+    m_refusal = OVDate::heldYearsReason();
     return OVDate::nullDate();
 }
 
@@ -1118,7 +1116,9 @@ bool tokeniseDateText(OVTokenSet& tokens, const std::string& text)
         else if (isAsciiLetter(c))
             next = tokeniseWord(tokens, text, pos, true, 0);
         else if (isBlankChar(c))
-            next = tokeniseSpace(tokens, text, pos);
+            // A carriage return, blank to a date text, is none to the space tokeniser: passed
+            // over all the same, so that a text not cleaned first (an offset's) ends.
+            next = std::max(pos + 1, tokeniseSpace(tokens, text, pos));
         else
             tokens.addChar(c, 0);
         if (!isBlankChar(c) && static_cast<std::size_t>(next - pos) > maxDateTokenLength)

@@ -19,12 +19,21 @@ bool isDigits(const std::string& token)
         && std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A sum of counts stays within this, however many items a text holds: far beyond any move a
+// date can make, far from overflow.
+constexpr std::int64_t maxSum = 1000000000000000LL;
+
 std::int64_t countOf(const std::string& digits)
 {
     std::int64_t value = 0;
     for (const char c : digits)
         value = std::min(maxCount, value * 10 + (c - '0'));
     return value;
+}
+
+void addCount(std::int64_t& sum, std::int64_t count)
+{
+    sum = std::clamp(sum + count, -maxSum, maxSum);
 }
 
 // One "+[-]k unit" or "+[-]h:m[:s]" after its "+"; false when it names no clock offset.
@@ -37,14 +46,14 @@ bool readItem(OVTokenSet& tokens, OVSlotOffset& offset, std::string* reason)
     const std::int64_t k = countOf(count) * sign;
     const std::string unit = tokens.take();
     if (unit == ":") {
-        offset.seconds += k * 3600;
+        addCount(offset.seconds, k * 3600);
         if (isDigits(tokens.front())) {
-            offset.seconds += countOf(tokens.take()) * sign * 60;
+            addCount(offset.seconds, countOf(tokens.take()) * sign * 60);
             if (tokens.takeChar(':')) {
                 const std::string secs = tokens.take();
                 if (!isDigits(secs))
                     return false;
-                offset.seconds += countOf(secs) * sign;
+                addCount(offset.seconds, countOf(secs) * sign);
             }
         }
         return true;
@@ -57,25 +66,25 @@ bool readItem(OVTokenSet& tokens, OVSlotOffset& offset, std::string* reason)
     }
     switch (offsetUnitOf(unit)) {
     case OVOffsetUnit::Second:
-        offset.seconds += k;
+        addCount(offset.seconds, k);
         return true;
     case OVOffsetUnit::Minute:
-        offset.seconds += k * 60;
+        addCount(offset.seconds, k * 60);
         return true;
     case OVOffsetUnit::Hour:
-        offset.seconds += k * 3600;
+        addCount(offset.seconds, k * 3600);
         return true;
     case OVOffsetUnit::Day:
-        offset.days += k;
+        addCount(offset.days, k);
         return true;
     case OVOffsetUnit::Week:
-        offset.weeks += k;
+        addCount(offset.weeks, k);
         return true;
     case OVOffsetUnit::Month:
-        offset.months += k;
+        addCount(offset.months, k);
         return true;
     case OVOffsetUnit::Year:
-        offset.years += k;
+        addCount(offset.years, k);
         return true;
     case OVOffsetUnit::WorkDay:
     case OVOffsetUnit::None:

@@ -200,18 +200,60 @@ OVDate movedFrom(const OVDate& date)
     return OVWallClock::standsFor(before).getTimeZone() == before.getTimeZone() ? date : named;
 }
 
-// wall moved by offset's calendar part, as a date text's offset moves a date's fields.
-OVWallClock calendarMoved(OVWallClock wall, const OVSlotOffset& offset)
+// A move of each kind longer than this, with a year to spare, leaves the years a date may hold
+// from any date in them: its count is refused before it is added, so that no sum can overflow.
+constexpr std::int64_t spanYears = OVDate::lastYear - OVDate::firstYear + 2;
+constexpr std::int64_t longestMonths = 12 * spanYears;
+constexpr std::int64_t longestDays = 366 * spanYears;
+constexpr std::int64_t longestSeconds = daySeconds * longestDays;
+
+// The calendar part of offset as months (years folded in) and days (weeks folded in); false
+// where either is longer than any move that stays within the years.
+bool calendarCounts(const OVSlotOffset& offset, std::int64_t& months, std::int64_t& days)
+{
+    std::int64_t yearMonths = 0;
+    std::int64_t weekDays = 0;
+    return !__builtin_mul_overflow(offset.years, 12, &yearMonths)
+        && !__builtin_add_overflow(yearMonths, offset.months, &months)
+        && !__builtin_mul_overflow(offset.weeks, 7, &weekDays)
+        && !__builtin_add_overflow(weekDays, offset.days, &days) && months >= -longestMonths
+        && months <= longestMonths && days >= -longestDays && days <= longestDays;
+}
+
+// wall moved by a calendar part of months and days, as a date text's offset moves a date's
+// fields.
+OVWallClock calendarMoved(OVWallClock wall, std::int64_t months, std::int64_t days)
 {
     std::int64_t year = 0;
     int month = 0;
     int dayOfMonth = 0;
     const std::int64_t epoch = DayNumber::daysBeforeYear(1970);
     DayNumber::civilOfDay(wall.day + epoch, year, month, dayOfMonth);
-    wall.day = DayNumber::dayOfCivil(year + offset.years, month + offset.months,
-                   dayOfMonth + 7 * offset.weeks + offset.days)
-        - epoch;
+    wall.day = DayNumber::dayOfCivil(year, month + months, dayOfMonth + days) - epoch;
     return wall;
+}
+
+// Whether a day and time on a clock lies in the years a date may hold, before it is placed.
+bool wallInHeldYears(const OVWallClock& wall)
+{
+    std::int64_t year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    const std::int64_t day = DayNumber::floorDiv(wall.wallSeconds(), daySeconds);
+    DayNumber::civilOfDay(day + DayNumber::daysBeforeYear(1970), year, month, dayOfMonth);
+    return OVDate::holdsYears(year, year);
+}
+
+// A date an offset moves: none leaves the reserved values (not set, never, the beginning).
+bool isOrdinary(const OVDate& date)
+{
+    return date.isValid() && !date.isBeginning();
+}
+
+bool refusedYears(std::string& reason)
+{
+    reason = OVDate::heldYearsReason();
+    return false;
 }
 
 } // namespace
@@ -228,12 +270,17 @@ bool OVWallClock::moveSlotBy(const OVDate& start, const OVDate& end,
 {
     OVDate newStart = start;
     OVDate newEnd = end;
-    if (startOffset != endOffset) {
+    std::int64_t months = 0;
+    std::int64_t days = 0;
+    if (startOffset != endOffset || isOrdinary(start) != isOrdinary(end)) {
         OVDate unused;
         if (!moveSlotBy(start, start, startOffset, newStart, unused, reason)
             || !moveSlotBy(end, end, endOffset, unused, newEnd, reason))
             return false;
-    } else if (!startOffset.isNone()) {
+    } else if (!startOffset.isNone() && isOrdinary(start)) {
+        if (!calendarCounts(startOffset, months, days) || startOffset.seconds < -longestSeconds
+            || startOffset.seconds > longestSeconds)
+            return refusedYears(reason);
         if (startOffset.hasCalendarPart()) {
             OVWallClock startWall = of(movedFrom(start));
             OVWallClock endWall = of(movedFrom(end));
@@ -242,8 +289,11 @@ bool OVWallClock::moveSlotBy(const OVDate& start, const OVDate& end,
             if (skipped > 0 && clockOf(end) == clockOf(start)
                 && endWall.wallSeconds() == of(end).wallSeconds() && !(end < start))
                 endWall.second -= skipped;
-            moveSlot(start, end, calendarMoved(startWall, startOffset),
-                calendarMoved(endWall, startOffset), newStart, newEnd);
+            startWall = calendarMoved(startWall, months, days);
+            endWall = calendarMoved(endWall, months, days);
+            if (!wallInHeldYears(startWall) || !wallInHeldYears(endWall))
+                return refusedYears(reason);
+            moveSlot(start, end, startWall, endWall, newStart, newEnd);
         }
         if (startOffset.seconds != 0) {
             const OVDuration elapsed(static_cast<int>(startOffset.seconds / daySeconds),
@@ -251,6 +301,8 @@ bool OVWallClock::moveSlotBy(const OVDate& start, const OVDate& end,
             newStart = after(newStart, elapsed);
             newEnd = after(newEnd, elapsed);
         }
+        if (!newStart.isInHeldYears() || !newEnd.isInHeldYears())
+            return refusedYears(reason);
     }
     if (!(end < start) && newEnd < newStart) {
         reason = "the start would come after the end";

@@ -76,7 +76,10 @@ struct OVWallClock
     // each by that much time passing (after).  An offset of nothing moves nothing, so a date in
     // a repeated hour keeps its pass.  A lone date is a slot of two equal ends.  A move that
     // would put the start after the end, where it was not before, moves nothing: false, and
-    // reason says why.
+    // reason says why; so does one whose calendar part or whole move would put an end outside
+    // the years a date may hold (OVDate::holdsYears), with the date reader's reason, whatever
+    // the size of its counts.  An offset leaves a reserved value (not set, never, the
+    // beginning) as it is.
     static bool moveSlotBy(const OVDate& start, const OVDate& end, const OVSlotOffset& offset,
         OVDate& movedStart, OVDate& movedEnd, std::string& reason);
     // The same with an offset for each end: equal ones move the slot whole as above, others

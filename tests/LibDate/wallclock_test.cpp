@@ -389,7 +389,8 @@ std::string partsOf(const OVSlotOffset& offset)
 
 } // namespace
 
-// An offset text reads with the date reader's words into a calendar part and an elapsed part;
+// An offset text reads with the date reader's words into a calendar part and an elapsed part,
+// its items apart by any blank the date reader takes for one (a carriage return too);
 // anything else (a date, workdays, a word that is no unit) is no offset, a refused unit with why.
 TEST(WallClockSlots, AnOffsetTextReadsAsItsCalendarAndElapsedParts)
 {
@@ -406,6 +407,7 @@ TEST(WallClockSlots, AnOffsetTextReadsAsItsCalendarAndElapsedParts)
         { "+2 mo +1 yr +3 mins +4 secs", "1 2 0 0 184", false },
         { "+1:30", "0 0 0 0 5400", false },
         { "+1 Day +-1 Day", "0 0 0 0 0", false },
+        { "\r+1 Day\r+1 Hour\r", "0 0 0 1 3600", false },
         { "+2 Workdays", "", false },
         { "next friday", "", false },
         { "2026-03-29 10:00", "", false },

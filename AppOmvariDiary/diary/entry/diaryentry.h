@@ -267,6 +267,9 @@ public:
     // checkAppointmentEnd for an end the program holds.
     bool checkAppointmentEndDate(
         const std::string& tag, const OVDate& end, std::string& errorText) const;
+    // The date a text written to the date field named tag gives, read as the field's check and
+    // write read it; the null date where it names none, or tag names no date field.
+    OVDate readFieldDate(const std::string& tag, const std::string& text) const;
 
     // --- Where the entry lies in time ----------------------------------------
     // A range starting at infinity means all time.  The entry's own slots for

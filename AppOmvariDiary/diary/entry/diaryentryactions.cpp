@@ -127,6 +127,12 @@ std::string slotRefusal(const std::string& name, const std::string& why, const O
     return name + ": " + why + " (" + end.format("%C") + "); nothing is moved";
 }
 
+// Why one date's move is refused: as the date reader refuses a typed text, else by the field.
+std::string moveRefusal(const std::string& name, const ItemDateMove& move, const std::string& why)
+{
+    return move.byOffset ? name + ": " + why : refusalText(name, move.text, "date", why);
+}
+
 } // namespace
 
 int DiaryEntry::complete(const OVDate& date)
@@ -265,6 +271,11 @@ bool movedDate(const OVDate& present, const ItemDateMove& move, const std::strin
     OVDate& out, std::string& reason)
 {
     if (move.date.isValid()) {
+        // A date handed back as it was stays, whatever it is.
+        if (move.date != present && !move.date.isInHeldYears()) {
+            reason = name + ": " + OVDate::heldYearsReason();
+            return false;
+        }
         out = move.date;
         return true;
     }
@@ -276,7 +287,7 @@ bool movedDate(const OVDate& present, const ItemDateMove& move, const std::strin
     if (!isDated(present)
         || OVWallClock::moveSlotBy(present, present, move.offset, out, unused, why))
         return true;
-    reason = name + ": " + why;
+    reason = moveRefusal(name, move, why);
     return false;
 }
 
@@ -326,7 +337,17 @@ bool DiaryEntry::readTimeItem(const ItemDateMove& startMove, const ItemDateMove&
         if (OVWallClock::moveSlotBy(
                 presentStart, presentEnd, startOffset, endOffset, start, end, why))
             return true;
-        reason = slotRefusal(startName, why, presentEnd);
+        if (why != OVDate::heldYearsReason()) {
+            reason = slotRefusal(startName, why, presentEnd);
+            return false;
+        }
+        // Out of the years: the end's field is named where the start's own move stays in them.
+        OVDate unused;
+        std::string startWhy;
+        const bool startStays = OVWallClock::moveSlotBy(
+            presentStart, presentStart, startOffset, unused, unused, startWhy);
+        reason = startStays ? moveRefusal(endName, endMove, why)
+                            : moveRefusal(startName, startMove, why);
         return false;
     }
     if (!movedDate(presentStart, startMove, startName, start, reason)

@@ -1015,6 +1015,12 @@ bool DiaryEntry::checkAppointmentEndDate(
     return tag != End_Time || endsAfterStart(*this, end, dateText(end), errorText);
 }
 
+OVDate DiaryEntry::readFieldDate(const std::string& tag, const std::string& text) const
+{
+    const FieldRule* rule = ruleOf(tag);
+    return rule && rule->date ? fieldDate(*rule, *this, text, nullptr) : OVDate::nullDate();
+}
+
 bool DiaryEntry::isDateField(const std::string& tag)
 {
     const FieldRule* rule = ruleOf(tag);

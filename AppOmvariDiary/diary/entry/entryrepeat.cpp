@@ -437,10 +437,19 @@ int EntryRepeat::nextOccurrence(const OVDate& now, OVDate& start, OVDate& due, b
     RepeatRun run;
     prepareRun(run);
     run.keepsHours = !task;
-    if (run.next(current, onOwnClock(now), start, due, more))
-        return OVErrC_ok;
-    more = false;
+    const bool found = run.next(current, onOwnClock(now), start, due, more);
     const EntryProperties* props = entry->getProps();
+    // A rule that names no date gives never; any date it gives lies in the years a date may hold.
+    const auto held = [](const OVDate& date) { return date.isInfinite() || date.isInHeldYears(); };
+    if (found && held(start) && held(due))
+        return OVErrC_ok;
+    start = OVDate::infinite();
+    due = OVDate::infinite();
+    more = false;
+    if (found)
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE,
+            "\"%s\" has no next occurrence: %s. It is left as it is.",
+            props ? props->getTitle().c_str() : "", OVDate::heldYearsReason().c_str());
     return raiseUserError(OVErrC_InvalidValue, OV_HERE,
         "\"%s\" has no occurrence after now: its rules give none that is not excluded. It is "
         "left as it is.",

@@ -594,14 +594,19 @@ bool RepeatRun::next(
         // passed meanwhile are done with it.
         found = false;
         OccurrenceWalk walk(*this, current);
+        bool excludedOn = false; // the walk was last carried over excluded days
         for (int i = 0; !found && i < RepeatNextStepLimit && walk.step(); ++i) {
             const OVDate anchor = walk.start().isValid() ? walk.start() : walk.end();
-            // Past the years of an ordinary date an occurrence would sort and show as none.
-            if (anchor.getYear() > OVDate::lastYear)
+            // Past the years of an ordinary date the walk stops: on that occurrence, for the
+            // caller to refuse, unless excluded days carried it there and none is left.
+            if (anchor.getYear() > OVDate::lastYear) {
+                found = !excludedOn;
                 break;
+            }
             found = anchor > now && !isExcluded(walk.end());
             if (found)
                 break;
+            excludedOn = anchor > now;
             if (!(anchor > now))
                 walk.passTowards(now, false);
             else if (const OVDateSlot* run = exclusionOf(walk.end()))

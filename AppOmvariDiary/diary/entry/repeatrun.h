@@ -93,8 +93,9 @@ public:
     // occurrence is the first that generate() gives after current that starts
     // after now and does not end on an excluded day; false, with start and due
     // infinite, where none comes (the rules stop moving forward, or every one
-    // of RepeatNextStepLimit is excluded).  more is false once the start
-    // reaches the range end.
+    // of RepeatNextStepLimit is excluded); one past the years a date may hold
+    // is given as it is, for the caller to refuse.  more is false once the
+    // start reaches the range end.
     bool next(
         const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more) const;
 

@@ -11,12 +11,14 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovscriptlistqt.h"
 #include "LibDatabase/qt/ovupdatepauseqt.h"
+#include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovslotoffset.h"
 #include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdateset.h"
@@ -437,9 +439,10 @@ int DiaryEntryQt::readField(const std::string& tag, const std::string& text)
     // A date the picker gave is stored as it is; its text is read only once the user types.
     OVDate picked;
     const bool isPicked = item && item->pickedDate(text, picked) && DiaryEntry::isDateField(tag);
-    const bool takes = isPicked
-        ? entry.checkAppointmentEndDate(tag, picked, reason)
-        : entry.checkFieldText(tag, text, reason) && entry.checkAppointmentEnd(tag, text, reason);
+    const bool takes = (isPicked ? entry.checkAppointmentEndDate(tag, picked, reason)
+                                 : entry.checkFieldText(tag, text, reason)
+                                   && entry.checkAppointmentEnd(tag, text, reason))
+        && keptEndHolds(tag, text, isPicked ? &picked : nullptr, reason);
     if (takes) {
         impl->m_refused.erase(tag);
         OV_CHECK(writeField(tag, text, message, isPicked ? &picked : nullptr));
@@ -542,7 +545,8 @@ int DiaryEntryQt::recheckRefused(const std::string& changed, std::string& messag
             continue;
         std::string reason;
         if (entry.checkFieldText(tag, was.text, reason)
-            && entry.checkAppointmentEnd(tag, was.text, reason)) {
+            && entry.checkAppointmentEnd(tag, was.text, reason)
+            && keptEndHolds(tag, was.text, nullptr, reason)) {
             impl->m_refused.erase(tag);
             OV_CHECK(writeField(tag, was.text, message));
         } else {
@@ -595,6 +599,21 @@ OVDateSlot DiaryEntryQt::keptLength(const OVDate& start) const
         }
     }
     return OVDateSlot(start, OVWallClock::after(start, impl->m_duration));
+}
+
+bool DiaryEntryQt::keptEndHolds(const std::string& tag, const std::string& text,
+    const OVDate* picked, std::string& reason) const
+{
+    const DiaryEntry& entry = *impl->m_entry;
+    const char type = entry.getEntryType();
+    if (tag != "Start_Time" || (type != 'A' && type != 'J') || impl->m_duration < OVDuration())
+        return true;
+    const OVDate start = picked ? *picked : entry.readFieldDate(tag, text);
+    if (!start.isValid() || keptLength(start).getEnd().isInHeldYears())
+        return true;
+    reason = fieldLabel(tag) + ": " + refusedValueText(text)
+        + " would move the end out of the years a date may hold: " + OVDate::heldYearsReason();
+    return false;
 }
 
 int DiaryEntryQt::keepLength()

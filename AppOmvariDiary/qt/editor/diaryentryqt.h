@@ -148,6 +148,10 @@ private:
     // The slot as it opened, from start: moved by whole days on the clock, its ends where their
     // times fall on the new days; else its length at opening after start.
     OVDateSlot keptLength(const OVDate& start) const;
+    // Whether the end keepLength gives an appointment's Start Time text (or picked date) stays
+    // within the years a date may hold; reason says why not, in the date reader's words.
+    bool keptEndHolds(const std::string& tag, const std::string& text, const OVDate* picked,
+        std::string& reason) const;
     // Reads the text a field of the forms reported as it was left (or as OK or Cancel came):
     // nothing when it is the text the editor put in, else stored when valid, or kept as the
     // field's refused text with its reason.

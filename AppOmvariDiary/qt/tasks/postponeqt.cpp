@@ -150,19 +150,24 @@ bool PostponeQt::Impl::moved(const OVSlotOffset& startOffset, const OVSlotOffset
     end = m_endBase;
     const bool startHeld = m_startBase.isValid();
     const bool endHeld = m_endBase.isValid();
-    if (m_slot && startHeld && endHeld) {
-        if (OVWallClock::moveSlotBy(
-                m_startBase, m_endBase, startOffset, endOffset, start, end, why))
-            return true;
-        why = fromQString(startLabel->text()) + ": " + why + "; nothing is moved";
-        return false;
-    }
+    // Each date on its own first: a move out of the years names the field whose date leaves.
     OVDate unused;
-    if (startHeld)
-        OVWallClock::moveSlotBy(m_startBase, m_startBase, startOffset, start, unused, why);
-    if (endHeld)
-        OVWallClock::moveSlotBy(m_endBase, m_endBase, endOffset, unused, end, why);
-    return true;
+    const QLabel* refused = nullptr;
+    if (startHeld
+        && !OVWallClock::moveSlotBy(m_startBase, m_startBase, startOffset, start, unused, why))
+        refused = startLabel;
+    else if (endHeld && !OVWallClock::moveSlotBy(m_endBase, m_endBase, endOffset, unused, end, why))
+        refused = endLabel;
+    else if (m_slot && startHeld && endHeld
+        && !OVWallClock::moveSlotBy(
+            m_startBase, m_endBase, startOffset, endOffset, start, end, why))
+        refused = why == OVDate::heldYearsReason() ? endLabel : startLabel;
+    if (!refused)
+        return true;
+    start = m_startBase;
+    end = m_endBase;
+    why = fromQString(refused->text()) + ": " + why + "; nothing is moved";
+    return false;
 }
 
 ItemDateMove PostponeQt::Impl::handedBack(

@@ -3676,6 +3676,114 @@ TEST_F(MainCommandsTest, PostponeDialogAddsUpItsPressesAndRefusesAStartPastItsEn
     }
 }
 
+// The Postpone dialog near both ends of the years a date may hold, on a machine in Berlin: a press
+// that would move a date past the last minute of 9997 or before 1 January of year 1 is refused
+// under the fields with the date reader's reason, naming the field whose date would leave them,
+// and Ok then stores nothing and makes no step; a typed offset past them keeps the dialog open
+// with why; a press that stays within them moves.  Saved and reopened, every date reads back as
+// stored.
+TEST_F(MainCommandsTest, PostponeDialogKeepsEveryDateWithinTheYears)
+{
+    RecordingWindow* window = showWindow();
+    const ZoneScope berlin(tzBerlin);
+    const auto local = [](int year, int month, int day, int hour) {
+        return OVDate(year, month - 1, day - 1, hour, 0, 0, 0, OVZoneLocal);
+    };
+    const std::string years = "the year must be 1 to 9997";
+    const struct
+    {
+        const char* name;
+        char type; // 'A' an appointment, 'T' a task
+        OVDate start; // a task's start-after
+        OVDate end; // a task's due
+        std::vector<const char*> presses;
+        const char* typed; // into the first field, before Ok; null: nothing typed
+        std::string reason; // shown under the fields; empty: none
+        const char* shown; // the dates after; empty: as they were
+    } cases[] = {
+        { "the last evening a day on", 'A', local(9997, 12, 31, 22), local(9997, 12, 31, 23),
+            { "dayButton" }, nullptr, "Start: " + years + "; nothing is moved", "" },
+        { "the last evening an hour on", 'A', local(9997, 12, 31, 22), local(9997, 12, 31, 23),
+            { "hourButton" }, nullptr, "End: " + years + "; nothing is moved", "" },
+        { "the last day's due a day on", 'T', local(9997, 12, 30, 9), local(9997, 12, 31, 17),
+            { "dayButton" }, nullptr, "Due: " + years + "; nothing is moved", "" },
+        { "the first morning a day back", 'A', local(1, 1, 1, 10), local(1, 1, 1, 11),
+            { "backCheckbox", "dayButton" }, nullptr, "Start: " + years + "; nothing is moved",
+            "" },
+        { "the first morning's start a year back", 'T', local(1, 1, 1, 9), local(1, 1, 5, 17),
+            { "backCheckbox", "startRadio", "yearButton" }, nullptr,
+            "After: " + years + "; nothing is moved", "" },
+        { "8000 years typed", 'A', local(2026, 5, 5, 10), local(2026, 5, 5, 11), {}, "+8000 Years",
+            "Start: +8000 Years is no date: " + years, "" },
+        { "the evening before the last a day on", 'A', local(9997, 12, 30, 22),
+            local(9997, 12, 30, 23), { "dayButton" }, nullptr, "",
+            "9997-12-31 22:00 to 9997-12-31 23:00" },
+        { "the first morning a day on", 'A', local(1, 1, 1, 10), local(1, 1, 1, 11),
+            { "dayButton" }, nullptr, "", "0001-01-02 10:00 to 0001-01-02 11:00" },
+    };
+    const auto datesOf = [this](int id) {
+        const DiaryEntry* entry = plan->getEntry(id);
+        if (entry->getEntryType() == 'T')
+            return std::pair { entry->getTime()->getOwnStartAfter(),
+                entry->getTime()->getOwnDue() };
+        return std::pair { entry->getSpent()->getDate().getStart(),
+            entry->getSpent()->getDate().getEnd() };
+    };
+    std::vector<std::pair<int, std::pair<OVDate, OVDate>>> made;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiaryEntry* entry = addEntry(nullptr, c.name, c.type);
+        const int id = entry->getId();
+        if (c.type == 'A') {
+            entry->getSpent()->setDate(OVDateSlot(c.start, c.end));
+        } else {
+            entry->getTime()->setStartAfter(c.start);
+            entry->getTime()->setDue(c.end);
+        }
+        ASSERT_EQ(plan->commitTransaction("Dates"), OVErrC_ok);
+        const std::pair<OVDate, OVDate> was = datesOf(id);
+        const int steps = transactions();
+        select(window, { { id, -1 } });
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* dialog = qobject_cast<PostponeQt*>(widget);
+            ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+            pressAll(dialog, c.presses);
+            if (c.typed) {
+                TaskDialogTest::typeInto(dialog->startField(), c.typed);
+                QTest::mousePress(TaskDialogTest::buttonOf(dialog, "Ok"), Qt::LeftButton);
+            }
+            const auto* reason = dialog->findChild<QLabel*>("reasonLabel");
+            ASSERT_NE(reason, nullptr);
+            EXPECT_EQ(reason->isVisible(), !c.reason.empty());
+            EXPECT_EQ(reason->text().toStdString(), c.reason);
+            if (!c.reason.empty() && !c.typed)
+                EXPECT_EQ(dialog->startField()->text().toStdString(), c.start.format("%C"));
+            if (!c.typed) {
+                QTest::mousePress(TaskDialogTest::buttonOf(dialog, "Ok"), Qt::LeftButton);
+                return;
+            }
+            EXPECT_TRUE(dialog->isVisible()) << "Ok closed the dialog";
+            QTest::mousePress(TaskDialogTest::buttonOf(dialog, "Cancel"), Qt::LeftButton);
+        });
+        window->on_actionPostpone_triggered();
+        EXPECT_FALSE(OVError::instance()->hasPendingError());
+        const std::pair<OVDate, OVDate> now = datesOf(id);
+        if (*c.shown) {
+            EXPECT_EQ(now.first.format("%Y-%m-%d %H:%M to ") + now.second.format("%Y-%m-%d %H:%M"),
+                c.shown);
+        } else {
+            EXPECT_EQ(now, was) << now.first.format("%C") << " " << now.second.format("%C");
+            EXPECT_EQ(transactions(), steps);
+        }
+        made.emplace_back(id, now);
+    }
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    window = openAgain(plan->getCompleteFile());
+    ASSERT_NE(window, nullptr);
+    for (const auto& [id, dates] : made)
+        EXPECT_EQ(datesOf(id), dates) << plan->getEntry(id)->getProps()->getTitle();
+}
+
 // A due, a start and an appointment held at a code a version before offered and no clock shows
 // ("GMT+14 DST", +15:00): the Postpone dialog Ok'd untouched stores nothing and says nothing;
 // Both and Day moves each a day on its clock, its code kept.  Saved and read back.

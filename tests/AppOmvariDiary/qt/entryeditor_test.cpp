@@ -995,6 +995,46 @@ TEST_F(EntryEditor, MovingAnAppointmentsStartKeepsItsOpeningLength)
     EXPECT_EQ(entryText(meeting), before);
 }
 
+// On a machine in Berlin, a Start typed into the last evening of 9997 whose kept length would put
+// the end past the years a date may hold is refused with the date reader's reason and moves
+// nothing; one whose end stays within them moves the meeting there.  Saved and reopened, the
+// meeting reads back as stored.
+TEST_F(EntryEditor, AStartWhoseKeptEndLeavesTheYearsIsRefused)
+{
+    ZoneScope berlin(tzBerlin);
+    const auto evening = [](int day, int hour, int minute = 0) {
+        return OVDate(9997, 11, day - 1, hour, minute, 0, 0, OVZoneLocal);
+    };
+    const int meeting = add('A', "Meeting");
+    entry(meeting).getSpent()->setDate(OVDateSlot(evening(30, 20), evening(30, 21, 30)));
+    settle();
+    const auto slot = [&]() { return entry(meeting).getSpent()->getDate(); };
+    const OVDateSlot was = slot();
+    edit(meeting, -1, [&](DiaryEntryQt& editor) {
+        const QLabel* warning = editor.form().warningLabel;
+        typeKeys(editor, "Start_Time", "9997-12-31 23:00");
+        EXPECT_TRUE(slot() == was) << slot().getStart().format("%C");
+        EXPECT_TRUE(warning->isVisible());
+        EXPECT_NE(warning->text().toStdString().find(
+                      "Start Time: 9997-12-31 23:00 would move the end out of the years a date "
+                      "may hold: the year must be 1 to 9997"),
+            std::string::npos)
+            << warning->text().toStdString();
+        typeKeys(editor, "Start_Time", "9997-12-31 22:00");
+        EXPECT_FALSE(warning->isVisible()) << warning->text().toStdString();
+        editor.ok_pressed();
+    });
+    const OVDateSlot moved = slot();
+    EXPECT_TRUE(moved == OVDateSlot(evening(31, 22), evening(31, 23, 30)))
+        << moved.getStart().format("%C") << " " << moved.getEnd().format("%C");
+    const std::string file = plan.getCompleteFile();
+    ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+    ASSERT_EQ(plan.close(), OVErrC_ok);
+    ASSERT_EQ(plan.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
+    EXPECT_EQ(slot().getStart(), moved.getStart());
+    EXPECT_EQ(slot().getEnd(), moved.getEnd());
+}
+
 // An appointment's Start moved a day onto each change night, and Ok, moves it as Postpone Day
 // does: each end at its own time on that night's clock (a start typed into a skipped hour, read
 // as the clock moves it, keeps the hour after it), every end in its clock's code, saved and read
