@@ -129,7 +129,7 @@ void groupByReason(const std::vector<PlanCommand>& waiting,
     std::vector<CommandNote::Held>& why)
 {
     rows.clear();
-    for (int reason = CommandNote::NotAllowed; reason <= CommandNote::AfterUnrun; ++reason) {
+    for (int reason = CommandNote::NotAllowed; reason <= CommandNote::InDoubt; ++reason) {
         for (std::size_t i = 0; i < waiting.size(); ++i) {
             if (noted[i] && noted[i]->held == reason) {
                 rows.push_back(waiting[i]);

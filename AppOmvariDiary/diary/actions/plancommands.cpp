@@ -26,34 +26,40 @@ namespace Omvari {
 
 namespace {
 
-// The plans whose commands the user allowed on this machine, each with the
-// digest of the commands it was allowed for.
-OVSettingList& allowedPlans()
+// The user's latest answer about each plan file's commands on this machine,
+// kept as it was given: Yes or No, with the digest of the commands the
+// question showed.  One entry a plan file, which each answer replaces, so
+// that no earlier answer can stand beside it.
+OVSettingList& planAnswers()
+{
+    static OVSettingList answers("PlanCommandAnswers", OVSettingList::Values {});
+    return answers;
+}
+
+const std::string yesMark = "yes:";
+const std::string noMark = "no:";
+
+// The lists that held the answers before one entry a plan file did.  A Yes
+// was kept in the first, a No in the second; a No given before a No kept
+// what it was asked about is in the third and holds for whatever the plan's
+// commands are.  They are read only for a plan file that has no answer of
+// its own, and each answer drops the plan file from all of them.
+OVSettingList& allowedBefore()
 {
     static OVSettingList plans("AllowedPlanCommandContents", OVSettingList::Values {});
     return plans;
 }
 
-// The plans whose commands the user refused on this machine, each with the
-// digest of the commands the user was asked about.
-OVSettingList& refusedPlans()
+OVSettingList& refusedBefore()
 {
     static OVSettingList plans("RefusedPlanCommandContents", OVSettingList::Values {});
     return plans;
 }
 
-// The plans refused before a No kept what it was asked about: such a No
-// holds for whatever the plan's commands are, until a No of the other list
-// is given for the plan file.
-OVSettingList& refusedWholePlans()
+OVSettingList& refusedWholeBefore()
 {
     static OVSettingList plans("RefusedPlanCommands", false);
     return plans;
-}
-
-bool anyValue(const std::string&)
-{
-    return true;
 }
 
 // The command lines the user wrote in the entry editor on this machine, a
@@ -151,6 +157,53 @@ std::vector<std::string> unevaluatedWords(DiaryEntry& entry, const std::string& 
 {
     return DiaryActionMgr::splitCommandLine(
         line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); });
+}
+
+// What the settings hold about a plan file's commands.
+struct Answers
+{
+    std::set<std::string> allowed; // the digests of the commands a Yes was given for
+    std::set<std::string> refused; // the digests of the commands a No was given for
+    bool refusedWhole = false; // a No that holds whatever the commands are
+
+    bool anyRefusal() const { return refusedWhole || !refused.empty(); }
+};
+
+// The answer of the plan file's own entry; for a plan file without one, what
+// the lists kept before hold.  Those may hold a Yes and a No for the same
+// plan file, and which came last cannot be told from them: the No holds (see
+// isAllowed), so that nothing runs on its own that the user refused.
+Answers answersOf(const std::string& file)
+{
+    Answers answers;
+    if (file.empty())
+        return answers;
+    const std::set<std::string> given = planAnswers().secondsOf(file);
+    for (const std::string& value : given) {
+        if (value.compare(0, yesMark.size(), yesMark) == 0)
+            answers.allowed.insert(value.substr(yesMark.size()));
+        else if (value.compare(0, noMark.size(), noMark) == 0)
+            answers.refused.insert(value.substr(noMark.size()));
+    }
+    if (!given.empty())
+        return answers;
+    answers.allowed = allowedBefore().secondsOf(file);
+    answers.refused = refusedBefore().secondsOf(file);
+    // A No kept with what it was asked about took the place of a No for the whole plan.
+    answers.refusedWhole = answers.refused.empty() && refusedWholeBefore().contains(file);
+    return answers;
+}
+
+// From now on value is the answer for the plan file, in place of every
+// answer given before, in its own entry and in the lists kept before.
+void keepAnswer(const std::string& file, const std::string& value)
+{
+    if (file.empty())
+        return;
+    planAnswers().setValue(file, value, true);
+    allowedBefore().forget(file);
+    refusedBefore().forget(file);
+    refusedWholeBefore().forget(file);
 }
 
 } // namespace
@@ -374,39 +427,29 @@ std::vector<PlanCommand> notWrittenHere(
 
 bool isAllowed(const std::string& file, const std::string& digest)
 {
-    return !file.empty() && allowedPlans().contains(file, digest);
+    const Answers answers = answersOf(file);
+    return answers.allowed.count(digest) > 0 && !answers.anyRefusal();
 }
 
 void allow(const std::string& file, const std::string& digest)
 {
-    if (file.empty())
-        return;
-    allowedPlans().setValue(file, digest, true);
-    // The user's last answer for the plan file is this Yes: no No given
-    // before it, for other lines or for the whole plan, holds any more.
-    refusedPlans().forget(file);
-    refusedWholePlans().forget(file);
+    keepAnswer(file, yesMark + digest);
 }
 
 bool hasRefusal(const std::string& file)
 {
-    return !file.empty()
-        && (refusedPlans().holdsValue(file, anyValue) || refusedWholePlans().contains(file));
+    return answersOf(file).anyRefusal();
 }
 
 bool isRefused(const std::string& file, const std::string& digest)
 {
-    if (file.empty())
-        return false;
-    if (refusedPlans().holdsValue(file, anyValue))
-        return refusedPlans().contains(file, digest);
-    return refusedWholePlans().contains(file);
+    const Answers answers = answersOf(file);
+    return answers.refusedWhole || answers.refused.count(digest) > 0;
 }
 
 void refuse(const std::string& file, const std::string& digest)
 {
-    if (!file.empty())
-        refusedPlans().setValue(file, digest, true);
+    keepAnswer(file, noMark + digest);
 }
 
 } // namespace PlanCommands
