@@ -2,6 +2,7 @@
 // actions, the entry commands with the edit queue, the programs of entries and the undo steps.
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
+#include "AppOmvariDiary/diary/actions/plancommands.h"
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/base/recalcrequest.h"
 #include "AppOmvariDiary/diary/entry/diarycommand.h"
@@ -2122,6 +2123,69 @@ TEST(CommandsQuestion, ALineThatCannotRunIsNotSaidToRunNow)
         EXPECT_EQ(mgr.runs, c.runs);
         plan.close();
     }
+}
+
+// A received plan whose record of what ran holds two pieces an older writer appended, which may
+// each name a run of the task's second or third line: with the plan's commands allowed, Run All
+// Commands runs the first line, then asks before the others, in the real box, which names them and
+// says why.  No runs neither.
+TEST(CommandsQuestion, LinesInDoubtAreNamedWithWhy)
+{
+    OvTest::TempParams params;
+    QTemporaryDir dir;
+    Diary plan;
+    const int task = planWithCommands(plan, dir, "received", "first\nsecond\nthird");
+    ASSERT_GE(task, 0);
+    const std::string file = plan.getCompleteFile();
+    ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+    plan.close();
+    {
+        QFile in(QString::fromStdString(file));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        std::string text = in.readAll().toStdString();
+        in.close();
+        const std::size_t commands = text.find("!cd!");
+        ASSERT_NE(commands, std::string::npos);
+        std::string record;
+        appendEscapedText(record, "\\<;\\>;second;third;");
+        text.insert(text.find('\n', commands) + 1, "!ex!" + record + "\n");
+        QFile out(QString::fromStdString(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(text.data(), static_cast<qint64>(text.size())),
+            static_cast<qint64>(text.size()));
+    }
+    ASSERT_EQ(plan.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
+    PlanCommands::allow(file,
+        PlanCommands::commandsDigest(
+            PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan))));
+    ProgramRecorder mgr(&plan);
+    OVIdList selection;
+    selection.add(task, -1);
+    DiaryActionParam param(selection, OVIdList(), -1, OVDateSlot(), new OVPrompterQt(nullptr));
+    std::string lead;
+    std::vector<std::string> entries;
+    OvTest::answerModal([&](QWidget* box) {
+        if (const auto* label = box->findChild<QLabel*>("leadField"))
+            lead = label->text().toStdString();
+        if (const auto* list = box->findChild<OVCommandListQt*>("commandList")) {
+            for (const OVCommandListQt::Row& row : list->rows())
+                entries.push_back(row.entry.text.toStdString());
+        }
+        OvTest::saveScreenshot(box, "commands-question-in-doubt");
+        QTest::mouseClick(box->findChild<QPushButton*>("button2"), Qt::LeftButton);
+    });
+    EXPECT_EQ(mgr.doAction("CommandRunAll", &param, ""), OVErrC_ok);
+    EXPECT_NE(lead.find("Commands 1 and 2 may each have run already: the record of what ran "
+                        "names a run that cannot be told apart from another command's. Yes runs "
+                        "them now all the same."),
+        std::string::npos)
+        << lead;
+    ASSERT_EQ(entries.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(entries[k].find("may have run already") != std::string::npos, k < 2)
+            << entries[k];
+    EXPECT_EQ(mgr.runs, (std::vector<std::string> { "first" }));
+    plan.close();
 }
 
 // The screen checks run by suite name under a real X server.
