@@ -36,27 +36,28 @@ OVSettingList& planAnswers()
     return answers;
 }
 
-const std::string yesMark = "yes:";
-const std::string noMark = "no:";
+// What an answer's value begins with, before the digest.
+constexpr char yesMark[] = "yes:";
+constexpr char noMark[] = "no:";
 
 // The lists that held the answers before one entry a plan file did.  A Yes
 // was kept in the first, a No in the second; a No given before a No kept
 // what it was asked about is in the third and holds for whatever the plan's
 // commands are.  They are read only for a plan file that has no answer of
 // its own, and each answer drops the plan file from all of them.
-OVSettingList& allowedBefore()
+OVSettingList& yesListBefore()
 {
     static OVSettingList plans("AllowedPlanCommandContents", OVSettingList::Values {});
     return plans;
 }
 
-OVSettingList& refusedBefore()
+OVSettingList& noListBefore()
 {
     static OVSettingList plans("RefusedPlanCommandContents", OVSettingList::Values {});
     return plans;
 }
 
-OVSettingList& refusedWholeBefore()
+OVSettingList& wholePlanNoListBefore()
 {
     static OVSettingList plans("RefusedPlanCommands", false);
     return plans;
@@ -159,39 +160,33 @@ std::vector<std::string> unevaluatedWords(DiaryEntry& entry, const std::string& 
         line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); });
 }
 
-// What the settings hold about a plan file's commands.
-struct Answers
+// The answers kept in the plan file's own entry: one, or none for a plan
+// file that has not been asked since answers were kept so.  Another run of
+// the program may have kept its own meanwhile: a No among them holds.
+std::set<std::string> answersGiven(const std::string& file)
 {
-    std::set<std::string> allowed; // the digests of the commands a Yes was given for
-    std::set<std::string> refused; // the digests of the commands a No was given for
-    bool refusedWhole = false; // a No that holds whatever the commands are
+    return file.empty() ? std::set<std::string>() : planAnswers().secondsOf(file);
+}
 
-    bool anyRefusal() const { return refusedWhole || !refused.empty(); }
-};
-
-// The answer of the plan file's own entry; for a plan file without one, what
-// the lists kept before hold.  Those may hold a Yes and a No for the same
-// plan file, and which came last cannot be told from them: the No holds (see
-// isAllowed), so that nothing runs on its own that the user refused.
-Answers answersOf(const std::string& file)
+bool anyNo(const std::set<std::string>& answers)
 {
-    Answers answers;
-    if (file.empty())
-        return answers;
-    const std::set<std::string> given = planAnswers().secondsOf(file);
-    for (const std::string& value : given) {
-        if (value.compare(0, yesMark.size(), yesMark) == 0)
-            answers.allowed.insert(value.substr(yesMark.size()));
-        else if (value.compare(0, noMark.size(), noMark) == 0)
-            answers.refused.insert(value.substr(noMark.size()));
-    }
-    if (!given.empty())
-        return answers;
-    answers.allowed = allowedBefore().secondsOf(file);
-    answers.refused = refusedBefore().secondsOf(file);
-    // A No kept with what it was asked about took the place of a No for the whole plan.
-    answers.refusedWhole = answers.refused.empty() && refusedWholeBefore().contains(file);
-    return answers;
+    return std::any_of(answers.begin(), answers.end(),
+        [](const std::string& answer) { return answer.rfind(noMark, 0) == 0; });
+}
+
+bool anyValue(const std::string&)
+{
+    return true;
+}
+
+// Whether the lists kept before hold a No for the plan file.  They may hold
+// a Yes beside it, and which came last cannot be told from them (the version
+// before dropped the No answers of a plan file at each Yes, the versions
+// before it did not): the No holds, so that nothing runs on its own that the
+// user refused.
+bool anyNoBefore(const std::string& file)
+{
+    return noListBefore().holdsValue(file, anyValue) || wholePlanNoListBefore().contains(file);
 }
 
 // From now on value is the answer for the plan file, in place of every
@@ -201,9 +196,9 @@ void keepAnswer(const std::string& file, const std::string& value)
     if (file.empty())
         return;
     planAnswers().setValue(file, value, true);
-    allowedBefore().forget(file);
-    refusedBefore().forget(file);
-    refusedWholeBefore().forget(file);
+    yesListBefore().forget(file);
+    noListBefore().forget(file);
+    wholePlanNoListBefore().forget(file);
 }
 
 } // namespace
@@ -427,29 +422,41 @@ std::vector<PlanCommand> notWrittenHere(
 
 bool isAllowed(const std::string& file, const std::string& digest)
 {
-    const Answers answers = answersOf(file);
-    return answers.allowed.count(digest) > 0 && !answers.anyRefusal();
+    const std::set<std::string> given = answersGiven(file);
+    if (!given.empty())
+        return given.count(std::string(yesMark) + digest) > 0 && !anyNo(given);
+    return !file.empty() && yesListBefore().contains(file, digest) && !anyNoBefore(file);
 }
 
 void allow(const std::string& file, const std::string& digest)
 {
-    keepAnswer(file, yesMark + digest);
+    keepAnswer(file, std::string(yesMark) + digest);
 }
 
 bool hasRefusal(const std::string& file)
 {
-    return answersOf(file).anyRefusal();
+    const std::set<std::string> given = answersGiven(file);
+    if (!given.empty())
+        return anyNo(given);
+    return !file.empty() && anyNoBefore(file);
 }
 
 bool isRefused(const std::string& file, const std::string& digest)
 {
-    const Answers answers = answersOf(file);
-    return answers.refusedWhole || answers.refused.count(digest) > 0;
+    const std::set<std::string> given = answersGiven(file);
+    if (!given.empty())
+        return given.count(std::string(noMark) + digest) > 0;
+    if (file.empty())
+        return false;
+    // A No kept with what it was asked about took the place of a No for the whole plan.
+    if (noListBefore().holdsValue(file, anyValue))
+        return noListBefore().contains(file, digest);
+    return wholePlanNoListBefore().contains(file);
 }
 
 void refuse(const std::string& file, const std::string& digest)
 {
-    keepAnswer(file, noMark + digest);
+    keepAnswer(file, std::string(noMark) + digest);
 }
 
 } // namespace PlanCommands
