@@ -2128,10 +2128,11 @@ TEST_F(CommandAnswers, SettingsTheVersionsBeforeKeptReadSafely)
     EXPECT_EQ(stored("AllowedPlanCommandContents"), "") << "the answer took their place";
 }
 
-// Lines whose run a received record may name but cannot tell apart, after a line of their task
-// that runs under the plan's approval, in each action that runs lines: the question is asked
-// before they run, names them and why; Yes runs them, No holds them, and the details say that
-// the user answered No.  Nobody to ask holds them, and the details say they were in doubt.
+// Lines whose run a received record may name but cannot tell apart, the second and the fourth,
+// after a line of their task that runs under the plan's approval, in each action that runs lines:
+// the question is asked before the second runs, once, and names both and why; Yes runs them, No
+// holds them and the line between them, and the details say that the user answered No.  Nobody
+// to ask holds them, and the details say they were in doubt.
 TEST_F(CommandAnswers, LinesInDoubtAfterAnotherLinesRunAreAsked)
 {
     const struct
@@ -2152,13 +2153,13 @@ TEST_F(CommandAnswers, LinesInDoubtAfterAnotherLinesRunAreAsked)
         tasks.push_back(add("Task " + n));
         commandsOf(tasks.back(),
             std::string(actions[k / 2].automatic ? "@AUTOSTART\n" : "") + "first" + n + "\nsecond"
-                + n + "\nthird" + n);
+                + n + "\nthird" + n + "\nfourth" + n);
     }
     ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
     ASSERT_NO_FATAL_FAILURE(restart([&] {
         for (std::size_t k = 0; k < tasks.size(); ++k) {
             const std::string n = std::to_string(k);
-            giveRecord(m_file, "third" + n, "\\<;\\>;second" + n + ";third" + n + ";");
+            giveRecord(m_file, "fourth" + n, "\\<;\\>;second" + n + ";fourth" + n + ";");
         }
     }));
     for (std::size_t k = 0; k < tasks.size(); ++k) {
@@ -2168,7 +2169,7 @@ TEST_F(CommandAnswers, LinesInDoubtAfterAnotherLinesRunAreAsked)
         SCOPED_TRACE(std::string(each.action) + (each.completing ? " completing" : "")
             + (yes ? ", Yes" : ", No"));
         const int id = tasks[k];
-        ASSERT_EQ(doubtfulLines(at(id)), (std::vector<bool> { false, true, true }));
+        ASSERT_EQ(doubtfulLines(at(id)), (std::vector<bool> { false, true, false, true }));
         // The plan's commands were allowed in an earlier run of the program.
         PlanCommands::allow(m_file, digest());
         window = std::make_unique<RecordingMgr>(&plan, questions);
@@ -2179,18 +2180,19 @@ TEST_F(CommandAnswers, LinesInDoubtAfterAnotherLinesRunAreAsked)
         ASSERT_EQ(act(each.action, id, -1, each.completing), OVErrC_ok);
         ASSERT_EQ(questions.lists.size(), 1u);
         const OVQuestionText& asked = questions.lists[0];
-        ASSERT_GE(asked.commands.size(), 2u);
-        EXPECT_EQ(asked.commands[0].written, "second" + n);
-        EXPECT_EQ(asked.commands[1].written, "third" + n);
-        for (std::size_t row = 0; row < 2; ++row)
-            EXPECT_NE(asked.commands[row].entry.find("may have run already"), std::string::npos)
+        const std::vector<std::string> all { "first" + n, "second" + n, "third" + n, "fourth" + n };
+        ASSERT_GE(asked.commands.size(), 3u);
+        for (std::size_t row = 0; row < 3; ++row) {
+            EXPECT_EQ(asked.commands[row].written, all[row + 1]);
+            EXPECT_EQ(asked.commands[row].entry.find("may have run already") != std::string::npos,
+                row != 1)
                 << asked.commands[row].entry;
-        EXPECT_NE(asked.lead.find("Commands 1 and 2 may each have run already: the record of "
+        }
+        EXPECT_NE(asked.lead.find("Commands 1 and 3 may each have run already: the record of "
                                   "what ran names a run that cannot be told apart from another "
                                   "command's. Yes runs them now all the same."),
             std::string::npos)
             << asked.lead;
-        const std::vector<std::string> all { "first" + n, "second" + n, "third" + n };
         const HeldBackCommands held = heldBackCommands(plan, at(id));
         if (yes) {
             EXPECT_EQ(startedPrograms(*window), all);
@@ -2198,7 +2200,7 @@ TEST_F(CommandAnswers, LinesInDoubtAfterAnotherLinesRunAreAsked)
         } else {
             EXPECT_EQ(startedPrograms(*window), std::vector<std::string> { all[0] });
             EXPECT_EQ(held.reason, HeldBackCommands::CommandsRefused);
-            EXPECT_EQ(namedLines(held), (std::vector<std::string> { all[1], all[2] }));
+            EXPECT_EQ(namedLines(held), (std::vector<std::string> { all[1], all[2], all[3] }));
             const CommandNotes::Notes notes = CommandNotes::read(m_file);
             const CommandNote* note = CommandNotes::find(notes, id, all[1]);
             ASSERT_NE(note, nullptr);
