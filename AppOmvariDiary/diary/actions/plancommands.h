@@ -21,12 +21,11 @@ struct OVCommandRow;
 // The answers of the user on this machine live in settings of their own, by
 // the plan file's path: the latest answer to the commands question, Yes or
 // No with the digest of the lines it was given for, and the lines the user
-// wrote in the entry editor here.  A line
-// is known by its entry's id, the line as written and the words it runs, so
-// that a plan which changes any of them, moves the line to another entry or
-// gives its id to another entry is asked about again.  A plan without a file
-// has nothing to be known by: nothing is recorded for it, and its manager
-// keeps the answer.
+// wrote in the entry editor here.  A line is known by its entry's id, the
+// line as written and the words it runs, so that a plan which changes any of
+// them, moves the line to another entry or gives its id to another entry is
+// asked about again.  A plan without a file has nothing to be known by:
+// nothing is recorded for it, and its manager keeps the answer.
 namespace PlanCommands {
 
 // The words a line of entry runs, computed as they run: each word's values
