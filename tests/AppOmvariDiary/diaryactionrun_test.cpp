@@ -2227,6 +2227,7 @@ TEST_F(CommandAnswers, LinesInDoubtAfterAnotherLinesRunAreAsked)
     EXPECT_EQ(namedLines(held), (std::vector<std::string> { "second", "third" }));
     EXPECT_EQ(
         held.why, (std::vector<CommandNote::Held> { CommandNote::InDoubt, CommandNote::InDoubt }));
+    EXPECT_FALSE(held.allowedNow) << "Run All Commands asks about them first";
 }
 
 // A window whose every program ends with exit code 3, noted as the window notes it.

@@ -410,6 +410,7 @@ TEST_F(HeldBackNote, ALineInDoubtThatNobodyWasAskedAboutSaysSo)
         << text;
     for (const char* untrue : { "answered No", "not allowed" })
         EXPECT_EQ(text.find(untrue), std::string::npos) << untrue << " in " << text;
+    OvTest::saveScreenshot(&panel, "details-line-in-doubt");
 }
 
 } // namespace
