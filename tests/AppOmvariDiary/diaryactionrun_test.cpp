@@ -2230,6 +2230,65 @@ TEST_F(CommandAnswers, LinesInDoubtAfterAnotherLinesRunAreAsked)
     EXPECT_FALSE(held.allowedNow) << "Run All Commands asks about them first";
 }
 
+// However many lines are in doubt, the lead beside the buttons names them shortly: numbers that
+// follow one another as one, and beyond six such the rest counted, each row marked in the list.
+TEST_F(CommandAnswers, TheQuestionNamesManyLinesInDoubtShortly)
+{
+    const struct
+    {
+        // The lines in doubt; the question comes as the first is reached, its row 1.
+        std::vector<int> doubtful;
+        const char* named;
+    } cases[] = {
+        { { 5 }, "Command 1 may have run already" },
+        { { 1, 2 }, "Commands 1 and 2 may each have run already" },
+        { { 1, 3 }, "Commands 1 and 3 may each" },
+        { { 1, 2, 4 }, "Commands 1, 2 and 4 may each" },
+        { { 1, 2, 3, 4, 7, 9, 10, 11, 12 }, "Commands 1 to 4, 7 and 9 to 12 may each" },
+        { { 1, 3, 5, 7, 9, 11, 13, 15, 17 },
+            "Commands 1, 3, 5, 7, 9, 11 and 3 more (each marked below) may each" },
+    };
+    std::vector<int> tasks;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        tasks.push_back(add("Task " + std::to_string(k)));
+        std::string lines;
+        for (int line = 0; line < 20; ++line)
+            lines += "t" + std::to_string(k) + "l" + std::to_string(line) + "\n";
+        commandsOf(tasks.back(), lines);
+    }
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    ASSERT_NO_FATAL_FAILURE(restart([&] {
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            const std::string task = "t" + std::to_string(k) + "l";
+            std::string record = "\\<;\\>;";
+            for (const int line : cases[k].doubtful)
+                record += task + std::to_string(line) + ";";
+            // A second piece that names no line leaves one line in doubt.
+            if (cases[k].doubtful.size() == 1)
+                record += "none;";
+            giveRecord(m_file, task + "0;", record);
+        }
+    }));
+    PlanCommands::allow(m_file, digest());
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].named);
+        questions = Questions();
+        questions.answers = { OVPrompter::Yes };
+        ASSERT_EQ(act("CommandRunAll", tasks[k]), OVErrC_ok);
+        ASSERT_EQ(questions.lists.size(), 1u);
+        const OVQuestionText& asked = questions.lists[0];
+        EXPECT_NE(asked.lead.find(cases[k].named), std::string::npos) << asked.lead;
+        for (const int line : cases[k].doubtful) {
+            const int row = line - cases[k].doubtful.front() + 1;
+            ASSERT_LE(static_cast<std::size_t>(row), asked.commands.size());
+            EXPECT_NE(asked.commands[static_cast<std::size_t>(row - 1)].entry.find(
+                          "may have run already"),
+                std::string::npos)
+                << row;
+        }
+    }
+}
+
 // A window whose every program ends with exit code 3, noted as the window notes it.
 class FailingMgr : public RecordingMgr
 {

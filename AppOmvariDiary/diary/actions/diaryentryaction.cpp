@@ -161,18 +161,62 @@ std::string runNowText(std::size_t runNow)
         + " run now.";
 }
 
+// The rows a question's lead names one by one at most: a run of numbers that follow one another
+// counts as one, and the rest are counted, so that the lead stays short beside the buttons.
+constexpr std::size_t namedRowGroups = 6;
+
+// numbers, ascending, in groups: a run of three or more that follow one another is one group,
+// its first and last ("1 to 4"); any other number is a group of its own ("1 and 2").
+std::vector<std::pair<int, int>> numberGroups(const std::vector<int>& numbers)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (const int number : numbers) {
+        if (!runs.empty() && runs.back().second + 1 == number)
+            runs.back().second = number;
+        else
+            runs.emplace_back(number, number);
+    }
+    std::vector<std::pair<int, int>> groups;
+    for (const auto& [first, last] : runs) {
+        if (last == first + 1) {
+            groups.emplace_back(first, first);
+            groups.emplace_back(last, last);
+        } else {
+            groups.emplace_back(first, last);
+        }
+    }
+    return groups;
+}
+
+// numbers, ascending, as the lead names them: "3", "3 and 4", "1 to 4, 7 and 9 to 12", the
+// groups after the first namedRowGroups counted ("and 40 more (each marked below)").
+std::string rowNumbersText(const std::vector<int>& numbers)
+{
+    const std::vector<std::pair<int, int>> groups = numberGroups(numbers);
+    const std::size_t named = std::min(groups.size(), namedRowGroups);
+    std::size_t counted = 0;
+    for (std::size_t k = named; k < groups.size(); ++k)
+        counted += static_cast<std::size_t>(groups[k].second - groups[k].first + 1);
+    std::string text;
+    for (std::size_t k = 0; k < named; ++k) {
+        const char* joint = k == 0 ? "" : k + 1 == named && counted == 0 ? " and " : ", ";
+        const auto [first, last] = groups[k];
+        text
+            += joint + std::to_string(first) + (last != first ? " to " + std::to_string(last) : "");
+    }
+    if (counted)
+        text += " and " + std::to_string(counted) + " more (each marked below)";
+    return text;
+}
+
 // Which of the lines that run now may have run already, and why, in words; empty for none.
 std::string doubtfulText(const std::vector<int>& numbers)
 {
     if (numbers.empty())
         return std::string();
-    std::string named = numbers.size() == 1 ? "Command " : "Commands ";
-    for (std::size_t k = 0; k < numbers.size(); ++k) {
-        const char* joint = k == 0 ? "" : k + 1 == numbers.size() ? " and " : ", ";
-        named += joint + std::to_string(numbers[k]);
-    }
     const bool one = numbers.size() == 1;
-    return " " + named + (one ? " may" : " may each")
+    return std::string(one ? " Command " : " Commands ") + rowNumbersText(numbers)
+        + (one ? " may" : " may each")
         + " have run already: the record of what ran names a run that cannot be told apart "
           "from another command's. Yes runs "
         + (one ? "it" : "them") + " now all the same.";
