@@ -3,6 +3,8 @@
 #include "tests/AppOmvariDiary/dateformatcases.h"
 
 #include "AppOmvariDiary/diary/actions/commandconsent.h"
+#include "AppOmvariDiary/diary/actions/plancommands.h"
+#include "AppOmvariDiary/diary/entry/diarycommand.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
@@ -2015,6 +2017,358 @@ TEST_F(CommandRun, AYesEndsAnOldPlanWideNo)
     EXPECT_EQ(
         startedPrograms(mgr), (std::vector<std::string> { "touch marks/one", "touch marks/two" }));
     EXPECT_EQ(heldBackCommands(plan, at(a)).commands.size(), 0u);
+}
+
+// The plan file with the record of what ran of the task whose lines hold marker replaced by
+// record, as a received plan or a version that knows only the plain form leaves it.
+void giveRecord(const std::string& file, const std::string& marker, const std::string& record)
+{
+    QFile in(QString::fromStdString(file));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    std::string text = in.readAll().toStdString();
+    in.close();
+    std::size_t line = text.find("!cd!");
+    while (line != std::string::npos
+        && text.substr(line, text.find('\n', line) - line).find(marker) == std::string::npos)
+        line = text.find("!cd!", line + 1);
+    ASSERT_NE(line, std::string::npos) << marker;
+    const std::size_t next = text.find('\n', line) + 1;
+    std::string stored;
+    appendEscapedText(stored, record);
+    if (text.compare(next, 4, "!ex!") == 0)
+        text.replace(next, text.find('\n', next) - next, "!ex!" + stored);
+    else
+        text.insert(next, "!ex!" + stored + "\n");
+    QFile out(QString::fromStdString(file));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(
+        out.write(text.data(), static_cast<qint64>(text.size())), static_cast<qint64>(text.size()));
+}
+
+// The lines of the entry whose run the record may name but cannot tell apart, in order.
+std::vector<bool> doubtfulLines(DiaryEntry& entry)
+{
+    std::vector<bool> doubtful;
+    EXPECT_EQ(entry.getCommand()->parseCommands(), OVErrC_ok);
+    for (const DiaryCommand& line : entry.getCommand()->getCommands())
+        doubtful.push_back(line.isDoubtful());
+    return doubtful;
+}
+
+// The lines a task's details name as not run, as written, and why each was held back.
+std::vector<std::string> namedLines(const HeldBackCommands& held)
+{
+    std::vector<std::string> named;
+    for (std::size_t k = 0; k < held.heldBack; ++k)
+        named.push_back(held.commands[k].written);
+    return named;
+}
+
+class CommandAnswers : public CommandRun
+{
+protected:
+    // The program started again: the plan saved and closed, its file changed by meanwhile when
+    // given, the settings read anew from their file, the plan opened anew from its own, and a
+    // new window.
+    void restart(const std::function<void()>& meanwhile = {})
+    {
+        ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_EQ(plan.close(), OVErrC_ok);
+        if (meanwhile)
+            meanwhile();
+        m_settings.reset();
+        m_settings = std::make_unique<ParamStoreScope>(
+            QDir(m_dir.path()).filePath("settings.ini").toStdString());
+        ASSERT_EQ(plan.openWritable(m_file, false, "", false, false, false, "", true), OVErrC_ok);
+        window = std::make_unique<RecordingMgr>(&plan, questions);
+        questions = Questions();
+    }
+    int act(const std::string& action, int id, int line = -1, bool completing = false)
+    {
+        auto param = record({ { id, -1 } });
+        OVIdList selected;
+        if (line >= 0)
+            selected.add(line, -1);
+        param->setSelectedCmd(selected);
+        param->setCompleting(completing);
+        return window->doAction(action, param.get(), "");
+    }
+    // The digest of the plan's lines that the commands question asks about.
+    std::string digest()
+    {
+        const std::string& file = plan.getCompleteFile();
+        return PlanCommands::commandsDigest(
+            PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan)));
+    }
+    std::string stored(const char* tag) { return OVParam::instance()->systemValue(tag); }
+
+    std::unique_ptr<RecordingMgr> window = std::make_unique<RecordingMgr>(&plan, questions);
+};
+
+// The user's answers Yes, No and Yes again, each in a run of the program of its own: the latest
+// holds after the program starts again, and is the one entry the settings keep for the plan.  The
+// question is asked again at Complete Session for lines whose run a received record may name but
+// cannot tell apart, after another line ran under the Yes; answered No, nothing of the plan runs
+// on its own after a restart, and the details say the user answered No, until a line run by hand
+// is answered Yes.
+TEST_F(CommandAnswers, TheLatestAnswerHoldsAcrossRestarts)
+{
+    commandsOf(a, "@AUTOSTART\none\n@AUTOSTART=0\ntwo\nthree\nfour");
+    commandsOf(b, "@AUTOSTART\nfive");
+    commandsOf(c, "@AUTOSTART\nsix");
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    ASSERT_NO_FATAL_FAILURE(
+        restart([this] { giveRecord(m_file, "three", "\\<;\\>;three;four;"); }));
+    ASSERT_EQ(doubtfulLines(at(a)), (std::vector<bool> { false, false, true, true }));
+    const std::string key = OVSettingList::pathKey(m_file);
+
+    questions.answers = { OVPrompter::Yes };
+    ASSERT_EQ(act("StartSession", a), OVErrC_ok);
+    EXPECT_EQ(startedPrograms(*window), (std::vector<std::string> { "one" }));
+    questions.answers = { OVPrompter::No };
+    ASSERT_EQ(act("CompleteSession", a), OVErrC_ok);
+    EXPECT_EQ(startedPrograms(*window), (std::vector<std::string> { "one", "two" }));
+    ASSERT_EQ(questions.lists.size(), 2u) << "asked again for the lines in doubt";
+    EXPECT_EQ(stored("PlanCommandAnswers"), key + "|no:" + digest());
+    HeldBackCommands held = heldBackCommands(plan, at(a));
+    EXPECT_EQ(held.reason, HeldBackCommands::CommandsRefused);
+    EXPECT_EQ(namedLines(held), (std::vector<std::string> { "three", "four" }));
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_EQ(act("StartSession", b), OVErrC_ok);
+    EXPECT_TRUE(window->m_runs.empty()) << "the No holds after a restart";
+    EXPECT_TRUE(questions.lists.empty());
+    held = heldBackCommands(plan, at(b));
+    EXPECT_EQ(held.reason, HeldBackCommands::CommandsRefused);
+    EXPECT_EQ(namedLines(held), (std::vector<std::string> { "five" }));
+    ASSERT_EQ(plan.stopSession(), OVErrC_ok);
+
+    // By hand, the question is asked again, and its Yes takes the No's place.
+    questions.answers = { OVPrompter::Yes };
+    ASSERT_EQ(act("CommandRun", b, 0), OVErrC_ok);
+    EXPECT_EQ(questions.lists.size(), 1u);
+    EXPECT_EQ(startedPrograms(*window), (std::vector<std::string> { "five" }));
+    EXPECT_EQ(stored("PlanCommandAnswers"), key + "|yes:" + digest());
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_EQ(act("StartSession", c), OVErrC_ok);
+    EXPECT_EQ(startedPrograms(*window), (std::vector<std::string> { "six" }));
+    EXPECT_TRUE(questions.lists.empty());
+    for (const char* before :
+        { "AllowedPlanCommandContents", "RefusedPlanCommandContents", "RefusedPlanCommands" })
+        EXPECT_EQ(stored(before), "") << before;
+}
+
+// The settings the versions before kept: a list of Yes answers and one of No answers, a digest
+// each, and before those a No for the whole plan.  A Yes cleared the No answers of its plan file
+// in the version before, but not in the ones before it, so which of a Yes and a No kept for the
+// same plan file came last cannot be told: the No holds.  What runs on its own asks nothing and
+// runs nothing; a Yes alone still runs as it did, and a No alone still holds.  A Yes beside a No
+// given for other lines holds for none: the lines are asked about, and the answer is the plan
+// file's one entry from then on.
+TEST_F(CommandAnswers, SettingsTheVersionsBeforeKeptReadSafely)
+{
+    commandsOf(a, "@AUTOSTART\none");
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    const std::string key = OVSettingList::pathKey(m_file);
+    const std::string lines = key + "|" + digest();
+    const std::string others = key + "|" + std::string(64, 'f');
+    const struct
+    {
+        const char* name;
+        std::string allowed, refused, refusedWhole;
+        bool runs;
+        bool asked;
+    } cases[] = {
+        { "a Yes", lines, "", "", true, false },
+        { "a No", "", lines, "", false, false },
+        { "a No for the whole plan", "", "", key, false, false },
+        { "a Yes and a No for the same lines", lines, lines, "", false, false },
+        { "a Yes and a No for the whole plan", lines, "", key, false, false },
+        { "a Yes, and a No for other lines", lines, others, "", false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(OVParam::instance()->setSystemValue("AllowedPlanCommandContents", c.allowed),
+            OVErrC_ok);
+        ASSERT_EQ(OVParam::instance()->setSystemValue("RefusedPlanCommandContents", c.refused),
+            OVErrC_ok);
+        ASSERT_EQ(
+            OVParam::instance()->setSystemValue("RefusedPlanCommands", c.refusedWhole), OVErrC_ok);
+        at(a).getCommand()->resetCommands();
+        ASSERT_NO_FATAL_FAILURE(restart());
+        questions.answers = { OVPrompter::No };
+        ASSERT_EQ(act("StartSession", a), OVErrC_ok);
+        EXPECT_EQ(window->m_runs.size(), c.runs ? 1u : 0u);
+        EXPECT_EQ(questions.lists.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(heldBackCommands(plan, at(a)).reason,
+            c.runs ? HeldBackCommands::None : HeldBackCommands::CommandsRefused);
+        EXPECT_EQ(stored("PlanCommandAnswers"),
+            c.asked ? lines.substr(0, key.size()) + "|no:" + lines.substr(key.size() + 1) : "");
+        ASSERT_EQ(plan.stopSession(), OVErrC_ok);
+    }
+    EXPECT_EQ(stored("AllowedPlanCommandContents"), "") << "the answer took their place";
+}
+
+// Lines whose run a received record may name but cannot tell apart, the second and the fourth,
+// after a line of their task that runs under the plan's approval, in each action that runs lines:
+// the question is asked before the second runs, once, and names both and why; Yes runs them, No
+// holds them and the line between them, and the details say that the user answered No.  Nobody
+// to ask holds them, and the details say they were in doubt.
+TEST_F(CommandAnswers, LinesInDoubtAfterAnotherLinesRunAreAsked)
+{
+    const struct
+    {
+        const char* action;
+        bool automatic; // the lines start on their own
+        bool session; // a session runs on the task first
+        bool completing; // the window's Complete runs them
+    } actions[] = {
+        { "StartSession", true, false, false },
+        { "CompleteSession", false, true, false },
+        { "CommandRunAll", false, false, true },
+        { "CommandRunAll", false, false, false },
+    };
+    std::vector<int> tasks;
+    for (std::size_t k = 0; k < 2 * std::size(actions); ++k) {
+        const std::string n = std::to_string(k);
+        tasks.push_back(add("Task " + n));
+        commandsOf(tasks.back(),
+            std::string(actions[k / 2].automatic ? "@AUTOSTART\n" : "") + "first" + n + "\nsecond"
+                + n + "\nthird" + n + "\nfourth" + n);
+    }
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    ASSERT_NO_FATAL_FAILURE(restart([&] {
+        for (std::size_t k = 0; k < tasks.size(); ++k) {
+            const std::string n = std::to_string(k);
+            giveRecord(m_file, "fourth" + n, "\\<;\\>;second" + n + ";fourth" + n + ";");
+        }
+    }));
+    for (std::size_t k = 0; k < tasks.size(); ++k) {
+        const auto& each = actions[k / 2];
+        const bool yes = k % 2 == 0;
+        const std::string n = std::to_string(k);
+        SCOPED_TRACE(std::string(each.action) + (each.completing ? " completing" : "")
+            + (yes ? ", Yes" : ", No"));
+        const int id = tasks[k];
+        ASSERT_EQ(doubtfulLines(at(id)), (std::vector<bool> { false, true, false, true }));
+        // The plan's commands were allowed in an earlier run of the program.
+        PlanCommands::allow(m_file, digest());
+        window = std::make_unique<RecordingMgr>(&plan, questions);
+        questions = Questions();
+        if (each.session)
+            ASSERT_EQ(plan.startSession(id, -1), OVErrC_ok);
+        questions.answers = { yes ? OVPrompter::Yes : OVPrompter::No };
+        ASSERT_EQ(act(each.action, id, -1, each.completing), OVErrC_ok);
+        ASSERT_EQ(questions.lists.size(), 1u);
+        const OVQuestionText& asked = questions.lists[0];
+        const std::vector<std::string> all { "first" + n, "second" + n, "third" + n, "fourth" + n };
+        ASSERT_GE(asked.commands.size(), 3u);
+        for (std::size_t row = 0; row < 3; ++row) {
+            EXPECT_EQ(asked.commands[row].written, all[row + 1]);
+            EXPECT_EQ(asked.commands[row].entry.find("may have run already") != std::string::npos,
+                row != 1)
+                << asked.commands[row].entry;
+        }
+        EXPECT_NE(asked.lead.find("Commands 1 and 3 may each have run already: the record of "
+                                  "what ran names a run that cannot be told apart from another "
+                                  "command's. Yes runs them now all the same."),
+            std::string::npos)
+            << asked.lead;
+        const HeldBackCommands held = heldBackCommands(plan, at(id));
+        if (yes) {
+            EXPECT_EQ(startedPrograms(*window), all);
+            EXPECT_EQ(held.heldBack, 0u);
+        } else {
+            EXPECT_EQ(startedPrograms(*window), std::vector<std::string> { all[0] });
+            EXPECT_EQ(held.reason, HeldBackCommands::CommandsRefused);
+            EXPECT_EQ(namedLines(held), (std::vector<std::string> { all[1], all[2], all[3] }));
+            const CommandNotes::Notes notes = CommandNotes::read(m_file);
+            const CommandNote* note = CommandNotes::find(notes, id, all[1]);
+            ASSERT_NE(note, nullptr);
+            EXPECT_EQ(note->held, CommandNote::Refused);
+        }
+        if (plan.getSessionEntry())
+            ASSERT_EQ(plan.stopSession(), OVErrC_ok);
+    }
+
+    // Nobody to ask: the lines in doubt wait, and their notes say so.
+    const int id = add("Unasked");
+    commandsOf(id, "first\nsecond\nthird");
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    ASSERT_NO_FATAL_FAILURE(
+        restart([this] { giveRecord(m_file, "first;second", "\\<;\\>;second;third;"); }));
+    PlanCommands::allow(m_file, digest());
+    auto param = record({ { id, -1 } });
+    bool stop = false;
+    ASSERT_EQ(
+        window->doEntryAction("CommandRunAll", *param, id, -1, nullptr, true, stop), OVErrC_ok);
+    EXPECT_EQ(startedPrograms(*window), std::vector<std::string> { "first" });
+    const HeldBackCommands held = heldBackCommands(plan, at(id));
+    EXPECT_EQ(held.reason, HeldBackCommands::HeldBefore);
+    EXPECT_EQ(namedLines(held), (std::vector<std::string> { "second", "third" }));
+    EXPECT_EQ(
+        held.why, (std::vector<CommandNote::Held> { CommandNote::InDoubt, CommandNote::InDoubt }));
+    EXPECT_FALSE(held.allowedNow) << "Run All Commands asks about them first";
+}
+
+// However many lines are in doubt, the lead beside the buttons names them shortly: numbers that
+// follow one another as one, and beyond six such the rest counted, each row marked in the list.
+TEST_F(CommandAnswers, TheQuestionNamesManyLinesInDoubtShortly)
+{
+    const struct
+    {
+        // The lines in doubt; the question comes as the first is reached, its row 1.
+        std::vector<int> doubtful;
+        const char* named;
+    } cases[] = {
+        { { 5 }, "Command 1 may have run already" },
+        { { 1, 2 }, "Commands 1 and 2 may each have run already" },
+        { { 1, 3 }, "Commands 1 and 3 may each" },
+        { { 1, 2, 4 }, "Commands 1, 2 and 4 may each" },
+        { { 1, 2, 3, 4, 7, 9, 10, 11, 12 }, "Commands 1 to 4, 7 and 9 to 12 may each" },
+        { { 1, 3, 5, 7, 9, 11, 13, 15, 17 },
+            "Commands 1, 3, 5, 7, 9, 11 and 3 more (each marked below) may each" },
+    };
+    std::vector<int> tasks;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        tasks.push_back(add("Task " + std::to_string(k)));
+        std::string lines;
+        for (int line = 0; line < 20; ++line)
+            lines += "t" + std::to_string(k) + "l" + std::to_string(line) + "\n";
+        commandsOf(tasks.back(), lines);
+    }
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    ASSERT_NO_FATAL_FAILURE(restart([&] {
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            const std::string task = "t" + std::to_string(k) + "l";
+            std::string record = "\\<;\\>;";
+            for (const int line : cases[k].doubtful)
+                record += task + std::to_string(line) + ";";
+            // A second piece that names no line leaves one line in doubt.
+            if (cases[k].doubtful.size() == 1)
+                record += "none;";
+            giveRecord(m_file, task + "0;", record);
+        }
+    }));
+    PlanCommands::allow(m_file, digest());
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].named);
+        questions = Questions();
+        questions.answers = { OVPrompter::Yes };
+        ASSERT_EQ(act("CommandRunAll", tasks[k]), OVErrC_ok);
+        ASSERT_EQ(questions.lists.size(), 1u);
+        const OVQuestionText& asked = questions.lists[0];
+        EXPECT_NE(asked.lead.find(cases[k].named), std::string::npos) << asked.lead;
+        for (const int line : cases[k].doubtful) {
+            const int row = line - cases[k].doubtful.front() + 1;
+            ASSERT_LE(static_cast<std::size_t>(row), asked.commands.size());
+            EXPECT_NE(asked.commands[static_cast<std::size_t>(row - 1)].entry.find(
+                          "may have run already"),
+                std::string::npos)
+                << row;
+        }
+    }
 }
 
 // A window whose every program ends with exit code 3, noted as the window notes it.

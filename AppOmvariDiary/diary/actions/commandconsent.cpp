@@ -129,7 +129,7 @@ void groupByReason(const std::vector<PlanCommand>& waiting,
     std::vector<CommandNote::Held>& why)
 {
     rows.clear();
-    for (int reason = CommandNote::NotAllowed; reason <= CommandNote::AfterUnrun; ++reason) {
+    for (int reason = CommandNote::NotAllowed; reason <= CommandNote::InDoubt; ++reason) {
         for (std::size_t i = 0; i < waiting.size(); ++i) {
             if (noted[i] && noted[i]->held == reason) {
                 rows.push_back(waiting[i]);
@@ -137,6 +137,17 @@ void groupByReason(const std::vector<PlanCommand>& waiting,
             }
         }
     }
+}
+
+// Whether the record of what ran may name a run of one of lines, of entry, but cannot tell it
+// apart.
+bool anyDoubtful(const DiaryEntry& entry, const std::vector<PlanCommand>& lines)
+{
+    const std::vector<DiaryCommand>& parsed = entry.getCommand()->getCommands();
+    return std::any_of(lines.begin(), lines.end(), [&parsed](const PlanCommand& line) {
+        const auto index = static_cast<std::size_t>(line.index);
+        return line.index >= 0 && index < parsed.size() && parsed[index].isDoubtful();
+    });
 }
 
 } // namespace
@@ -197,7 +208,8 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
         held.reason = rows.empty() ? HeldBackCommands::None
             : refused              ? HeldBackCommands::CommandsRefused
                                    : HeldBackCommands::HeldBefore;
-        held.allowedNow = allowed;
+        // A line whose run the record may name but cannot tell apart is asked about first.
+        held.allowedNow = allowed && !anyDoubtful(entry, rows);
         if (held.reason == HeldBackCommands::HeldBefore)
             groupByReason(waiting, noted, rows, held.why);
     }

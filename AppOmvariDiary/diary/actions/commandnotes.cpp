@@ -106,7 +106,7 @@ bool readField(const std::string& text, std::size_t& at, std::string& field)
 // By CommandNote::Held, the letter after "h" that tells why a held-back
 // line did not run; none for NotAllowed, so that records written before read
 // as they did.
-constexpr char heldLetters[] = "-rta";
+constexpr char heldLetters[] = "-rtad";
 
 // A note's kind in the record: "h" held back, followed by why unless it was
 // not allowed, "f" failed, "n" did not start; a failed one's settledAt
@@ -127,7 +127,7 @@ CommandNote::Held readHeld(const std::string& kind)
 {
     if (kind.size() != 2 || kind[0] != 'h')
         return CommandNote::NotAllowed;
-    for (int held = CommandNote::Refused; held <= CommandNote::AfterUnrun; ++held) {
+    for (int held = CommandNote::Refused; held <= CommandNote::InDoubt; ++held) {
         if (kind[1] == heldLetters[held])
             return static_cast<CommandNote::Held>(held);
     }

@@ -81,14 +81,38 @@ struct QuestionLines
 {
     std::vector<OVCommandRow> rows;
     std::size_t runNow = 0; // how many of the first rows run now
+    std::vector<int> doubtful; // the numbers of the rows that run now and may have run already
 };
 
 // What the question says beside an automatic line that a line before it keeps from running.
 const char* const blockedText
     = " - does not run now: it starts after a command of its task that cannot run";
+// What it says beside a line that runs now though the record of what ran may name a run of it.
+const char* const doubtText = " - may have run already: the record of what ran names a run "
+                              "that cannot be told apart from another command's";
+
+// The lines of runsNow, by entry id and index, that run now and whose run the record of what ran
+// may name but cannot tell apart: a Yes runs them, maybe again.
+std::set<std::pair<int, int>> doubtfulNow(Diary& plan, const DiaryActionMgr::RunsNow& runsNow)
+{
+    std::set<std::pair<int, int>> doubtful;
+    for (const auto& [entryId, now] : runsNow) {
+        const DiaryEntry* entry = plan.getEntry(entryId);
+        if (!entry || !entry->getCommand())
+            continue;
+        const std::vector<DiaryCommand>& parsed = entry->getCommand()->getCommands();
+        for (const int index : now.run) {
+            if (index >= 0 && index < static_cast<int>(parsed.size())
+                && parsed[static_cast<std::size_t>(index)].isDoubtful())
+                doubtful.insert({ entryId, index });
+        }
+    }
+    return doubtful;
+}
 
 QuestionLines questionLines(const std::vector<PlanCommand>& commands,
-    const DiaryActionMgr::RunsNow& runsNow, const std::set<std::pair<int, int>>& reached)
+    const DiaryActionMgr::RunsNow& runsNow, const std::set<std::pair<int, int>>& reached,
+    const std::set<std::pair<int, int>>& doubtful)
 {
     QuestionLines question;
     std::set<std::pair<int, int>> listed; // entry id and index
@@ -103,6 +127,10 @@ QuestionLines questionLines(const std::vector<PlanCommand>& commands,
             question.rows.push_back(commandRow(*found, runsNow));
             question.rows.back().entry += why;
             question.runNow += runsNow ? 1 : 0;
+            if (runsNow && doubtful.count({ entryId, index })) {
+                question.rows.back().entry += doubtText;
+                question.doubtful.push_back(static_cast<int>(question.rows.size()));
+            }
         }
     };
     for (const auto& [entryId, now] : runsNow)
@@ -133,6 +161,67 @@ std::string runNowText(std::size_t runNow)
         + " run now.";
 }
 
+// The rows a question's lead names one by one at most: a run of numbers that follow one another
+// counts as one, and the rest are counted, so that the lead stays short beside the buttons.
+constexpr std::size_t namedRowGroups = 6;
+
+// numbers, ascending, in groups: a run of three or more that follow one another is one group,
+// its first and last ("1 to 4"); any other number is a group of its own ("1 and 2").
+std::vector<std::pair<int, int>> numberGroups(const std::vector<int>& numbers)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (const int number : numbers) {
+        if (!runs.empty() && runs.back().second + 1 == number)
+            runs.back().second = number;
+        else
+            runs.emplace_back(number, number);
+    }
+    std::vector<std::pair<int, int>> groups;
+    for (const auto& [first, last] : runs) {
+        if (last == first + 1) {
+            groups.emplace_back(first, first);
+            groups.emplace_back(last, last);
+        } else {
+            groups.emplace_back(first, last);
+        }
+    }
+    return groups;
+}
+
+// numbers, ascending, as the lead names them: "3", "3 and 4", "1 to 4, 7 and 9 to 12", the
+// groups after the first namedRowGroups counted ("and 40 more (each marked below)").
+std::string rowNumbersText(const std::vector<int>& numbers)
+{
+    const std::vector<std::pair<int, int>> groups = numberGroups(numbers);
+    const std::size_t named = std::min(groups.size(), namedRowGroups);
+    std::size_t counted = 0;
+    for (std::size_t k = named; k < groups.size(); ++k)
+        counted += static_cast<std::size_t>(groups[k].second - groups[k].first + 1);
+    std::string text;
+    for (std::size_t k = 0; k < named; ++k) {
+        const char* joint = k == 0 ? "" : k + 1 == named && counted == 0 ? " and " : ", ";
+        const auto [first, last] = groups[k];
+        text
+            += joint + std::to_string(first) + (last != first ? " to " + std::to_string(last) : "");
+    }
+    if (counted)
+        text += " and " + std::to_string(counted) + " more (each marked below)";
+    return text;
+}
+
+// Which of the lines that run now may have run already, and why, in words; empty for none.
+std::string doubtfulText(const std::vector<int>& numbers)
+{
+    if (numbers.empty())
+        return std::string();
+    const bool one = numbers.size() == 1;
+    return std::string(one ? " Command " : " Commands ") + rowNumbersText(numbers)
+        + (one ? " may" : " may each")
+        + " have run already: the record of what ran names a run that cannot be told apart "
+          "from another command's. Yes runs "
+        + (one ? "it" : "them") + " now all the same.";
+}
+
 // The question: every line that Yes would allow, none left out, as the
 // answer holds for all of them whenever they run, not only for those that
 // run now, and when that is: a task's commands run when the task is
@@ -151,7 +240,7 @@ OVQuestionText commandsQuestion(QuestionLines question)
             + " of this plan, listed below, to run: a task's commands run when you complete "
               "the task, those set to start automatically when you start a session on it, and "
               "any of them when a script of the plan runs it. "
-            + runNowText(question.runNow),
+            + runNowText(question.runNow) + doubtfulText(question.doubtful),
         std::string(), "Do you want to allow " + commands + " of this plan to run?" };
     text.commands = std::move(question.rows);
     return text;
@@ -192,7 +281,7 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
     };
     // A line whose run the record may name but cannot tell apart from
     // another's may have run: it is asked about, once an action, whatever
-    // approval the plan's lines hold.
+    // approval the plan's lines hold, wherever it comes in its action.
     const std::vector<DiaryCommand>& parsed = entry.getCommand()->getCommands();
     const bool approvalHolds = impl->m_askedInAction || index < 0
         || index >= static_cast<int>(parsed.size())
@@ -212,7 +301,7 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
     // a script) while the lines are the ones it was given to; running
     // commands by hand asks again, once an action.
     const bool askAgain = impl->m_byHand && !impl->m_askedInAction;
-    if (answered && !askAgain)
+    if (answered && impl->m_commandsAllowed == 0 && !askAgain)
         return refused();
     const std::vector<PlanCommand>& commands = PlanCommands::commandsOf(*impl->m_diary);
     // Gathered anew should the plan have changed meanwhile, the line runs as the question shows it.
@@ -243,14 +332,19 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
         return refused();
     }
     // Without anyone to ask, nothing runs, and the question stays open.
-    if (!prompter)
+    if (!prompter) {
+        if (!approvalHolds
+            && (impl->m_commandsAllowed == 1 || PlanCommands::isAllowed(file, digest)))
+            why = CommandNote::InDoubt;
         return false;
+    }
     impl->m_askedInAction = true;
     // No is the default: Enter or Escape starts no program.
+    const QuestionLines question = questionLines(
+        asked, impl->m_runsNow, impl->m_reached, doubtfulNow(*impl->m_diary, impl->m_runsNow));
     const bool yes
-        = prompter->promptList("Run Commands",
-              commandsQuestion(questionLines(asked, impl->m_runsNow, impl->m_reached)),
-              OVPrompter::Yes, OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
+        = prompter->promptList("Run Commands", commandsQuestion(question), OVPrompter::Yes,
+              OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
         == OVPrompter::Yes;
     impl->m_commandsAllowed = yes ? 1 : 0;
     if (!yes) {

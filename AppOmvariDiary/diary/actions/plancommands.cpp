@@ -26,34 +26,41 @@ namespace Omvari {
 
 namespace {
 
-// The plans whose commands the user allowed on this machine, each with the
-// digest of the commands it was allowed for.
-OVSettingList& allowedPlans()
+// The user's latest answer about each plan file's commands on this machine,
+// kept as it was given: Yes or No, with the digest of the commands the
+// question showed.  One entry a plan file, which each answer replaces, so
+// that no earlier answer can stand beside it.
+OVSettingList& planAnswers()
+{
+    static OVSettingList answers("PlanCommandAnswers", OVSettingList::Values {});
+    return answers;
+}
+
+// What an answer's value begins with, before the digest.
+constexpr char yesMark[] = "yes:";
+constexpr char noMark[] = "no:";
+
+// The lists that held the answers before one entry a plan file did.  A Yes
+// was kept in the first, a No in the second; a No given before a No kept
+// what it was asked about is in the third and holds for whatever the plan's
+// commands are.  They are read only for a plan file that has no answer of
+// its own, and each answer drops the plan file from all of them.
+OVSettingList& yesListBefore()
 {
     static OVSettingList plans("AllowedPlanCommandContents", OVSettingList::Values {});
     return plans;
 }
 
-// The plans whose commands the user refused on this machine, each with the
-// digest of the commands the user was asked about.
-OVSettingList& refusedPlans()
+OVSettingList& noListBefore()
 {
     static OVSettingList plans("RefusedPlanCommandContents", OVSettingList::Values {});
     return plans;
 }
 
-// The plans refused before a No kept what it was asked about: such a No
-// holds for whatever the plan's commands are, until a No of the other list
-// is given for the plan file.
-OVSettingList& refusedWholePlans()
+OVSettingList& wholePlanNoListBefore()
 {
     static OVSettingList plans("RefusedPlanCommands", false);
     return plans;
-}
-
-bool anyValue(const std::string&)
-{
-    return true;
 }
 
 // The command lines the user wrote in the entry editor on this machine, a
@@ -151,6 +158,47 @@ std::vector<std::string> unevaluatedWords(DiaryEntry& entry, const std::string& 
 {
     return DiaryActionMgr::splitCommandLine(
         line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); });
+}
+
+// The answers kept in the plan file's own entry: one, or none for a plan
+// file that has not been asked since answers were kept so.  Another run of
+// the program may have kept its own meanwhile: a No among them holds.
+std::set<std::string> answersGiven(const std::string& file)
+{
+    return file.empty() ? std::set<std::string>() : planAnswers().secondsOf(file);
+}
+
+bool anyNo(const std::set<std::string>& answers)
+{
+    return std::any_of(answers.begin(), answers.end(),
+        [](const std::string& answer) { return answer.rfind(noMark, 0) == 0; });
+}
+
+bool anyValue(const std::string&)
+{
+    return true;
+}
+
+// Whether the lists kept before hold a No for the plan file.  They may hold
+// a Yes beside it, and which came last cannot be told from them (the version
+// before dropped the No answers of a plan file at each Yes, the versions
+// before it did not): the No holds, so that nothing runs on its own that the
+// user refused.
+bool anyNoBefore(const std::string& file)
+{
+    return noListBefore().holdsValue(file, anyValue) || wholePlanNoListBefore().contains(file);
+}
+
+// From now on value is the answer for the plan file, in place of every
+// answer given before, in its own entry and in the lists kept before.
+void keepAnswer(const std::string& file, const std::string& value)
+{
+    if (file.empty())
+        return;
+    planAnswers().setValue(file, value, true);
+    yesListBefore().forget(file);
+    noListBefore().forget(file);
+    wholePlanNoListBefore().forget(file);
 }
 
 } // namespace
@@ -374,39 +422,41 @@ std::vector<PlanCommand> notWrittenHere(
 
 bool isAllowed(const std::string& file, const std::string& digest)
 {
-    return !file.empty() && allowedPlans().contains(file, digest);
+    const std::set<std::string> given = answersGiven(file);
+    if (!given.empty())
+        return given.count(std::string(yesMark) + digest) > 0 && !anyNo(given);
+    return !file.empty() && yesListBefore().contains(file, digest) && !anyNoBefore(file);
 }
 
 void allow(const std::string& file, const std::string& digest)
 {
-    if (file.empty())
-        return;
-    allowedPlans().setValue(file, digest, true);
-    // The user's last answer for the plan file is this Yes: no No given
-    // before it, for other lines or for the whole plan, holds any more.
-    refusedPlans().forget(file);
-    refusedWholePlans().forget(file);
+    keepAnswer(file, std::string(yesMark) + digest);
 }
 
 bool hasRefusal(const std::string& file)
 {
-    return !file.empty()
-        && (refusedPlans().holdsValue(file, anyValue) || refusedWholePlans().contains(file));
+    const std::set<std::string> given = answersGiven(file);
+    if (!given.empty())
+        return anyNo(given);
+    return !file.empty() && anyNoBefore(file);
 }
 
 bool isRefused(const std::string& file, const std::string& digest)
 {
+    const std::set<std::string> given = answersGiven(file);
+    if (!given.empty())
+        return given.count(std::string(noMark) + digest) > 0;
     if (file.empty())
         return false;
-    if (refusedPlans().holdsValue(file, anyValue))
-        return refusedPlans().contains(file, digest);
-    return refusedWholePlans().contains(file);
+    // A No kept with what it was asked about took the place of a No for the whole plan.
+    if (noListBefore().holdsValue(file, anyValue))
+        return noListBefore().contains(file, digest);
+    return wholePlanNoListBefore().contains(file);
 }
 
 void refuse(const std::string& file, const std::string& digest)
 {
-    if (!file.empty())
-        refusedPlans().setValue(file, digest, true);
+    keepAnswer(file, std::string(noMark) + digest);
 }
 
 } // namespace PlanCommands

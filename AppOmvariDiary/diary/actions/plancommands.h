@@ -19,13 +19,13 @@ struct CommandNote;
 struct OVCommandRow;
 
 // The answers of the user on this machine live in settings of their own, by
-// the plan file's path: the digest of the lines the user allowed, that of
-// the lines the user refused, and the lines the user wrote in the entry editor here.  A line
-// is known by its entry's id, the line as written and the words it runs, so
-// that a plan which changes any of them, moves the line to another entry or
-// gives its id to another entry is asked about again.  A plan without a file
-// has nothing to be known by: nothing is recorded for it, and its manager
-// keeps the answer.
+// the plan file's path: the latest answer to the commands question, Yes or
+// No with the digest of the lines it was given for, and the lines the user
+// wrote in the entry editor here.  A line is known by its entry's id, the
+// line as written and the words it runs, so that a plan which changes any of
+// them, moves the line to another entry or gives its id to another entry is
+// asked about again.  A plan without a file has nothing to be known by:
+// nothing is recorded for it, and its manager keeps the answer.
 namespace PlanCommands {
 
 // The words a line of entry runs, computed as they run: each word's values
@@ -95,10 +95,10 @@ void recordWrittenHere(const std::string& file, const PlanCommand& command);
 std::vector<PlanCommand> notWrittenHere(
     const std::string& file, const std::vector<PlanCommand>& commands);
 
-// Whether the lines of digest were allowed to run for the plan file.
+// Whether the latest answer for the plan file allowed the lines of digest to run.
 bool isAllowed(const std::string& file, const std::string& digest);
-// From now on the lines of digest are the ones allowed for the plan file,
-// and no No given before for it holds.
+// From now on the lines of digest are the ones allowed for the plan file:
+// this Yes takes the place of every answer given before for it.
 void allow(const std::string& file, const std::string& digest);
 // Whether the user answered No for the plan file, whatever the lines asked about.
 bool hasRefusal(const std::string& file);
@@ -107,7 +107,9 @@ bool hasRefusal(const std::string& file);
 // that run other words now (a value they read changed, another plan took
 // the file's path) are asked about again.
 bool isRefused(const std::string& file, const std::string& digest);
-// From now on the lines of digest are the ones refused for the plan file.
+// From now on the lines of digest are the ones refused for the plan file:
+// this No takes the place of every answer given before for it, a Yes
+// included, across restarts.
 void refuse(const std::string& file, const std::string& digest);
 
 } // namespace PlanCommands

@@ -91,6 +91,10 @@ std::string heldReason(CommandNote::Held why, bool one)
         return std::string(one ? "it starts" : "they start")
             + " after a command of this task that did not run, and " + (one ? "was" : "were")
             + " not run";
+    case CommandNote::InDoubt:
+        return was + " held back when " + was
+            + " to run, as the record of what ran may name a run of " + (one ? "it" : "them")
+            + " that cannot be told apart from another command's, and nobody was there to ask";
     case CommandNote::NotAllowed:
         break;
     }

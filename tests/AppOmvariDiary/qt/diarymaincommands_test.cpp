@@ -2,6 +2,7 @@
 // actions, the entry commands with the edit queue, the programs of entries and the undo steps.
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
+#include "AppOmvariDiary/diary/actions/plancommands.h"
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/base/recalcrequest.h"
 #include "AppOmvariDiary/diary/entry/diarycommand.h"
@@ -98,6 +99,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -935,6 +937,74 @@ TEST_F(MainCommandsTest, ANoOnCompleteIsNamedInTheDetailsAndItsButtonAsksAgain)
     EXPECT_EQ(boxes.boxes.back().title, "Run Commands");
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 120000));
     EXPECT_FALSE(details.heldBackNote()->isVisible());
+}
+
+// A received plan whose record of what ran holds two pieces an older writer appended, which may
+// each name a run of a task's second or third line.  The plan's commands were allowed (Yes to Run
+// Command on another task); the window's Complete runs the first line, then asks before the
+// others, naming them, and No holds them: the details say so, and that the user answered No.
+TEST_F(MainCommandsTest, CompleteAsksBeforeLinesInDoubtAndTheDetailsSayWhatWasAnswered)
+{
+    RecordingWindow* window = showWindow();
+    DiaryEntry* received = addEntry(nullptr, "Received");
+    const int id = received->getId();
+    ASSERT_EQ(received->getCommand()->setCommandsText("first\nsecond\nthird"), OVErrC_ok);
+    DiaryEntry* other = addEntry(nullptr, "Other");
+    const int otherId = other->getId();
+    ASSERT_EQ(other->getCommand()->setCommandsText("greet"), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Commands"), OVErrC_ok);
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    const std::string file = plan->getCompleteFile();
+    DiaryMainQt::closeMainWindows();
+    {
+        QFile in(QString::fromStdString(file));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        std::string text = in.readAll().toStdString();
+        in.close();
+        const std::size_t commands = text.find("!cd!first");
+        ASSERT_NE(commands, std::string::npos);
+        std::string record;
+        appendEscapedText(record, "\\<;\\>;second;third;");
+        text.insert(text.find('\n', commands) + 1, "!ex!" + record + "\n");
+        QFile out(QString::fromStdString(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(text.data(), static_cast<qint64>(text.size())),
+            static_cast<qint64>(text.size()));
+    }
+    window = openAgain(file);
+    ASSERT_NE(window, nullptr);
+    window->startsNothing = true;
+    std::vector<std::string> started;
+    window->starting = [&](const std::string& program, const std::vector<std::string>&) {
+        started.push_back(program);
+    };
+
+    boxes.pressCaption = "Yes";
+    select(window, { { otherId, -1 } });
+    window->form().entryDisplay->commands()->commandList()->m_selected.add(0, -1);
+    window->on_actionCommandRun_triggered();
+    ASSERT_EQ(started, (std::vector<std::string> { "greet" }));
+
+    boxes.pressCaption = "No";
+    select(window, { { id, -1 } });
+    window->form().actionComplete->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(started, (std::vector<std::string> { "greet", "first" }));
+    std::vector<std::vector<OVCommandRow>> lists; // the commands questions
+    std::copy_if(boxes.commands.begin(), boxes.commands.end(), std::back_inserter(lists),
+        [](const std::vector<OVCommandRow>& rows) { return !rows.empty(); });
+    ASSERT_EQ(lists.size(), 2u) << "asked again before the lines in doubt";
+    const std::vector<OVCommandRow>& asked = lists[1];
+    ASSERT_GE(asked.size(), 2u);
+    for (std::size_t row = 0; row < 2; ++row) {
+        EXPECT_EQ(asked[row].written, row == 0 ? "second" : "third");
+        EXPECT_NE(asked[row].entry.find("may have run already"), std::string::npos)
+            << asked[row].entry;
+    }
+    const std::string note = shownNote(window, id);
+    for (const char* part : { "The 2 commands below have not run",
+             "you answered No when asked whether this plan's commands may run" })
+        EXPECT_NE(note.find(part), std::string::npos) << part << " in " << note;
 }
 
 // The words of each row that the details' note draws, a row a command.
@@ -2122,6 +2192,69 @@ TEST(CommandsQuestion, ALineThatCannotRunIsNotSaidToRunNow)
         EXPECT_EQ(mgr.runs, c.runs);
         plan.close();
     }
+}
+
+// A received plan whose record of what ran holds two pieces an older writer appended, which may
+// each name a run of the task's second or third line: with the plan's commands allowed, Run All
+// Commands runs the first line, then asks before the others, in the real box, which names them and
+// says why.  No runs neither.
+TEST(CommandsQuestion, LinesInDoubtAreNamedWithWhy)
+{
+    OvTest::TempParams params;
+    QTemporaryDir dir;
+    Diary plan;
+    const int task = planWithCommands(plan, dir, "received", "first\nsecond\nthird");
+    ASSERT_GE(task, 0);
+    const std::string file = plan.getCompleteFile();
+    ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+    plan.close();
+    {
+        QFile in(QString::fromStdString(file));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        std::string text = in.readAll().toStdString();
+        in.close();
+        const std::size_t commands = text.find("!cd!");
+        ASSERT_NE(commands, std::string::npos);
+        std::string record;
+        appendEscapedText(record, "\\<;\\>;second;third;");
+        text.insert(text.find('\n', commands) + 1, "!ex!" + record + "\n");
+        QFile out(QString::fromStdString(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(text.data(), static_cast<qint64>(text.size())),
+            static_cast<qint64>(text.size()));
+    }
+    ASSERT_EQ(plan.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
+    PlanCommands::allow(file,
+        PlanCommands::commandsDigest(
+            PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan))));
+    ProgramRecorder mgr(&plan);
+    OVIdList selection;
+    selection.add(task, -1);
+    DiaryActionParam param(selection, OVIdList(), -1, OVDateSlot(), new OVPrompterQt(nullptr));
+    std::string lead;
+    std::vector<std::string> entries;
+    OvTest::answerModal([&](QWidget* box) {
+        if (const auto* label = box->findChild<QLabel*>("leadField"))
+            lead = label->text().toStdString();
+        if (const auto* list = box->findChild<OVCommandListQt*>("commandList")) {
+            for (const OVCommandListQt::Row& row : list->rows())
+                entries.push_back(row.entry.text.toStdString());
+        }
+        OvTest::saveScreenshot(box, "commands-question-in-doubt");
+        QTest::mouseClick(box->findChild<QPushButton*>("button2"), Qt::LeftButton);
+    });
+    EXPECT_EQ(mgr.doAction("CommandRunAll", &param, ""), OVErrC_ok);
+    EXPECT_NE(lead.find("Commands 1 and 2 may each have run already: the record of what ran "
+                        "names a run that cannot be told apart from another command's. Yes runs "
+                        "them now all the same."),
+        std::string::npos)
+        << lead;
+    ASSERT_EQ(entries.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(entries[k].find("may have run already") != std::string::npos, k < 2)
+            << entries[k];
+    EXPECT_EQ(mgr.runs, (std::vector<std::string> { "first" }));
+    plan.close();
 }
 
 // The screen checks run by suite name under a real X server.

@@ -1,5 +1,6 @@
 // Tests of the details panel: the page's forms, its links, the scroll, the rows, the strip and
 // the note on commands held back.
+#include "AppOmvariDiary/diary/actions/commandnotes.h"
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
@@ -389,6 +390,27 @@ TEST_F(HeldBackNote, AfterAYesTheDetailsSayWhyEachLineDidNotRun)
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     EXPECT_EQ(text.find("not allowed"), std::string::npos) << text;
     EXPECT_EQ(panel.heldBackList()->rowsAt(480).size(), 2u);
+}
+
+// A line in doubt that nobody was there to ask about, with the plan's commands allowed: the
+// details say why it waits, and not that the user answered No or that the commands were not
+// allowed.
+TEST_F(HeldBackNote, ALineInDoubtThatNobodyWasAskedAboutSaysSo)
+{
+    CommandNote note;
+    note.held = CommandNote::InDoubt;
+    CommandNotes::record(plan.getCompleteFile(), task->getId(), "true", note);
+    ASSERT_EQ(show(task), OVErrC_ok);
+    ASSERT_TRUE(noteShown());
+    const std::string text = panel.heldBackText()->text().toStdString();
+    EXPECT_NE(text.find("has not run: it was held back when it was to run, as the "
+                        "record of what ran may name a run of it that cannot be told apart from "
+                        "another command's, and nobody was there to ask."),
+        std::string::npos)
+        << text;
+    for (const char* untrue : { "answered No", "not allowed" })
+        EXPECT_EQ(text.find(untrue), std::string::npos) << untrue << " in " << text;
+    OvTest::saveScreenshot(&panel, "details-line-in-doubt");
 }
 
 } // namespace
