@@ -466,11 +466,11 @@ int DiaryActionMgr::runCommandLine(
         }
     }
     ran = true;
-    // A held-back note stays, unheard while the run stands: Undo of the run brings it back.
+    // A held-back note stays, unheard while the line stands as run.
     const int countBefore = changeCount();
     const bool checked = impl->m_commandsCheckedAt == countBefore;
     bool completed = false;
-    OV_CHECK(entry.runCommand(runText, &completed));
+    OV_CHECK(entry.recordProgramRun(runText, &completed));
     if (settles)
         entry.getCommand()->settleFailedRun(written);
     // Recording the run changes nothing that the commands run, unless it

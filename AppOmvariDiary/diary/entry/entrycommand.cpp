@@ -5,6 +5,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/object/ovupdatecounter.h"
 
 #include <algorithm>
@@ -43,6 +44,9 @@ std::size_t hashOf(const std::string& text)
 {
     return std::hash<std::string> {}(text);
 }
+
+// The field the record of what ran is written as.
+const char* const recordTag = "ex";
 
 int changeCount()
 {
@@ -84,7 +88,7 @@ int EntryCommand::serialise(
         if (in)
             m.m_parsedAt = Impl::noParse; // the texts read are not those parsed
         OV_CHECK(owner->serialiseString(in, out, prefix, "cd", m.m_commands, true));
-        OV_CHECK(owner->serialiseString(in, out, prefix, "ex", m.m_executedCommands, true));
+        OV_CHECK(owner->serialiseString(in, out, prefix, recordTag, m.m_executedCommands, true));
         OV_CHECK(owner->serialiseString(in, out, prefix, "sf", m.m_settled, true));
         return OVErrC_ok;
     };
@@ -196,6 +200,16 @@ int EntryCommand::runCommand(const std::string& command, bool& complete)
     const std::vector<DiaryCommand>& parsed = impl->m_parsed;
     complete = impl->m_open == 0 && !parsed.empty() && parsed.back().isAutoEnd();
     touchParsed();
+    return OVErrC_ok;
+}
+
+int EntryCommand::keepRecordInPlace()
+{
+    DiaryEntry* owner = get_parent();
+    OVDatabase* plan = owner ? owner->getDatabase() : nullptr;
+    if (!plan)
+        return OVErrC_ok;
+    OV_CHECK(plan->commitFieldsInPlace(*owner, { recordTag }));
     return OVErrC_ok;
 }
 
