@@ -77,9 +77,10 @@ protected:
     int other = -1;
 };
 
-// Each action, undone once and twice (a crash after the Undo, and a Redo and Undo again
-// between), then done again: every line has run once, the Undo took back the completion and the
-// move to the next occurrence, and the record reads back from the files as it stood.
+// Each action, undone once and twice (the second time after a full save; then a crash after the
+// Undo, and a Redo and Undo again), then done again: every line has run once, the Undo took back
+// the completion and the move to the next occurrence, and the record reads back from the files as
+// it stood.
 TEST_F(CommandUndo, NoLineRunsTwiceAfterItsActionIsUndone)
 {
     const std::map<std::string, int> all { { "begin", 1 }, { "work", 1 }, { "end", 1 } };
@@ -129,6 +130,9 @@ TEST_F(CommandUndo, NoLineRunsTwiceAfterItsActionIsUndone)
             std::string ran;
             for (const std::vector<std::string>& line : mgr.m_runs)
                 ran += line.front() + ";";
+            // The second Undo also goes back past a full save.
+            if (undos == 2)
+                ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
             for (int i = 0; i < undos; ++i)
                 ASSERT_EQ(run("Undo", {}), OVErrC_ok);
             EXPECT_EQ(ranRecord(), ran);

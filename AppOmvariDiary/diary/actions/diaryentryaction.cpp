@@ -375,6 +375,17 @@ DiaryActionMgr::CommandsNow DiaryActionMgr::allNow(const std::string& file, Diar
 
 int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter)
 {
+    const int status = runLinesNow(entry, now, prompter);
+    // What ran is in the files before the action goes on, once for all its lines: no Undo of
+    // the action's step, or of one before it, makes a program run again.
+    const int kept = entry.getCommand()->keepRecordInPlace();
+    OV_CHECK(status);
+    OV_CHECK(kept);
+    return OVErrC_ok;
+}
+
+int DiaryActionMgr::runLinesNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter)
+{
     // The lines as written; each is run and recorded by the words computed for it when it runs.
     const std::vector<DiaryCommand> written = writtenCommands(*entry.getCommand());
     const auto lineAt = [&](int index) -> const std::string& {

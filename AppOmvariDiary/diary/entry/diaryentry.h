@@ -315,10 +315,11 @@ public:
     // last of its commands and it carries the auto-end marker; completed,
     // when given, tells whether it did.
     int runCommand(const std::string& command, bool* completed = nullptr);
-    // runCommand for a line whose program ran: the record is in the plan's
-    // files before the entry completes, in a step of its own that no Undo
-    // takes back, so that no Undo makes the program run a second time for the
-    // occurrence it ran for.
+    // runCommand for a line whose program ran: when the run completes the
+    // entry, the record is in the plan's files before the completion, in a
+    // step of its own that no Undo takes back (EntryCommand::keepRecordInPlace),
+    // so that no Undo makes a program run a second time for the occurrence it
+    // ran for.  The caller keeps the record so after its other runs.
     int recordProgramRun(const std::string& command, bool* completed);
     // itemId below 1: the entry's own dates; 'p' or 's' item ids: that
     // planned slot or session.  Each text is read after its present date
@@ -377,7 +378,7 @@ private:
     // The baseline's inline tags; reading also takes the older member "bl".
     int serialiseBaseline(
         std::istream* in, std::ostream* out, const std::string& prefix, int flags);
-    // Records command as run; programRan: kept in place first (recordProgramRun).
+    // Records command as run; programRan: as recordProgramRun.
     int recordRun(const std::string& command, bool programRan, bool* completed);
 
     struct Impl;

@@ -229,7 +229,8 @@ int DiaryEntry::recordRun(const std::string& command, bool programRan, bool* com
         return OVErrC_ok;
     bool completes = false;
     OV_CHECK(commands->runCommand(command, completes));
-    if (programRan)
+    // Moving on to the next occurrence opens every line again.
+    if (programRan && completes)
         OV_CHECK(commands->keepRecordInPlace());
     if (completed)
         *completed = completes;

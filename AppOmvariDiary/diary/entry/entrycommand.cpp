@@ -34,6 +34,9 @@ struct EntryCommand::Impl
     // The change count the parse holds for; any other: the plan may have
     // changed what the commands expand to.
     int m_parsedAt = noParse;
+    // Runs were recorded since the record was last kept in place (keepRecordInPlace);
+    // a record made anew (the next occurrence, a Clear) has none.
+    bool m_unkept = false;
 
     static constexpr int noParse = -2;
 };
@@ -193,6 +196,7 @@ int EntryCommand::runCommand(const std::string& command, bool& complete)
         DiaryCommand::appendExecuted(impl->m_executedCommands, command);
         impl->m_recordWhole = DiaryCommand::isWholeRecord(impl->m_executedCommands);
     }
+    impl->m_unkept = impl->m_unkept || !executed;
     if (current)
         markRun(command);
     else
@@ -207,9 +211,10 @@ int EntryCommand::keepRecordInPlace()
 {
     DiaryEntry* owner = get_parent();
     OVDatabase* plan = owner ? owner->getDatabase() : nullptr;
-    if (!plan)
+    if (!plan || !impl.exists() || !impl->m_unkept)
         return OVErrC_ok;
     OV_CHECK(plan->commitFieldsInPlace(*owner, { recordTag }));
+    impl->m_unkept = false;
     return OVErrC_ok;
 }
 
@@ -221,6 +226,7 @@ int EntryCommand::clearCommand(const std::string& command)
             kept.push_back(std::move(run));
     }
     impl->m_executedCommands = DiaryCommand::rewrittenRecord(impl->m_executedCommands, kept);
+    impl->m_unkept = false;
     OV_CHECK(parseCommands());
     touchParsed();
     return OVErrC_ok;
@@ -229,6 +235,7 @@ int EntryCommand::clearCommand(const std::string& command)
 int EntryCommand::resetCommands()
 {
     impl->m_executedCommands.clear();
+    impl->m_unkept = false;
     OV_CHECK(parseCommands());
     touchParsed();
     return OVErrC_ok;

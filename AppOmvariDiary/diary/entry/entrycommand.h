@@ -53,10 +53,11 @@ public:
     // Records command as run or skipped.  complete: every command has run
     // and the last one ends the entry.
     int runCommand(const std::string& command, bool& complete);
-    // Writes the record of what ran into the plan's files as it stands, in a
-    // step of its own that Undo and Redo pass over: a program that ran stays
-    // run, whatever step its run was part of is taken back.  Only a change of
-    // the user's own (Clear, Skip, an edit) is a step that Undo takes back.
+    // When runs were recorded since it was last kept, writes the record of
+    // what ran into the plan's files as it stands, in a step of its own that
+    // Undo and Redo pass over: a program that ran stays run, whatever step its
+    // run was part of is taken back.  A record made anew (the move to the next
+    // occurrence, a Clear) is the change of its step, which Undo takes back.
     int keepRecordInPlace();
     // Forgets that command has run.
     int clearCommand(const std::string& command);
