@@ -29,8 +29,9 @@ public:
 
     // The installed instance; the real dialogs when none is installed.
     static OVQuestionsQt* instance();
-    // Installs questions (not owned) until it is uninstalled with null.
-    static void install(OVQuestionsQt* questions);
+    // Installs questions (not owned) until it is uninstalled with null;
+    // answers the one installed before (null for none).
+    static OVQuestionsQt* install(OVQuestionsQt* questions);
 
     // The spec of the button pressed in a message box (showMessageBox).
     virtual std::string messageBox(const std::string& title, const OVQuestionText& text,
