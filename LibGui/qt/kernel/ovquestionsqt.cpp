@@ -151,6 +151,11 @@ int OVQuestionsQt::inputInt(QWidget* parent, const QString& title, const QString
     return input.run(ok) ? input.dialog.intValue() : value;
 }
 
+bool OVQuestionsQt::mayRunDialog(const QString&)
+{
+    return true;
+}
+
 int OVQuestionsQt::escapeAnswer(int escapeIndex, int count)
 {
     return escapeIndex >= 0 && escapeIndex < count ? escapeIndex : count - 1;

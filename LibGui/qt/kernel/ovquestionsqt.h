@@ -66,6 +66,11 @@ public:
     virtual int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title,
         const QString& text, const Buttons& buttons, int defaultIndex, int escapeIndex);
 
+    // Whether a dialog of the program's own titled title, which waits for its
+    // user, may be run now; the real dialogs say yes.  One that says no has
+    // told why where it tells its questions: the dialog answers as cancelled.
+    virtual bool mayRunDialog(const QString& title);
+
     // The button that answers Escape: escapeIndex when it names one of count
     // buttons, else the last; -1 without buttons.
     static int escapeAnswer(int escapeIndex, int count);

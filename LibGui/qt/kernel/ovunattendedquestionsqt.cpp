@@ -136,4 +136,10 @@ int OVUnattendedQuestionsQt::choose(QWidget*, QMessageBox::Icon, const QString& 
     return answer;
 }
 
+bool OVUnattendedQuestionsQt::mayRunDialog(const QString& title)
+{
+    tell(fromQString(title), "A window of the program was not opened.", "Cancel");
+    return false;
+}
+
 } // namespace Omvari

@@ -11,7 +11,8 @@ namespace Omvari {
 // a user who is not there (a plan compiled from the command line, a scripted
 // open).  Every question takes the answer of its box closed without a button
 // (its Escape answer: no program runs, no script is trusted, nothing is
-// deleted), a choice of file, folder, text or item is not given, and what
+// deleted), a choice of file, folder, text or item is not given, a dialog of
+// the program's own is not run (it answers as cancelled), and what
 // would have been shown goes to the stream given (standard error), with the
 // answer taken.  The interface installed before comes back when it goes.
 class OVUnattendedQuestionsQt : public OVQuestionsQt
@@ -38,6 +39,8 @@ public:
         int max, int step, bool* ok) override;
     int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
         const Buttons& buttons, int defaultIndex, int escapeIndex) override;
+    // No: the dialog is not shown, and answers as cancelled.
+    bool mayRunDialog(const QString& title) override;
 
     // The answer of a box of these button specs closed without a button, as
     // the box gives it: the last spec with "Escape", else the first shown one
