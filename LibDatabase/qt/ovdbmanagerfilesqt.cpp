@@ -438,9 +438,12 @@ int OVDBManagerQt::openOrCreate(const std::string& path, unsigned options)
     // Nobody is there to answer: every question the open would ask takes its
     // safe answer, and what it would show goes to standard error.
     const OVUnattendedQuestionsQt nobody(std::cerr);
-    impl->m_unattended = true;
+    const struct Unattended
+    {
+        bool& flag;
+        ~Unattended() { flag = false; }
+    } unattended { impl->m_unattended = true };
     const int status = openOrCreateAsked(path, options);
-    impl->m_unattended = false;
     if (isError(status))
         return OV_TRACE();
     // An answer that leaves the plan unopened (Quit, a file not chosen) ends
