@@ -11,8 +11,12 @@
 #include "LibDatabase/db/database/ovdbmanager.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibGui/qt/help/ovpageintroqt.h"
+#include "LibGui/qt/kernel/ovunattendedquestionsqt.h"
 
 #include <QPointer>
+
+#include <iostream>
+#include <memory>
 
 namespace Omvari {
 
@@ -31,6 +35,8 @@ struct AppProject::Impl
     std::string m_specFileExport; // schema file to export when the plan closes
     std::string m_startupUser; // user to start with
     bool m_compile = false; // compile the schemas and quit
+    // A compiling run shows no window: while it runs, no question waits for an answer.
+    std::unique_ptr<OVUnattendedQuestionsQt> m_nobody;
     QPointer<DiaryMainQt> m_mainWindow; // deletes itself when closed
     OVPageIntroTourQt m_tour; // what the help buttons open
 };
@@ -97,6 +103,8 @@ int AppProject::start()
 {
     DiaryMainQt* window = nullptr;
     int status = OVErrC_ok;
+    if (impl->m_compile && !impl->m_nobody)
+        impl->m_nobody = std::make_unique<OVUnattendedQuestionsQt>(std::cerr);
     try {
         const unsigned options = (impl->m_compile ? DiaryMainQt::StartCompile : 0u)
             | DiaryMainQt::StartRun | DiaryMainQt::StartProject;

@@ -16,6 +16,7 @@
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "LibGui/qt/kernel/ovsetcursorqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/kernel/ovunattendedquestionsqt.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <memory>
 
 namespace Omvari {
@@ -311,6 +313,9 @@ int OVDBManagerQt::openFailed(const std::string& path, bool tolerateSchemaErrors
             impl->m_lockFile->unlock();
         return OVErrC_ok;
     };
+    // Without a window the file stays as it is, and the run ends with its error.
+    if (impl->m_unattended)
+        return leaveAsItIs();
     if (errors->pendingCode() == OVErrC_CorruptPartial) {
         // Closing the box through its frame must not delete the user's changes.
         const std::string answer = askQuestion("Partial Save",
@@ -428,12 +433,33 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
 
 int OVDBManagerQt::openOrCreate(const std::string& path, unsigned options)
 {
+    if (!(options & OpenUnattended))
+        return openOrCreateAsked(path, options);
+    // Nobody is there to answer: every question the open would ask takes its
+    // safe answer, and what it would show goes to standard error.
+    const OVUnattendedQuestionsQt nobody(std::cerr);
+    const struct Unattended
+    {
+        bool& flag;
+        ~Unattended() { flag = false; }
+    } unattended { impl->m_unattended = true };
+    const int status = openOrCreateAsked(path, options);
+    if (isError(status))
+        return OV_TRACE();
+    // An answer that leaves the plan unopened (Quit, a file not chosen) ends
+    // the run as a failure that names the plan.
+    if (!impl->m_database->isLoaded() && !path.empty())
+        return raiseUserError(OVErrC_FileOpen, OV_HERE, "%s",
+            withPath("%s was not opened: it could not be opened without asking.", path).c_str());
+    return status;
+}
+
+int OVDBManagerQt::openOrCreateAsked(const std::string& path, unsigned options)
+{
     OVDBLoadOptions load;
     load.tolerateSchemaErrors = false;
     load.closeCurrent = options & OpenClosesCurrent;
-    impl->m_unattended = options & OpenUnattended;
     const int status = (options & OpenCreates) ? createFile(path, false) : loadFile(path, load);
-    impl->m_unattended = false;
     return isError(status) ? OV_TRACE() : status;
 }
 

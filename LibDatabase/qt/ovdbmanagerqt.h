@@ -112,6 +112,7 @@ public:
         OpenUnattended = 4, // no window shows the plan (compiling it): nothing is asked that
                             // waits for a user, so the auto-save choice stays undecided
     };
+    // An unattended open that leaves no plan open fails, naming the plan.
     int openOrCreate(const std::string& path, unsigned options);
     // The chosen template's path, or empty for none.
     int newFromTemplate(std::string& templatePath);
@@ -198,6 +199,8 @@ private:
         bool closeCurrent, bool& done, int& result);
     int lockOrAsk(const std::string& path);
     int openFailed(const std::string& path, bool tolerateSchemaErrors, int& result);
+    // openOrCreate as the questions of the open are answered.
+    int openOrCreateAsked(const std::string& path, unsigned options);
     int askAutoSave(bool created);
     // "Saving..." and the like, painted before the work starts.
     void showBusy(const std::string& message);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -93,6 +94,79 @@ TEST(CompileRun, WhatTheOpenSaysGoesToStandardErrorAndTheRunEnds)
         EXPECT_NE(err.find("Kept from an earlier version:"), std::string::npos) << err;
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
     }
+}
+
+// What a compiling run gave: its exit code and standard error; a run that had to be stopped
+// as hung (it waits for an answer) fails the test.
+struct CompileRun
+{
+    bool ended = false;
+    int code = -1;
+    std::string err;
+};
+
+CompileRun compileIn(const QTemporaryDir& home, const QString& plan)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        env.remove(name);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(OV_PROJECT_BINARY, { "--compile", plan });
+    CompileRun run;
+    if (!program.waitForStarted(hangGuardMs))
+        return run;
+    run.ended = program.waitForFinished(hangGuardMs);
+    if (!run.ended) {
+        program.kill();
+        program.waitForFinished(hangGuardMs);
+    }
+    run.code = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.err = program.readAllStandardError().toStdString();
+    return run;
+}
+
+// Without a window the open asks nobody: a received plan whose task holds a command line takes
+// the trust question's safe answer (nothing runs) and says it on standard error; a file that is
+// not a plan ends the run non-zero with why, offering no repair and leaving the file as it was.
+TEST(CompileRun, AnOpenWithoutAWindowAsksNothingAndAFileThatIsNoPlanFailsTheRun)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString ran = home.filePath("ran");
+    QFile sample(samplePlan());
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(sample.readAll());
+    // Written on another computer: this home has trusted nothing.
+    const int task = text.indexOf("\n!et!T\n");
+    ASSERT_GE(task, 0);
+    text.insert(task + 7, "!cd!touch " + ran + "\n");
+    const QString received = home.filePath("received.ovp");
+    const QString noPlan = home.filePath("notes.ovp");
+    for (const auto& [path, content] : { std::pair { received, text.toUtf8() },
+             std::pair { noPlan, QByteArray("These are notes, not a plan.\n") } }) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(content), content.size());
+    }
+
+    const CompileRun opened = compileIn(home, received);
+    ASSERT_TRUE(opened.ended) << "the run waits for an answer: " << opened.err;
+    EXPECT_EQ(opened.code, 0) << opened.err;
+    EXPECT_NE(opened.err.find("Scripts in a received plan:"), std::string::npos) << opened.err;
+    EXPECT_NE(opened.err.find("answered \"No\""), std::string::npos) << opened.err;
+    EXPECT_FALSE(QFile::exists(ran));
+
+    const CompileRun failed = compileIn(home, noPlan);
+    ASSERT_TRUE(failed.ended) << "the run waits for an answer: " << failed.err;
+    EXPECT_GT(failed.code, 0) << failed.err;
+    EXPECT_NE(failed.err.find("is not a database file"), std::string::npos) << failed.err;
+    EXPECT_EQ(failed.err.find("Corrupt File"), std::string::npos) << failed.err;
+    QFile kept(noPlan);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("These are notes, not a plan.\n"));
 }
 
 } // namespace

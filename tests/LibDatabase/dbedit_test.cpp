@@ -247,6 +247,40 @@ TEST_F(DBEdit, AStepTakenInPlaceKeepsOnlyItsOwnFieldsThroughUndoAndRedo)
     EXPECT_EQ(hours(), "5");
 }
 
+// Fields recorded in place while other changes wait for their step are a step of their own: the
+// undo of the step that follows takes back only the other changes, a redo gives them back, the
+// files give the same after a reopening, and fields the files hold as they stand write nothing.
+TEST_F(DBEdit, FieldsCommittedInPlaceOutliveTheUndoOfTheStepAroundThem)
+{
+    const auto hours = [&] {
+        const OVVariable* variable = m_db.getObject(m_ann)->findVariable("Hours");
+        return variable ? variable->getValue() : std::string("none");
+    };
+    const std::string partial = OVDatabase::makePartialPath(m_file);
+    m_db.getObject(m_ann)->addVariable(new OVVariable("Hours", "3", true));
+    static_cast<OVDBUser*>(m_db.getObject(m_ann))->setName("Bea");
+    m_db.getObject(m_ann)->markModified();
+    ASSERT_EQ(m_db.commitFieldsInPlace(*m_db.getObject(m_ann), { "Name" }), OVErrC_ok);
+    const std::string written = readFile(partial);
+    EXPECT_NE(written.find("!Field!Name\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Hours"), std::string::npos) << written;
+    ASSERT_EQ(m_db.commitFieldsInPlace(*m_db.getObject(m_ann), { "Name" }), OVErrC_ok);
+    EXPECT_EQ(readFile(partial), written);
+    ASSERT_EQ(m_db.commitTransaction("Hours"), OVErrC_ok);
+
+    ASSERT_EQ(m_db.undo(), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Bea" } }));
+    EXPECT_EQ(hours(), "none");
+    ASSERT_EQ(m_db.redo(), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Bea" } }));
+    EXPECT_EQ(hours(), "3");
+    ASSERT_EQ(m_db.undo(), OVErrC_ok);
+    ASSERT_EQ(m_db.close(), OVErrC_ok);
+    ASSERT_EQ(openPlan(m_db, m_file), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Bea" } }));
+    EXPECT_EQ(hours(), "none");
+}
+
 TEST_F(DBEdit, EditStepsRefuseWhatTheyCannotEdit)
 {
     ASSERT_EQ(m_db.beginEdit(m_ann, false, -1), OVErrC_ok);

@@ -158,8 +158,11 @@ private:
     CommandsNow takeRunsNow(
         const std::string& action, const DiaryActionParam& param, DiaryEntry& entry);
     // Runs the lines of now, each when the plan's commands may run, and notes
-    // each line that did not run with why.
+    // each line that did not run with why; then keeps the record of what ran
+    // where no Undo takes it back (EntryCommand::keepRecordInPlace).
     int runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter);
+    // The runs of runCommandsNow.
+    int runLinesNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter);
     // Runs the command line at index of the entry, as written, when the
     // plan's commands may run; ran tells whether it did.
     int runCommandLine(

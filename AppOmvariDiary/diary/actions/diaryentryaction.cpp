@@ -469,6 +469,17 @@ DiaryActionMgr::CommandsNow DiaryActionMgr::allNow(const std::string& file, Diar
 
 int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter)
 {
+    const int status = runLinesNow(entry, now, prompter);
+    // What ran is in the files before the action goes on, once for all its lines: no Undo of
+    // the action's step, or of one before it, makes a program run again.
+    const int kept = entry.getCommand()->keepRecordInPlace();
+    OV_CHECK(status);
+    OV_CHECK(kept);
+    return OVErrC_ok;
+}
+
+int DiaryActionMgr::runLinesNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter)
+{
     // The lines as written; each is run and recorded by the words computed for it when it runs.
     const std::vector<DiaryCommand> written = writtenCommands(*entry.getCommand());
     const auto lineAt = [&](int index) -> const std::string& {
@@ -560,11 +571,11 @@ int DiaryActionMgr::runCommandLine(
         }
     }
     ran = true;
-    // A held-back note stays, unheard while the run stands: Undo of the run brings it back.
+    // A held-back note stays, unheard while the line stands as run.
     const int countBefore = changeCount();
     const bool checked = impl->m_commandsCheckedAt == countBefore;
     bool completed = false;
-    OV_CHECK(entry.runCommand(runText, &completed));
+    OV_CHECK(entry.recordProgramRun(runText, &completed));
     if (settles)
         entry.getCommand()->settleFailedRun(written);
     // Recording the run changes nothing that the commands run, unless it

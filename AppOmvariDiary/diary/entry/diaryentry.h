@@ -318,6 +318,12 @@ public:
     // last of its commands and it carries the auto-end marker; completed,
     // when given, tells whether it did.
     int runCommand(const std::string& command, bool* completed = nullptr);
+    // runCommand for a line whose program ran: when the run completes the
+    // entry, the record is in the plan's files before the completion, in a
+    // step of its own that no Undo takes back (EntryCommand::keepRecordInPlace),
+    // so that no Undo makes a program run a second time for the occurrence it
+    // ran for.  The caller keeps the record so after its other runs.
+    int recordProgramRun(const std::string& command, bool* completed);
     // itemId below 1: the entry's own dates; 'p' or 's' item ids: that
     // planned slot or session.  Each text is read after its present date
     // (readItemDate); a slot (not a task's two dates) that both texts move by
@@ -375,6 +381,8 @@ private:
     // The baseline's inline tags; reading also takes the older member "bl".
     int serialiseBaseline(
         std::istream* in, std::ostream* out, const std::string& prefix, int flags);
+    // Records command as run; programRan: as recordProgramRun.
+    int recordRun(const std::string& command, bool programRan, bool* completed);
 
     struct Impl;
     // The entry's record, with its aspects and the properties' record, in

@@ -220,11 +220,24 @@ void DiaryEntry::setCompletion(double percent, bool noTouch)
 
 int DiaryEntry::runCommand(const std::string& command, bool* completed)
 {
+    return recordRun(command, false, completed);
+}
+
+int DiaryEntry::recordProgramRun(const std::string& command, bool* completed)
+{
+    return recordRun(command, true, completed);
+}
+
+int DiaryEntry::recordRun(const std::string& command, bool programRan, bool* completed)
+{
     EntryCommand* commands = getCommand();
     if (!commands)
         return OVErrC_ok;
     bool completes = false;
     OV_CHECK(commands->runCommand(command, completes));
+    // Moving on to the next occurrence opens every line again.
+    if (programRan && completes)
+        OV_CHECK(commands->keepRecordInPlace());
     if (completed)
         *completed = completes;
     if (completes)

@@ -5,6 +5,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/object/ovupdatecounter.h"
 
 #include <algorithm>
@@ -33,6 +34,9 @@ struct EntryCommand::Impl
     // The change count the parse holds for; any other: the plan may have
     // changed what the commands expand to.
     int m_parsedAt = noParse;
+    // Runs were recorded since the record was last kept in place (keepRecordInPlace);
+    // a record made anew (the next occurrence, a Clear) has none.
+    bool m_unkept = false;
 
     static constexpr int noParse = -2;
 };
@@ -43,6 +47,9 @@ std::size_t hashOf(const std::string& text)
 {
     return std::hash<std::string> {}(text);
 }
+
+// The field the record of what ran is written as.
+const char* const recordTag = "ex";
 
 int changeCount()
 {
@@ -84,7 +91,7 @@ int EntryCommand::serialise(
         if (in)
             m.m_parsedAt = Impl::noParse; // the texts read are not those parsed
         OV_CHECK(owner->serialiseString(in, out, prefix, "cd", m.m_commands, true));
-        OV_CHECK(owner->serialiseString(in, out, prefix, "ex", m.m_executedCommands, true));
+        OV_CHECK(owner->serialiseString(in, out, prefix, recordTag, m.m_executedCommands, true));
         OV_CHECK(owner->serialiseString(in, out, prefix, "sf", m.m_settled, true));
         return OVErrC_ok;
     };
@@ -189,6 +196,7 @@ int EntryCommand::runCommand(const std::string& command, bool& complete)
         DiaryCommand::appendExecuted(impl->m_executedCommands, command);
         impl->m_recordWhole = DiaryCommand::isWholeRecord(impl->m_executedCommands);
     }
+    impl->m_unkept = impl->m_unkept || !executed;
     if (current)
         markRun(command);
     else
@@ -196,6 +204,17 @@ int EntryCommand::runCommand(const std::string& command, bool& complete)
     const std::vector<DiaryCommand>& parsed = impl->m_parsed;
     complete = impl->m_open == 0 && !parsed.empty() && parsed.back().isAutoEnd();
     touchParsed();
+    return OVErrC_ok;
+}
+
+int EntryCommand::keepRecordInPlace()
+{
+    DiaryEntry* owner = get_parent();
+    OVDatabase* plan = owner ? owner->getDatabase() : nullptr;
+    if (!plan || !impl.exists() || !impl->m_unkept)
+        return OVErrC_ok;
+    OV_CHECK(plan->commitFieldsInPlace(*owner, { recordTag }));
+    impl->m_unkept = false;
     return OVErrC_ok;
 }
 
@@ -208,6 +227,7 @@ int EntryCommand::clearCommand(const std::string& command)
                    [&](const std::string& run) { return run.empty() || run == command; }),
         runs.end());
     impl->m_executedCommands = DiaryCommand::rebuiltRecord(impl->m_executedCommands, reading);
+    impl->m_unkept = false;
     OV_CHECK(parseCommands());
     touchParsed();
     return OVErrC_ok;
@@ -216,6 +236,7 @@ int EntryCommand::clearCommand(const std::string& command)
 int EntryCommand::resetCommands()
 {
     impl->m_executedCommands.clear();
+    impl->m_unkept = false;
     OV_CHECK(parseCommands());
     touchParsed();
     return OVErrC_ok;

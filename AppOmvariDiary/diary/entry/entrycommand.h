@@ -53,6 +53,12 @@ public:
     // Records command as run or skipped.  complete: every command has run
     // and the last one ends the entry.
     int runCommand(const std::string& command, bool& complete);
+    // When runs were recorded since it was last kept, writes the record of
+    // what ran into the plan's files as it stands, in a step of its own that
+    // Undo and Redo pass over: a program that ran stays run, whatever step its
+    // run was part of is taken back.  A record made anew (the move to the next
+    // occurrence, a Clear) is the change of its step, which Undo takes back.
+    int keepRecordInPlace();
     // Forgets that command has run.
     int clearCommand(const std::string& command);
     // Every command open again (the entry moved to its next occurrence).

@@ -259,6 +259,14 @@ public:
     // changed, or a plan not loaded, read-only or without a file: nothing
     // is recorded.
     int commitInPlace();
+    // Records the fields of object named by tags, as they stand now, in a
+    // step taken in place that holds them alone: for a record that no undo
+    // may take back, made while other changes wait for their own step.  Those
+    // changes, the object's other fields among them, stay for the next commit.
+    // Fields the files hold as they stand, an object the files do not hold
+    // yet (the step that adds it carries them), or a plan not loaded,
+    // read-only or without a file: nothing is recorded.
+    int commitFieldsInPlace(const OVDBObject& object, const std::vector<std::string>& tags);
     // Takes back every change made since the last commit: the plan is read
     // again from its committed state, the way undo does, and the history
     // stays.  Pointers to the plan's objects are stale afterwards.  A plan

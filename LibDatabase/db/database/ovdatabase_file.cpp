@@ -255,6 +255,27 @@ int writePlacedObject(const OVDBObject& object, std::ostream& out, int flags, OV
     return OVErrC_ok;
 }
 
+// The record of a step taken in place that gives the object with that id the
+// entries of tags as now holds them; nothing for no tags.
+int writeFieldsRecord(
+    int id, const OVObjectFields& now, const std::vector<std::string>& tags, std::ostream& out)
+{
+    if (tags.empty())
+        return OVErrC_ok;
+    OV_CHECK(writeTaggedValuef(OVDBConst::FieldsOfTag, out, "%d", id));
+    for (const std::string& tag : tags)
+        OV_CHECK(writeTaggedValue(OVDBConst::FieldTag, tag, out));
+    OV_CHECK(writeMemberLine(OVDBConst::FieldsTag, out));
+    const std::string block = now.blockOf(tags);
+    std::string_view rest(block);
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        OV_CHECK(writeLineText(rest.substr(0, end), out));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return OVErrC_ok;
+}
+
 // The fields of object whose entries differ from those of its committed
 // text; nothing when none do.  An object of another class is written whole.
 int writeChangedFields(const OVDBObject& object, const std::string& committed, std::ostream& out,
@@ -270,21 +291,7 @@ int writeChangedFields(const OVDBObject& object, const std::string& committed, s
         return writeObjectMember(OVDBConst::ObjectTag, object, out, flags);
     // With the fields written, the files give the object this text.
     written = text.text();
-    const std::vector<std::string> tags = now.changedTags(before);
-    if (tags.empty())
-        return OVErrC_ok;
-    OV_CHECK(writeTaggedValuef(OVDBConst::FieldsOfTag, out, "%d", object.getId()));
-    for (const std::string& tag : tags)
-        OV_CHECK(writeTaggedValue(OVDBConst::FieldTag, tag, out));
-    OV_CHECK(writeMemberLine(OVDBConst::FieldsTag, out));
-    const std::string block = now.blockOf(tags);
-    std::string_view rest(block);
-    while (!rest.empty()) {
-        const size_t end = rest.find('\n');
-        OV_CHECK(writeLineText(rest.substr(0, end), out));
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
-    return OVErrC_ok;
+    return writeFieldsRecord(object.getId(), now, now.changedTags(before), out);
 }
 
 } // namespace
@@ -435,6 +442,59 @@ int OVDatabase::writeStream(std::ostream& out, int since, bool newPartialFile,
     }
     if (!out.good())
         return raiseUserError(OVErrC_FileWrite, OV_HERE, "%s", "Write operation failed.");
+    return OVErrC_ok;
+}
+
+// Records fields of object as they stand: a step taken in place that holds
+// only them, so that the change around it (the step of the action under way)
+// stays for the commit that ends it, and no undo of that step or of one before
+// gives them back.
+int OVDatabase::commitFieldsInPlace(const OVDBObject& object, const std::vector<std::string>& tags)
+{
+    try {
+        if (!impl->m_isLoaded || impl->m_storage.isReadOnly() || impl->m_reloading
+            || impl->m_storage.fileNames().plan.empty())
+            return OVErrC_ok;
+        std::unordered_map<int, std::string> committed;
+        PlanText(*this).committedTexts({ &object }, committed);
+        const std::string& before = committed[object.getId()];
+        // Not in the files yet: the step that adds the object carries them.
+        if (before.empty())
+            return OVErrC_ok;
+        const int flags = impl->m_appFileVersion;
+        OVTextOutStream text;
+        OV_CHECK(object.writeObject(text, flags));
+        OVObjectFields now;
+        OV_CHECK(now.parse(text.text()));
+        OVObjectFields held;
+        if (isError(held.parse(before)) || held.className() != now.className())
+            return OVErrC_ok;
+        std::vector<std::string> changed;
+        for (const std::string& tag : now.changedTags(held)) {
+            if (std::find(tags.begin(), tags.end(), tag) != tags.end())
+                changed.push_back(tag);
+        }
+        if (changed.empty())
+            return OVErrC_ok;
+        const bool newFile = impl->m_storage.startsNewPartialFile();
+        OV_CHECK(impl->m_storage.appendPartial([&](std::ostream& out) -> int {
+            if (newFile) {
+                out << OVDBConst::FileHeader << '\n';
+                OV_CHECK(writeTaggedValuef(
+                    OVDBConst::VersionTag, out, "%d", impl->m_databaseFileVersion));
+            }
+            std::string step;
+            OV_CHECK(impl->m_storage.index().addTransaction(std::string(), step, flags));
+            OV_CHECK(writeTaggedValuef(OVDBConst::TransactionTag, out, "%s", step.c_str()));
+            OV_CHECK(writeFieldsRecord(object.getId(), now, changed, out));
+            if (!out.good())
+                return raiseUserError(OVErrC_FileWrite, OV_HERE, "%s", "Write operation failed.");
+            return OVErrC_ok;
+        }));
+        impl->m_committedTexts[object.getId()] = held.mergedWith(changed, now);
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
     return OVErrC_ok;
 }
 

@@ -3,6 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/touch/ovswipegesture.h"
 #include "LibGui/qt/touch/ovtouchmode.h"
@@ -133,6 +134,9 @@ int OVDialogQt::showWindow()
 
 int OVDialogQt::execWindow()
 {
+    // Nobody would answer it: the run goes on as if it had been cancelled.
+    if (!OVQuestionsQt::instance()->mayRunDialog(windowTitle()))
+        return QDialog::Rejected;
     OV_CHECK(prepareRun());
     if (!isTouchMode())
         return exec();

@@ -16,6 +16,8 @@
 #include <QLayout>
 #include <QScreen>
 
+#include <utility>
+
 namespace Omvari {
 
 namespace {
@@ -34,9 +36,9 @@ OVQuestionsQt* OVQuestionsQt::instance()
     return s_installed ? s_installed : &realDialogs;
 }
 
-void OVQuestionsQt::install(OVQuestionsQt* questions)
+OVQuestionsQt* OVQuestionsQt::install(OVQuestionsQt* questions)
 {
-    s_installed = questions;
+    return std::exchange(s_installed, questions);
 }
 
 std::string OVQuestionsQt::messageBox(const std::string& title, const OVQuestionText& text,
@@ -147,6 +149,11 @@ int OVQuestionsQt::inputInt(QWidget* parent, const QString& title, const QString
     input.dialog.setIntValue(value);
     input.dialog.setIntStep(step);
     return input.run(ok) ? input.dialog.intValue() : value;
+}
+
+bool OVQuestionsQt::mayRunDialog(const QString&)
+{
+    return true;
 }
 
 int OVQuestionsQt::escapeAnswer(int escapeIndex, int count)

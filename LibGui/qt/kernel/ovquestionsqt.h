@@ -29,8 +29,9 @@ public:
 
     // The installed instance; the real dialogs when none is installed.
     static OVQuestionsQt* instance();
-    // Installs questions (not owned) until it is uninstalled with null.
-    static void install(OVQuestionsQt* questions);
+    // Installs questions (not owned) until it is uninstalled with null;
+    // answers the one installed before (null for none).
+    static OVQuestionsQt* install(OVQuestionsQt* questions);
 
     // The spec of the button pressed in a message box (showMessageBox).
     virtual std::string messageBox(const std::string& title, const OVQuestionText& text,
@@ -64,6 +65,11 @@ public:
     using Buttons = std::vector<std::pair<QString, QMessageBox::ButtonRole>>;
     virtual int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title,
         const QString& text, const Buttons& buttons, int defaultIndex, int escapeIndex);
+
+    // Whether a dialog of the program's own titled title, which waits for its
+    // user, may be run now; the real dialogs say yes.  One that says no has
+    // told why where it tells its questions: the dialog answers as cancelled.
+    virtual bool mayRunDialog(const QString& title);
 
     // The button that answers Escape: escapeIndex when it names one of count
     // buttons, else the last; -1 without buttons.

@@ -521,12 +521,13 @@ TEST_F(MainWindowTest, TheStartSetsAnEmptyReminderTimeOnly)
         SCOPED_TRACE(c.stored);
         params.set("ReminderTime", c.stored);
         DiaryMainQt* window = nullptr;
-        // Compile mode on a missing file: the prompt's Quit ends it quietly.
-        boxes.pressCaption = "Quit";
-        EXPECT_EQ(DiaryMainQt::createMainWindow(path("none.ovp"), "", "",
-                      DiaryMainQt::StartCompile | DiaryMainQt::StartRun | DiaryMainQt::StartProject,
-                      "", &hooks, &window),
-            OVErrC_okShutdown);
+        // Compile mode on a missing file: nobody is asked, and the run fails naming the plan.
+        EXPECT_TRUE(isError(DiaryMainQt::createMainWindow(path("none.ovp"), "", "",
+            DiaryMainQt::StartCompile | DiaryMainQt::StartRun | DiaryMainQt::StartProject, "",
+            &hooks, &window)));
+        EXPECT_TRUE(boxes.boxes.empty());
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
         EXPECT_EQ(params.value("ReminderTime"), c.after);
         ASSERT_NE(window, nullptr);
         EXPECT_FALSE(window->isVisible());

@@ -1,0 +1,158 @@
+// Undo and Redo against the record of the programs a task's lines ran: a step taken back gives
+// back the plan's changes, never a run, and nothing runs twice.
+#include "actiontestsupport.h"
+
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+
+#include <map>
+
+namespace OvActionTest {
+namespace {
+
+class CommandUndo : public ActionPlan
+{
+protected:
+    // A new plan file of its own, holding the task and another one.
+    void fresh(const std::string& name)
+    {
+        if (plan.isLoaded()) {
+            ASSERT_EQ(plan.stopSession(), OVErrC_ok);
+            ASSERT_EQ(plan.close(), OVErrC_ok);
+        }
+        m_file = QDir(m_dir.path()).filePath(QString::fromStdString(name + ".ovp")).toStdString();
+        ASSERT_EQ(plan.openWritable(m_file, true, "", false, false, false, "", true), OVErrC_ok);
+        task = add("Task");
+        other = add("Other");
+        ASSERT_EQ(plan.commitTransaction("Setup"), OVErrC_ok);
+        mgr.m_runs.clear();
+        // Every question about the plan's commands is answered Yes.
+        questions.answers.assign(50, OVPrompter::Yes);
+    }
+
+    // The task's lines, then two steps of another task's, so that the Undos below take back
+    // no step of the task's own set-up.
+    void commands(const std::string& text, bool weekly)
+    {
+        at(task).getCommand()->setCommandsText(text);
+        if (weekly) {
+            EntryTime* time = at(task).getTime();
+            time->setStartAfter(OVDate(2024, 2, 5, 9, 0, 0, 0, 0));
+            time->setDue(OVDate(2024, 2, 5, 17, 0, 0, 0, 0));
+            EntryRepeat* repeat = at(task).getRepeat();
+            repeat->setRepeating(true);
+            repeat->setStartRepeat("+1 week");
+            repeat->setDueRepeat("+1 week");
+        }
+        ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+        for (const char* title : { "Other 1", "Other 2" }) {
+            at(other).getProps()->setTitle(title);
+            ASSERT_EQ(plan.commitTransaction(title), OVErrC_ok);
+        }
+    }
+
+    // How often each program ran.
+    std::map<std::string, int> runs() const
+    {
+        std::map<std::string, int> counted;
+        for (const std::vector<std::string>& line : mgr.m_runs)
+            ++counted[line.front()];
+        return counted;
+    }
+    std::string ranRecord() { return at(task).getCommand()->getExecutedCommands(); }
+    OVDate due() { return at(task).getTime()->getOwnDue(); }
+
+    void reopen(bool saved)
+    {
+        if (saved)
+            ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_EQ(plan.close(), OVErrC_ok);
+        ASSERT_EQ(plan.openWritable(
+                      m_file, false, "", true, plan.hasPartialFile(m_file), false, "", true),
+            OVErrC_ok);
+    }
+
+    int task = -1;
+    int other = -1;
+};
+
+// Each action, undone once and twice (the second time after a full save; then a crash after the
+// Undo, and a Redo and Undo again), then done again: every line has run once, the Undo took back
+// the completion and the move to the next occurrence, and the record reads back from the files as
+// it stood.
+TEST_F(CommandUndo, NoLineRunsTwiceAfterItsActionIsUndone)
+{
+    const std::map<std::string, int> all { { "begin", 1 }, { "work", 1 }, { "end", 1 } };
+    const struct
+    {
+        const char* name;
+        std::vector<const char*> actions;
+        bool weekly;
+        std::map<std::string, int> ran; // by the actions
+        // Done again, the actions complete the task (or move it on) once more; Run All, which
+        // then runs nothing, leaves it as the Undo did.
+        bool completesAgain;
+    } cases[] = {
+        { "Start Session", { "StartSession" }, false, { { "begin", 1 } }, false },
+        { "Complete", { "Complete" }, false, all, true },
+        { "Start Session and Complete Session", { "StartSession", "CompleteSession" }, false, all,
+            true },
+        { "Complete Session, moving on", { "StartSession", "CompleteSession" }, true, all, true },
+        { "Run All, the last line completing", { "CommandRunAll" }, false, all, false },
+        { "Run All, moving on", { "CommandRunAll" }, true, all, false },
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        for (const int undos : { 1, 2 }) {
+            SCOPED_TRACE(std::string(c.name) + ", undone " + std::to_string(undos));
+            fresh("plan" + std::to_string(++made));
+            commands("@AUTOSTART\nbegin\n@AUTOSTART=0\nwork\n@AUTOEND\nend", c.weekly);
+            const OVDate dueBefore = due();
+            const auto act = [&] {
+                for (const std::string action : c.actions) {
+                    if (action != "Complete") {
+                        ASSERT_EQ(run(action, { { task, -1 } }), OVErrC_ok) << action;
+                        continue;
+                    }
+                    // As the window completes: the lines not yet run first, then the task
+                    // unless its last line completed it.
+                    auto completing = record({ { task, -1 } });
+                    completing->setCompleting(true);
+                    ASSERT_EQ(mgr.doAction("CommandRunAll", completing.get(), ""), OVErrC_ok);
+                    if (!at(task).isComplete())
+                        ASSERT_EQ(run(action, { { task, -1 } }), OVErrC_ok);
+                }
+            };
+            act();
+            ASSERT_EQ(runs(), c.ran);
+            // What ran for the occurrence, which moving on cleared.
+            std::string ran;
+            for (const std::vector<std::string>& line : mgr.m_runs)
+                ran += line.front() + ";";
+            // The second Undo also goes back past a full save.
+            if (undos == 2)
+                ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+            for (int i = 0; i < undos; ++i)
+                ASSERT_EQ(run("Undo", {}), OVErrC_ok);
+            EXPECT_EQ(ranRecord(), ran);
+            EXPECT_FALSE(at(task).isComplete());
+            EXPECT_EQ(due(), dueBefore);
+            reopen(false);
+            EXPECT_EQ(ranRecord(), ran);
+            ASSERT_EQ(run("Redo", {}), OVErrC_ok);
+            ASSERT_EQ(run("Undo", {}), OVErrC_ok);
+            EXPECT_EQ(runs(), c.ran) << "Redo runs nothing";
+
+            act();
+            EXPECT_EQ(runs(), c.ran);
+            EXPECT_EQ(c.weekly ? due() != dueBefore : at(task).isComplete(), c.completesAgain);
+            const std::string after = ranRecord();
+            reopen(true);
+            EXPECT_EQ(ranRecord(), after);
+        }
+    }
+}
+
+} // namespace
+} // namespace OvActionTest
