@@ -175,30 +175,38 @@ OVDate OVWallClock::standsFor(const OVDate& date)
     if (!date.isValid() || clockOf(date) != OVZoneLocal)
         return date;
     const std::int64_t instant = secondsOf(date);
-    const int before = localZoneAt(instant - hourSeconds);
-    if (timeZoneOffset(before, true) >= timeZoneOffset(date.getTimeZone(), true))
-        return date;
-    OVDate skipped = date;
-    skipped.setTimeZone(before);
-    int code = before;
-    if (of(skipped).instantOn(OVZoneLocal, OVZoneNoneHeld, code) != instant)
-        return date;
-    return skipped;
+    // The offset before a skip shows an hour back for a skip of up to an hour, and more than a
+    // day back for one of hours (a day a zone left out to cross the date line).
+    for (const std::int64_t back :
+        { std::int64_t { hourSeconds }, 26 * std::int64_t { hourSeconds } }) {
+        const int before = localZoneAt(instant - back);
+        if (timeZoneOffset(before, true) >= timeZoneOffset(date.getTimeZone(), true))
+            continue;
+        OVDate skipped = date;
+        skipped.setTimeZone(before);
+        int code = before;
+        if (of(skipped).instantOn(OVZoneLocal, OVZoneNoneHeld, code) == instant)
+            return skipped;
+    }
+    return date;
+}
+
+OVDate OVWallClock::endStandsFor(const OVDate& start, const OVDate& end)
+{
+    if (!start.isValid() || !end.isValid() || end < start || clockOf(start) != clockOf(end))
+        return end;
+    const std::int64_t onClock = of(end).wallSeconds() - of(start).wallSeconds();
+    if (onClock == secondsOf(end) - secondsOf(start))
+        return end;
+    // The skip's first instant is a time shown and typed (03:00 after a skip to 03:00, 02:30 on
+    // Lord Howe) as often as one moved there, and any slot across the skip to it shows the
+    // hours differ: it stands for itself.
+    const OVDate before = end - OVDuration(1);
+    const OVDate named = standsFor(end);
+    return standsFor(before).getTimeZone() == before.getTimeZone() ? end : named;
 }
 
 namespace {
-
-// The time a move reads date as (OVWallClock::standsFor), save the first instant after a skip:
-// a time typed there (03:00 after a skip to 03:00, 02:30 on Lord Howe) is far likelier than the
-// skip's first instant moved there, and nothing else tells them apart.
-OVDate movedFrom(const OVDate& date)
-{
-    const OVDate named = OVWallClock::standsFor(date);
-    if (named.getTimeZone() == date.getTimeZone())
-        return date;
-    const OVDate before = date - OVDuration(1);
-    return OVWallClock::standsFor(before).getTimeZone() == before.getTimeZone() ? date : named;
-}
 
 // wall moved by offset's calendar part, as a date text's offset moves a date's fields.
 OVWallClock calendarMoved(OVWallClock wall, const OVSlotOffset& offset)
@@ -208,9 +216,11 @@ OVWallClock calendarMoved(OVWallClock wall, const OVSlotOffset& offset)
     int dayOfMonth = 0;
     const std::int64_t epoch = DayNumber::daysBeforeYear(1970);
     DayNumber::civilOfDay(wall.day + epoch, year, month, dayOfMonth);
+    const std::int64_t second = wall.second + offset.clockSeconds;
     wall.day = DayNumber::dayOfCivil(year + offset.years, month + offset.months,
                    dayOfMonth + 7 * offset.weeks + offset.days)
-        - epoch;
+        - epoch + DayNumber::floorDiv(second, daySeconds);
+    wall.second = DayNumber::floorMod(second, daySeconds);
     return wall;
 }
 
@@ -235,15 +245,8 @@ bool OVWallClock::moveSlotBy(const OVDate& start, const OVDate& end,
             return false;
     } else if (!startOffset.isNone()) {
         if (startOffset.hasCalendarPart()) {
-            OVWallClock startWall = of(movedFrom(start));
-            OVWallClock endWall = of(movedFrom(end));
-            // A start the clock moved out of a skipped hour took its end along on its clock.
-            const std::int64_t skipped = of(start).wallSeconds() - startWall.wallSeconds();
-            if (skipped > 0 && clockOf(end) == clockOf(start)
-                && endWall.wallSeconds() == of(end).wallSeconds() && !(end < start))
-                endWall.second -= skipped;
-            moveSlot(start, end, calendarMoved(startWall, startOffset),
-                calendarMoved(endWall, startOffset), newStart, newEnd);
+            moveSlot(start, end, calendarMoved(of(start), startOffset),
+                calendarMoved(of(endStandsFor(start, end)), startOffset), newStart, newEnd);
         }
         if (startOffset.seconds != 0) {
             const OVDuration elapsed(static_cast<int>(startOffset.seconds / daySeconds),

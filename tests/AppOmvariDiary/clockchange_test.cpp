@@ -309,7 +309,8 @@ const MoveNight moveNights[] = {
 // change night, an end of each on the time the night skips or repeats: after each move each end
 // is where placing its first day and time that many days later puts it on the clock (an end out
 // of a skipped hour back at its time the next day, not drifting on by the change), saved and
-// read back after the last.
+// read back after the last.  A meeting that the clock moved whole out of a skipped hour shows
+// nothing of that move: it moves on from the hours it shows.
 TEST_F(ClockChangeEntries, ThreeMovesInARowKeepEachEndOnTheClock)
 {
     for (const MoveNight& night : moveNights) {
@@ -354,7 +355,17 @@ TEST_F(ClockChangeEntries, ThreeMovesInARowKeepEachEndOnTheClock)
             for (std::size_t i = 0; i < ids.size(); ++i) {
                 SCOPED_TRACE(kinds[i].name);
                 OVDate start, end;
-                OVWallClock::placeSlot(kinds[i].start.plusDays(step), kinds[i].end.plusDays(step),
+                OVWallClock::placeSlot(
+                    kinds[i].start.plusDays(1), kinds[i].end.plusDays(1), like, like, start, end);
+                // A start the clock moved on took its end along: the slot moves on from there.
+                const bool shownWalls = step > 1
+                    && OVWallClock::of(start).wallSeconds()
+                        != kinds[i].start.plusDays(1).wallSeconds();
+                const OVWallClock startWall
+                    = shownWalls ? OVWallClock::of(start) : kinds[i].start.plusDays(1);
+                const OVWallClock endWall
+                    = shownWalls ? OVWallClock::of(end) : kinds[i].end.plusDays(1);
+                OVWallClock::placeSlot(startWall.plusDays(step - 1), endWall.plusDays(step - 1),
                     like, like, start, end);
                 const OVDateSlot slot = at(ids[i]).getSpent()->getDate();
                 EXPECT_EQ(shown(slot), shown(OVDateSlot(start, end)));
