@@ -1076,6 +1076,8 @@ TEST_F(EntryEditor, AStartTypedThroughAChangeNightKeepsTheShiftsHoursOnTheClock)
                     editor.form().variableForm->findItem("End_Time")->fieldWidget());
                 ASSERT_NE(end, nullptr);
                 t.endShown = end->text().toStdString();
+                if (t.text.find("03-26 01:30") != std::string::npos)
+                    OvTest::saveScreenshot(&editor, "editor-start-typed-on-change-night");
                 editor.ok_pressed();
             });
         }
