@@ -175,19 +175,6 @@ bool isStillTyping(const QObject* reporter, const std::string& tag)
     return field && field->hasFocus();
 }
 
-// The end of a slot moved to a typed start that the move put in the other pass of a repeated
-// hour: the typed start keeps its pass, and the end takes the other pass of its own time where
-// it has one, so that it keeps both its hours on the clock and its length.
-OVDate endOfTypedPass(const OVDate& typed, const OVDate& movedStart, const OVDate& movedEnd)
-{
-    if (movedStart == typed)
-        return movedEnd;
-    const OVDate otherPass = OVWallClock::after(movedEnd, typed - movedStart);
-    const bool sameTime
-        = OVWallClock::of(otherPass).wallSeconds() == OVWallClock::of(movedEnd).wallSeconds();
-    return sameTime ? otherPass : movedEnd;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -590,8 +577,9 @@ OVDateSlot DiaryEntryQt::keptLength(const OVDate& start) const
 {
     // The slot as opened moves by the time on the clock from its start to the typed one, by the
     // date library's one move: the end keeps the slot's hours on the clock after the typed start
-    // (a 22:00 to 06:00 shift is eight hours on the clock wherever it starts).  A start on
-    // another clock keeps the elapsed length after it.
+    // (a 22:00 to 06:00 shift is eight hours on the clock wherever it starts).  The start stays
+    // as typed, in its pass of a repeated hour too.  A start on another clock keeps the elapsed
+    // length after it.
     const OVDateSlot& opened = impl->m_opened;
     const OVDate& was = opened.getStart();
     if (was.isValid() && opened.getEnd().isValid() && !(opened.getEnd() < was)
@@ -603,7 +591,7 @@ OVDateSlot DiaryEntryQt::keptLength(const OVDate& start) const
         OVDate movedEnd;
         std::string why;
         if (OVWallClock::moveSlotBy(was, opened.getEnd(), offset, movedStart, movedEnd, why))
-            return OVDateSlot(start, endOfTypedPass(start, movedStart, movedEnd));
+            return OVDateSlot(start, movedEnd);
     }
     return OVDateSlot(start, OVWallClock::after(start, impl->m_duration));
 }
