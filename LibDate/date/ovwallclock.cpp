@@ -175,8 +175,8 @@ OVDate OVWallClock::standsFor(const OVDate& date)
     if (!date.isValid() || clockOf(date) != OVZoneLocal)
         return date;
     const std::int64_t instant = secondsOf(date);
-    // The offset before a skip shows an hour back for a skip of up to an hour, and more than a
-    // day back for one of hours (a day a zone left out to cross the date line).
+    // The offset before the skip shows an hour back after a skip of up to an hour, and 26 hours
+    // back after a longer one (a day a zone left out to cross the date line).
     for (const std::int64_t back :
         { std::int64_t { hourSeconds }, 26 * std::int64_t { hourSeconds } }) {
         const int before = localZoneAt(instant - back);
@@ -198,11 +198,13 @@ OVDate OVWallClock::endStandsFor(const OVDate& start, const OVDate& end)
     const std::int64_t onClock = of(end).wallSeconds() - of(start).wallSeconds();
     if (onClock == secondsOf(end) - secondsOf(start))
         return end;
+    const OVDate named = standsFor(end);
+    if (named.getTimeZone() == end.getTimeZone())
+        return end;
     // The skip's first instant is a time shown and typed (03:00 after a skip to 03:00, 02:30 on
     // Lord Howe) as often as one moved there, and any slot across the skip to it shows the
     // hours differ: it stands for itself.
     const OVDate before = end - OVDuration(1);
-    const OVDate named = standsFor(end);
     return standsFor(before).getTimeZone() == before.getTimeZone() ? end : named;
 }
 

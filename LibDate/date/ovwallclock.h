@@ -93,9 +93,10 @@ struct OVWallClock
     static OVDate standsFor(const OVDate& date);
     // The time a slot's end is read as: as it is shown, unless the slot shows that the clock
     // moved it there: an end in the time after a skip, its first instant aside, whose slot's
-    // hours on the clock differ from its elapsed length stands for the skipped time (standsFor).  A
-    // night 22:00 to 02:30 moved a day onto the spring night ends at 03:30, and moved on a day ends
-    // at 02:30 again; a meeting 03:30 to 04:30 after the skip is read as it is shown.
+    // hours on the clock differ from its elapsed length stands for the skipped time
+    // (standsFor).  A night 22:00 to 02:30 moved a day onto the spring night ends at 03:30, and
+    // moved on a day ends at 02:30 again; a meeting 03:30 to 04:30 after the skip is read as it
+    // is shown.
     static OVDate endStandsFor(const OVDate& start, const OVDate& end);
     // date's day and time on a fixed offset that neither skips nor repeats: date itself where it
     // runs on a fixed offset, else its offset in the other daylight-saving state, which the
