@@ -102,18 +102,19 @@ OVSlotOffset& OVSlotOffset::operator+=(const OVSlotOffset& other)
     weeks += other.weeks;
     days += other.days;
     seconds += other.seconds;
+    clockSeconds += other.clockSeconds;
     return *this;
 }
 
 bool OVSlotOffset::operator==(const OVSlotOffset& other) const
 {
     return years == other.years && months == other.months && weeks == other.weeks
-        && days == other.days && seconds == other.seconds;
+        && days == other.days && seconds == other.seconds && clockSeconds == other.clockSeconds;
 }
 
 OVSlotOffset OVSlotOffset::reversed() const
 {
-    return { -years, -months, -weeks, -days, -seconds };
+    return { -years, -months, -weeks, -days, -seconds, -clockSeconds };
 }
 
 bool OVSlotOffset::read(const std::string& text, OVSlotOffset& offset, std::string* reason)

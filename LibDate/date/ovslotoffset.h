@@ -9,7 +9,9 @@ namespace Omvari {
 // An offset a slot or a date is moved by.  The calendar part moves a date's day and time as its
 // own clock shows them (a day is a day on the clock, 23 or 25 hours across a change); the
 // elapsed part then moves it by that much time passing.  "+1 Day" is a day on the clock, "+24
-// Hours" twenty-four hours, "+1 Day +1 Hour" both.
+// Hours" twenty-four hours, "+1 Day +1 Hour" both.  A time on the clock (clockSeconds) moves
+// with the calendar part: the editor moves a slot so to the start the user typed.  No text reads
+// as one: a text's hours and minutes are elapsed time.
 struct OVSlotOffset
 {
     std::int64_t years = 0;
@@ -17,9 +19,10 @@ struct OVSlotOffset
     std::int64_t weeks = 0;
     std::int64_t days = 0;
     std::int64_t seconds = 0; // the elapsed part
+    std::int64_t clockSeconds = 0; // time on the clock, after the days
 
     // Whether the calendar part moves anything.
-    bool hasCalendarPart() const { return years || months || weeks || days; }
+    bool hasCalendarPart() const { return years || months || weeks || days || clockSeconds; }
     // Whether the offset moves nothing at all ("+0 Days", a day there and back).
     bool isNone() const { return !hasCalendarPart() && seconds == 0; }
     OVSlotOffset& operator+=(const OVSlotOffset& other);

@@ -175,30 +175,40 @@ OVDate OVWallClock::standsFor(const OVDate& date)
     if (!date.isValid() || clockOf(date) != OVZoneLocal)
         return date;
     const std::int64_t instant = secondsOf(date);
-    const int before = localZoneAt(instant - hourSeconds);
-    if (timeZoneOffset(before, true) >= timeZoneOffset(date.getTimeZone(), true))
-        return date;
-    OVDate skipped = date;
-    skipped.setTimeZone(before);
-    int code = before;
-    if (of(skipped).instantOn(OVZoneLocal, OVZoneNoneHeld, code) != instant)
-        return date;
-    return skipped;
+    // The offset before the skip shows an hour back after a skip of up to an hour, and 26 hours
+    // back after a longer one (a day a zone left out to cross the date line).
+    for (const std::int64_t back :
+        { std::int64_t { hourSeconds }, 26 * std::int64_t { hourSeconds } }) {
+        const int before = localZoneAt(instant - back);
+        if (timeZoneOffset(before, true) >= timeZoneOffset(date.getTimeZone(), true))
+            continue;
+        OVDate skipped = date;
+        skipped.setTimeZone(before);
+        int code = before;
+        if (of(skipped).instantOn(OVZoneLocal, OVZoneNoneHeld, code) == instant)
+            return skipped;
+    }
+    return date;
+}
+
+OVDate OVWallClock::endStandsFor(const OVDate& start, const OVDate& end)
+{
+    if (!start.isValid() || !end.isValid() || end < start || clockOf(start) != clockOf(end))
+        return end;
+    const std::int64_t onClock = of(end).wallSeconds() - of(start).wallSeconds();
+    if (onClock == secondsOf(end) - secondsOf(start))
+        return end;
+    const OVDate named = standsFor(end);
+    if (named.getTimeZone() == end.getTimeZone())
+        return end;
+    // The skip's first instant is a time shown and typed (03:00 after a skip to 03:00, 02:30 on
+    // Lord Howe) as often as one moved there, and any slot across the skip to it shows the
+    // hours differ: it stands for itself.
+    const OVDate before = end - OVDuration(1);
+    return standsFor(before).getTimeZone() == before.getTimeZone() ? end : named;
 }
 
 namespace {
-
-// The time a move reads date as (OVWallClock::standsFor), save the first instant after a skip:
-// a time typed there (03:00 after a skip to 03:00, 02:30 on Lord Howe) is far likelier than the
-// skip's first instant moved there, and nothing else tells them apart.
-OVDate movedFrom(const OVDate& date)
-{
-    const OVDate named = OVWallClock::standsFor(date);
-    if (named.getTimeZone() == date.getTimeZone())
-        return date;
-    const OVDate before = date - OVDuration(1);
-    return OVWallClock::standsFor(before).getTimeZone() == before.getTimeZone() ? date : named;
-}
 
 // A move of each kind longer than this, with a year to spare, leaves the years a date may hold
 // from any date in them: its count is refused before it is added, so that no sum can overflow.
@@ -206,6 +216,12 @@ constexpr std::int64_t spanYears = OVDate::lastYear - OVDate::firstYear + 2;
 constexpr std::int64_t longestMonths = 12 * spanYears;
 constexpr std::int64_t longestDays = 366 * spanYears;
 constexpr std::int64_t longestSeconds = daySeconds * longestDays;
+
+// Whether count lies within -longest to longest.
+bool isWithin(std::int64_t count, std::int64_t longest)
+{
+    return count >= -longest && count <= longest;
+}
 
 // The calendar part of offset as months (years folded in) and days (weeks folded in); false
 // where either is longer than any move that stays within the years.
@@ -221,15 +237,19 @@ bool calendarCounts(const OVSlotOffset& offset, std::int64_t& months, std::int64
 }
 
 // wall moved by a calendar part of months and days, as a date text's offset moves a date's
-// fields.
-OVWallClock calendarMoved(OVWallClock wall, std::int64_t months, std::int64_t days)
+// fields, then by clockSeconds on the clock.
+OVWallClock calendarMoved(
+    OVWallClock wall, std::int64_t months, std::int64_t days, std::int64_t clockSeconds)
 {
     std::int64_t year = 0;
     int month = 0;
     int dayOfMonth = 0;
     const std::int64_t epoch = DayNumber::daysBeforeYear(1970);
     DayNumber::civilOfDay(wall.day + epoch, year, month, dayOfMonth);
-    wall.day = DayNumber::dayOfCivil(year, month + months, dayOfMonth + days) - epoch;
+    const std::int64_t second = wall.second + clockSeconds;
+    wall.day = DayNumber::dayOfCivil(year, month + months, dayOfMonth + days) - epoch
+        + DayNumber::floorDiv(second, daySeconds);
+    wall.second = DayNumber::floorMod(second, daySeconds);
     return wall;
 }
 
@@ -278,19 +298,15 @@ bool OVWallClock::moveSlotBy(const OVDate& start, const OVDate& end,
             || !moveSlotBy(end, end, endOffset, unused, newEnd, reason))
             return false;
     } else if (!startOffset.isNone() && isOrdinary(start)) {
-        if (!calendarCounts(startOffset, months, days) || startOffset.seconds < -longestSeconds
-            || startOffset.seconds > longestSeconds)
+        if (!calendarCounts(startOffset, months, days)
+            || !isWithin(startOffset.seconds, longestSeconds)
+            || !isWithin(startOffset.clockSeconds, longestSeconds))
             return refusedYears(reason);
         if (startOffset.hasCalendarPart()) {
-            OVWallClock startWall = of(movedFrom(start));
-            OVWallClock endWall = of(movedFrom(end));
-            // A start the clock moved out of a skipped hour took its end along on its clock.
-            const std::int64_t skipped = of(start).wallSeconds() - startWall.wallSeconds();
-            if (skipped > 0 && clockOf(end) == clockOf(start)
-                && endWall.wallSeconds() == of(end).wallSeconds() && !(end < start))
-                endWall.second -= skipped;
-            startWall = calendarMoved(startWall, months, days);
-            endWall = calendarMoved(endWall, months, days);
+            const OVWallClock startWall
+                = calendarMoved(of(start), months, days, startOffset.clockSeconds);
+            const OVWallClock endWall = calendarMoved(
+                of(endStandsFor(start, end)), months, days, startOffset.clockSeconds);
             if (!wallInHeldYears(startWall) || !wallInHeldYears(endWall))
                 return refusedYears(reason);
             moveSlot(start, end, startWall, endWall, newStart, newEnd);

@@ -68,17 +68,17 @@ struct OVWallClock
     // length after the placed start.
     static void moveSlot(const OVDate& start, const OVDate& end, const OVWallClock& startWall,
         const OVWallClock& endWall, OVDate& movedStart, OVDate& movedEnd);
-    // The one move of a slot by an offset, whatever moves it.  Each end is first read as the
-    // time it stands for (standsFor; a start read so takes an end on its clock along, as
-    // placeSlot took it), then the offset's calendar part moves its day and time on its own
-    // clock (months and years as a date text's offset moves them, a day past the month's end
-    // carrying into the next), both placed as moveSlot places them; then the elapsed part moves
-    // each by that much time passing (after).  An offset of nothing moves nothing, so a date in
-    // a repeated hour keeps its pass.  A lone date is a slot of two equal ends.  A move that
-    // would put the start after the end, where it was not before, moves nothing: false, and
-    // reason says why; so does one whose calendar part or whole move would put an end outside
-    // the years a date may hold (OVDate::holdsYears), with the date reader's reason, whatever
-    // the size of its counts.  An offset leaves a reserved value (not set, never, the
+    // The one move of a slot by an offset, whatever moves it.  Each end is first read as it is
+    // shown, an end the slot shows the clock moved as the time it stands for (endStandsFor),
+    // then the offset's calendar part moves its day and time on its own clock (months and years
+    // as a date text's offset moves them, a day past the month's end carrying into the next,
+    // then the time on the clock), both placed as moveSlot places them; then the elapsed part
+    // moves each by that much time passing (after).  An offset of nothing moves nothing, so a
+    // date in a repeated hour keeps its pass.  A lone date is a slot of two equal ends.  A move
+    // that would put the start after the end, where it was not before, moves nothing: false,
+    // and reason says why; so does one whose calendar part or whole move would put an end
+    // outside the years a date may hold (OVDate::holdsYears), with the date reader's reason,
+    // whatever the size of its counts.  An offset leaves a reserved value (not set, never, the
     // beginning) as it is.
     static bool moveSlotBy(const OVDate& start, const OVDate& end, const OVSlotOffset& offset,
         OVDate& movedStart, OVDate& movedEnd, std::string& reason);
@@ -87,12 +87,20 @@ struct OVWallClock
     // may not come after the end either.
     static bool moveSlotBy(const OVDate& start, const OVDate& end, const OVSlotOffset& startOffset,
         const OVSlotOffset& endOffset, OVDate& movedStart, OVDate& movedEnd, std::string& reason);
-    // The time date stands for: where the machine's clock skipped forward within the hour before
-    // date and date is where it moved a skipped time, that skipped time, shown on the offset the
-    // clock had before the change (the same instant); else date itself.  A repeat and a move
-    // read a date so: a Saturday 02:30 moved a day lands on Sunday's 03:30 and steps on from
-    // 02:30.
+    // The time date may stand for: where the machine's clock skipped forward (by a skip of any
+    // length) and date lies in the time after the skip, where the clock moved a skipped time,
+    // that skipped time, shown on the offset the clock had before the change (the same instant);
+    // else date itself.  Nothing in a date alone tells a time typed there from one the clock
+    // moved there: the caller decides by what its entry shows, a repeat's rule naming the
+    // skipped time or a slot whose end the clock moved (endStandsFor).
     static OVDate standsFor(const OVDate& date);
+    // The time a slot's end is read as: as it is shown, unless the slot shows that the clock
+    // moved it there: an end in the time after a skip, its first instant aside, whose slot's
+    // hours on the clock differ from its elapsed length stands for the skipped time
+    // (standsFor).  A night 22:00 to 02:30 moved a day onto the spring night ends at 03:30, and
+    // moved on a day ends at 02:30 again; a meeting 03:30 to 04:30 after the skip is read as it
+    // is shown.
+    static OVDate endStandsFor(const OVDate& start, const OVDate& end);
     // date's day and time on a fixed offset that neither skips nor repeats: date itself where it
     // runs on a fixed offset, else its offset in the other daylight-saving state, which the
     // machine's clock does not show then (GMT+0 for Dublin's winter "GMT-1 DST", and the other

@@ -309,7 +309,8 @@ const MoveNight moveNights[] = {
 // change night, an end of each on the time the night skips or repeats: after each move each end
 // is where placing its first day and time that many days later puts it on the clock (an end out
 // of a skipped hour back at its time the next day, not drifting on by the change), saved and
-// read back after the last.
+// read back after the last.  A meeting that the clock moved whole out of a skipped hour shows
+// nothing of that move: it moves on from the hours it shows.
 TEST_F(ClockChangeEntries, ThreeMovesInARowKeepEachEndOnTheClock)
 {
     for (const MoveNight& night : moveNights) {
@@ -354,7 +355,17 @@ TEST_F(ClockChangeEntries, ThreeMovesInARowKeepEachEndOnTheClock)
             for (std::size_t i = 0; i < ids.size(); ++i) {
                 SCOPED_TRACE(kinds[i].name);
                 OVDate start, end;
-                OVWallClock::placeSlot(kinds[i].start.plusDays(step), kinds[i].end.plusDays(step),
+                OVWallClock::placeSlot(
+                    kinds[i].start.plusDays(1), kinds[i].end.plusDays(1), like, like, start, end);
+                // A start the clock moved on took its end along: the slot moves on from there.
+                const bool shownWalls = step > 1
+                    && OVWallClock::of(start).wallSeconds()
+                        != kinds[i].start.plusDays(1).wallSeconds();
+                const OVWallClock startWall
+                    = shownWalls ? OVWallClock::of(start) : kinds[i].start.plusDays(1);
+                const OVWallClock endWall
+                    = shownWalls ? OVWallClock::of(end) : kinds[i].end.plusDays(1);
+                OVWallClock::placeSlot(startWall.plusDays(step - 1), endWall.plusDays(step - 1),
                     like, like, start, end);
                 const OVDateSlot slot = at(ids[i]).getSpent()->getDate();
                 EXPECT_EQ(shown(slot), shown(OVDateSlot(start, end)));
@@ -466,6 +477,99 @@ TEST_F(ClockChangeEntries, ARepeatingAppointmentKeepsItsLengthEveryDay)
                 + (days == 0 ? change.intoShows : change.into));
         EXPECT_EQ(starts, expected);
     }
+}
+
+// A time shown in the time after a spring skip moves on as it is shown: a due typed there, a due
+// the clock moved there out of the skipped time and an hour's meeting there stay at that time
+// by Postpone Day, then by Postpone "+1 Week", and a daily meeting and a weekly task completed
+// step on from it; only an end its slot shows the clock moved (a night booked to the skipped
+// time, as long on the clock as the night before) is read as the skipped time again.  Saved and
+// read back.
+TEST_F(ClockChangeEntries, ATimeShownAfterASkipMovesOnAsShown)
+{
+    for (const ClockChange& change : changes) {
+        if (std::string(change.into) == change.intoShows)
+            continue;
+        SCOPED_TRACE(change.name);
+        ZoneScope zone(change.tz);
+        const auto taskDue = [this](const OVDate& due) {
+            const int id = add("Report");
+            at(id).getTime()->setDue(due);
+            EXPECT_EQ(plan.commitTransaction("Task"), OVErrC_ok);
+            return id;
+        };
+        const int typed = taskDue(onDay(change, 0, change.intoShows));
+        const int movedThere = taskDue(onDay(change, -1, change.into));
+        const int meeting = appointment(onDay(change, 0, change.intoShows));
+        const int night = add("Night", -1, 'A');
+        at(night).getSpent()->setDate(
+            OVDateSlot(onDay(change, -2, "22:00"), onDay(change, -1, change.into)));
+        ASSERT_EQ(postpone(movedThere, ""), OVErrC_ok);
+        ASSERT_EQ(postpone(night, ""), OVErrC_ok);
+        ASSERT_EQ(wall(at(movedThere).getTime()->getOwnDue()),
+            wall(onDay(change, 0, "00:00"), "%Y-%m-%d ") + change.intoShows);
+        ASSERT_EQ(wall(at(night).getSpent()->getDate().getEnd()),
+            wall(onDay(change, 0, "00:00"), "%Y-%m-%d ") + change.intoShows);
+
+        const auto day = [&change](int days, const char* time) {
+            return wall(onDay(change, days, "00:00"), "%Y-%m-%d ") + time;
+        };
+        const auto check = [&](int days) {
+            SCOPED_TRACE(days);
+            EXPECT_EQ(wall(at(typed).getTime()->getOwnDue()), day(days, change.intoShows));
+            EXPECT_EQ(wall(at(movedThere).getTime()->getOwnDue()), day(days, change.intoShows));
+            const OVDateSlot slot = at(meeting).getSpent()->getDate();
+            EXPECT_EQ(shown(slot), wall(slot.getStart()) + " to " + wall(slot.getEnd(), "%H:%M"));
+            EXPECT_EQ(wall(slot.getStart()), day(days, change.intoShows));
+            EXPECT_EQ(minutesOf(slot), 60);
+            EXPECT_EQ(wall(at(night).getSpent()->getDate().getEnd()), day(days, change.into));
+        };
+        for (const int id : { typed, movedThere, meeting, night })
+            ASSERT_EQ(postpone(id, ""), OVErrC_ok);
+        check(1);
+        for (const int id : { typed, movedThere, meeting, night })
+            ASSERT_EQ(postpone(id, "+1 Week"), OVErrC_ok);
+        saveAndReopen();
+        check(8);
+
+        const int daily = appointment(onDay(change, 0, change.intoShows));
+        RepeatRule::compose(at(daily), RepeatRule::Choice()).applyTo(at(daily));
+        const int weekly = taskDue(onDay(change, 0, change.intoShows));
+        RepeatRule::Choice everyWeek;
+        everyWeek.unit = RepeatRule::Week;
+        RepeatRule::compose(at(weekly), everyWeek).applyTo(at(weekly));
+        ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+        EntryRepeat* repeat = at(daily).getRepeat();
+        ASSERT_EQ(repeat->buildSlots(onDay(change, 3, "00:00"), RepeatAppointments,
+                      EntryRepeat::SlotCache::Rebuild),
+            OVErrC_ok);
+        std::vector<std::string> starts;
+        for (const OVDateSlot& slot : repeat->getSlotCache())
+            starts.push_back(wall(slot.getStart()));
+        EXPECT_EQ(starts,
+            (std::vector<std::string> {
+                day(0, change.intoShows), day(1, change.intoShows), day(2, change.intoShows) }));
+        OVClock::setFixed(onDay(change, -1, "12:00").toTimeT() * 1000000);
+        ASSERT_EQ(run("Complete", { { weekly, -1 } }), OVErrC_ok);
+        EXPECT_EQ(wall(at(weekly).getTime()->getOwnDue()), day(7, change.intoShows));
+    }
+
+    // A skip of a whole day: Samoa left out 30 December 2011.  A night to 02:00 moved onto it
+    // ends on the 31st, and moved on a week ends at 02:00 after the night again.
+    if (!hasZoneData("Pacific/Apia"))
+        return;
+    ZoneScope samoa("Pacific/Apia");
+    const int night = add("Night", -1, 'A');
+    at(night).getSpent()->setDate(OVDateSlot(
+        dateAt("2011-12-28 22:00", OVZoneLocal), dateAt("2011-12-29 02:00", OVZoneLocal)));
+    ASSERT_EQ(plan.commitTransaction("Night"), OVErrC_ok);
+    ASSERT_EQ(postpone(night, ""), OVErrC_ok);
+    EXPECT_EQ(wall(at(night).getSpent()->getDate().getEnd()), "2011-12-31 02:00");
+    ASSERT_EQ(postpone(night, "+1 Week"), OVErrC_ok);
+    saveAndReopen();
+    const OVDateSlot slot = at(night).getSpent()->getDate();
+    EXPECT_EQ(wall(slot.getStart()) + " to " + wall(slot.getEnd()),
+        "2012-01-05 22:00 to 2012-01-06 02:00");
 }
 
 // Complete, five times in a row, of an hour's meeting at 01:30 or 02:30, a shift from 22:00 to

@@ -474,8 +474,14 @@ TEST(WallClockSlots, ADateOutOfASkippedHourStandsForTheSkippedTime)
         { tzLordHowe, wallOf(2027, 10, 3, 2, 15), wallOf(2027, 10, 3, 2, 15) },
         { tzLordHowe, wallOf(2027, 10, 3, 3, 15), wallOf(2027, 10, 3, 3, 15) },
         { tzNewYork, wallOf(2027, 11, 7, 1, 30), wallOf(2027, 11, 7, 1, 30) },
+        // Samoa left out 30 December 2011 to cross the date line: the day after stands for it.
+        { "Pacific/Apia", wallOf(2011, 12, 30, 0, 30), wallOf(2011, 12, 30, 0, 30) },
+        { "Pacific/Apia", wallOf(2011, 12, 30, 13, 0), wallOf(2011, 12, 30, 13, 0) },
+        { "Pacific/Apia", wallOf(2012, 1, 1, 0, 30), wallOf(2012, 1, 1, 0, 30) },
     };
     for (const auto& c : cases) {
+        if (!hasZoneData(c.zone) && std::string(c.zone).find('/') != std::string::npos)
+            continue;
         ZoneScope scope(c.zone);
         SCOPED_TRACE(std::string(c.zone) + " " + wallText(c.wall));
         const OVDate date = c.wall.placedOn(OVZoneLocal);

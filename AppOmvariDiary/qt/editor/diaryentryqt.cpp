@@ -579,24 +579,23 @@ std::string DiaryEntryQt::Impl::warningText(const std::string& message) const
 
 OVDateSlot DiaryEntryQt::keptLength(const OVDate& start) const
 {
-    // The slot as opened moves as Postpone moves one: by the days on the clock between the two
-    // starts, each end at its own time on that day's clock, so that a shift keeps its hours
-    // across a change; then by the time that passes to the new start.  A start on another clock
-    // keeps the elapsed length after it.
+    // The slot as opened moves by the time on the clock from its start to the typed one, by the
+    // date library's one move: the end keeps the slot's hours on the clock after the typed start
+    // (a 22:00 to 06:00 shift is eight hours on the clock wherever it starts).  The start stays
+    // as typed, in its pass of a repeated hour too.  A start on another clock keeps the elapsed
+    // length after it.
     const OVDateSlot& opened = impl->m_opened;
     const OVDate& was = opened.getStart();
     if (was.isValid() && opened.getEnd().isValid() && !(opened.getEnd() < was)
         && OVWallClock::clockOf(start) == OVWallClock::clockOf(was)) {
         OVSlotOffset offset;
-        offset.days = OVWallClock::of(start).day - OVWallClock::of(was).day;
+        offset.clockSeconds
+            = OVWallClock::of(start).wallSeconds() - OVWallClock::of(was).wallSeconds();
         OVDate movedStart;
         OVDate movedEnd;
         std::string why;
-        if (OVWallClock::moveSlotBy(was, opened.getEnd(), offset, movedStart, movedEnd, why)) {
-            offset.seconds = OVWallClock::secondsOf(start) - OVWallClock::secondsOf(movedStart);
-            if (OVWallClock::moveSlotBy(was, opened.getEnd(), offset, movedStart, movedEnd, why))
-                return OVDateSlot(movedStart, movedEnd);
-        }
+        if (OVWallClock::moveSlotBy(was, opened.getEnd(), offset, movedStart, movedEnd, why))
+            return OVDateSlot(start, movedEnd);
     }
     return OVDateSlot(start, OVWallClock::after(start, impl->m_duration));
 }

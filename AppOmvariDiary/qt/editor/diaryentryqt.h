@@ -145,8 +145,8 @@ private:
     int wouldDiscard(bool& discards) const;
     // The entered slot keeps the length it had at opening, from its new start.
     int keepLength();
-    // The slot as it opened, from start: moved by whole days on the clock, its ends where their
-    // times fall on the new days; else its length at opening after start.
+    // The slot as it opened, from start: moved by the time on the clock between the starts, its
+    // end keeping the slot's hours on the clock; else its length at opening after start.
     OVDateSlot keptLength(const OVDate& start) const;
     // Whether the end keepLength gives an appointment's Start Time text (or picked date) stays
     // within the years a date may hold; reason says why not, in the date reader's words.

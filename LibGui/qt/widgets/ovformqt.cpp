@@ -428,7 +428,9 @@ void OVFormItemQt::Impl::showLineEdit(OVFormItemQt& item, const FormCell& cell)
         m_lineEdit->completer() = m_completer;
         m_lineEdit->setSelectOnFocus(true);
     }
-    if (!m_lineEdit->hasFocus()) {
+    // A field the focus only passed into shows the value as it changes (an end moved with its
+    // start); one the user typed in keeps the typed text.
+    if (!m_lineEdit->hasFocus() || m_lineEdit->text().toStdString() == m_loaded) {
         m_lineEdit->setText(toQString(m_value));
         m_lineEdit->setCursorPosition(0); // a long value shows its start
     }

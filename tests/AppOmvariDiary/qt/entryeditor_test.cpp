@@ -1,6 +1,7 @@
 // Tests of the entry editor: opening, tabs by type, one undo step on OK, nothing left on Cancel.
 #include "tests/AppOmvariDiary/qt/entryeditorfixture.h"
 #include "tests/AppOmvariDiary/slotmoves.h"
+#include "tests/common/thoroughness.h"
 
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
@@ -1067,6 +1068,80 @@ TEST_F(EntryEditor, AStartMovedByDaysKeepsTheHoursOnTheClock)
                 entry(moved[i].first).getSpent()->getDate());
         }
     });
+}
+
+// A night shift's Start typed every half hour through a change night, and Ok, moves the whole
+// shift by the time on the clock: it ends eight hours on the clock after the start the clock
+// shows (seven or nine hours long where it spans the change; a start typed into the skipped hour
+// is moved on as the clock moves it), each end in its clock's code, the End field showing the end
+// stored; saved and read back.  Berlin and New York, spring and autumn.  A start typed on the
+// change day before the change once moved the shift by whole days and back by elapsed time,
+// ending it an hour late.
+TEST_F(EntryEditor, AStartTypedThroughAChangeNightKeepsTheShiftsHoursOnTheClock)
+{
+    using namespace OvSlotMoves;
+    constexpr std::int64_t eightHours = 8 * 3600;
+    for (const ChangeNight& night : nights) {
+        if (night.fromZoneData)
+            continue;
+        SCOPED_TRACE(night.name);
+        const ZoneScope zone(night.tz);
+        const OVWallClock eve = wallOf(2028, night.month, night.day + night.eve, 22, 0);
+        OVDate like;
+        like.setTimeT(0, OVZoneLocal);
+        struct Typed
+        {
+            int id;
+            std::string text;
+            std::string endShown; // the End field after the Start was typed
+        };
+        std::vector<Typed> typed;
+        OVDate shiftStart, shiftEnd;
+        OVWallClock::placeSlot(
+            eve, { eve.day, eve.second + eightHours }, like, like, shiftStart, shiftEnd);
+        // By default the small hours around the change, 00:30 to 03:30; the long run the night.
+        const bool wholeNight = OvTest::thoroughness() > 1;
+        for (int half = wholeNight ? 0 : 5; half <= (wholeNight ? 16 : 11); ++half) {
+            const std::int64_t second = eve.second + half * 1800;
+            const OVWallClock start = { eve.day + second / 86400, second % 86400 };
+            const int id = add('A', "Night shift");
+            entry(id).getSpent()->setDate(OVDateSlot(shiftStart, shiftEnd));
+            typed.push_back({ id, wallText(start), "" });
+        }
+        settle();
+        for (Typed& t : typed) {
+            edit(t.id, -1, [&t](DiaryEntryQt& editor) {
+                typeKeys(editor, "Start_Time", t.text);
+                const auto* end = qobject_cast<QLineEdit*>(
+                    editor.form().variableForm->findItem("End_Time")->fieldWidget());
+                ASSERT_NE(end, nullptr);
+                t.endShown = end->text().toStdString();
+                if (t.text.find("03-26 01:30") != std::string::npos)
+                    OvTest::saveScreenshot(&editor, "editor-start-typed-on-change-night");
+                editor.ok_pressed();
+            });
+        }
+        const std::string file = plan.getCompleteFile();
+        ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_EQ(plan.close(), OVErrC_ok);
+        ASSERT_EQ(plan.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
+        for (const Typed& t : typed) {
+            SCOPED_TRACE(t.text);
+            const OVDateSlot slot = entry(t.id).getSpent()->getDate();
+            const OVDate& start = slot.getStart();
+            const OVDate& end = slot.getEnd();
+            int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+            std::sscanf(t.text.c_str(), "%d-%d-%d %d:%d", &year, &month, &day, &hour, &minute);
+            EXPECT_EQ(wallText(OVWallClock::of(start)),
+                shownWall(wallOf(year, month, day, hour, minute)));
+            EXPECT_EQ(OVWallClock::of(end).wallSeconds() - OVWallClock::of(start).wallSeconds(),
+                eightHours)
+                << end.format("%Y-%m-%d %H:%M %Z");
+            EXPECT_EQ(start.getTimeZone(), localZoneAt(secondsOf(start)));
+            EXPECT_EQ(end.getTimeZone(), localZoneAt(secondsOf(end)));
+            EXPECT_EQ(t.endShown, end.format(std::string()));
+        }
+    }
 }
 
 // An appointment never ends before it starts: an End typed before the Start

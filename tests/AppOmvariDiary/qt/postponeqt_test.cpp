@@ -165,6 +165,45 @@ TEST_F(Postpone, AnAppointmentMovedADayKeepsItsLengthAcrossAChange)
     }
 }
 
+// A time shown after the spring skip moves on as it is shown, as nothing in the entry shows the
+// clock moved it there: a day on, a meeting 03:30 to 04:30 after Berlin's skip stays 03:30 to
+// 04:30; a week on, a due at 03:45 stays at 03:45.
+TEST_F(Postpone, ATimeShownAfterTheSkipMovesOnAsShown)
+{
+    ZoneScope berlin(tzBerlin);
+    const auto march = [](int day, int hour, int minute) {
+        return OVDate(2026, 2, day - 1, hour, minute, 0, 0, OVZoneLocal);
+    };
+    DiaryEntry* meeting = addEntry('A', "Meeting");
+    meeting->getSpent()->setDate(OVDateSlot(march(29, 3, 30), march(29, 4, 30)));
+    DiaryEntry* report = addEntry('T', "Report", hours(2));
+    report->getTime()->setDue(march(29, 3, 45));
+    ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+
+    auto texts = run(whole(meeting), [&march](PostponeQt* dialog) {
+        press(dialog, "dayButton");
+        EXPECT_EQ(dialog->startField()->text().toStdString(), march(30, 3, 30).format("%C"));
+        EXPECT_EQ(dialog->endField()->text().toStdString(), march(30, 4, 30).format("%C"));
+        ok(dialog);
+    });
+    OVDate start, end;
+    std::string reason;
+    ASSERT_TRUE(DiaryEntry::readItemDate(march(29, 3, 30), texts.first, "Start", start, reason));
+    ASSERT_TRUE(DiaryEntry::readItemDate(march(29, 4, 30), texts.second, "End", end, reason));
+    EXPECT_EQ(start.toTimeT(), march(30, 3, 30).toTimeT()) << texts.first;
+    EXPECT_EQ(end.toTimeT(), march(30, 4, 30).toTimeT()) << texts.second;
+
+    texts = run(whole(report), [&march](PostponeQt* dialog) {
+        dialog->button("endRadio")->setChecked(true);
+        press(dialog, "weekButton");
+        EXPECT_EQ(dialog->endField()->text().toStdString(), march(36, 3, 45).format("%C"));
+        ok(dialog);
+    });
+    OVDate due;
+    ASSERT_TRUE(DiaryEntry::readItemDate(march(29, 3, 45), texts.second, "Due", due, reason));
+    EXPECT_EQ(due.toTimeT(), march(36, 3, 45).toTimeT()) << texts.second;
+}
+
 TEST_F(Postpone, WhatTheSelectionOpensOn)
 {
     // A task without a start-after date: only the due is checked and given.
