@@ -97,6 +97,9 @@ public:
     // reaches the range end.
     bool next(
         const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more) const;
+    // Occurrences the walks of this thread (generate, next) have stepped to one by one, which is
+    // what a walk costs: those passed at once are not among them.
+    static long long walkSteps();
 
     // The exclusion text as slots: items split at ",", each one day (midnight
     // to 23:59:59) or, as two dates joined by "&", a run of days, each date
