@@ -9,7 +9,7 @@
 // naming a time type a name is part of that type's name, and not checked.  The
 // walk from a day, near the first occurrence or years after it, gives what the
 // whole walk gives, for occurrences of any length on a machine in a zone the
-// input picks.
+// input picks, and the steps taken by a rule's shape are those read from it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -110,6 +110,18 @@ void checkWalkFromADay(const RepeatRun& run, const OVDateSlot& first, const OVDa
         std::abort();
 }
 
+// A walk that reads the rules at every step gives what the walk by the rules' shapes gives, from
+// a day as well as whole.
+void checkShapesReadAlike(RepeatRun run, const OVDateSlot& first, const OVDate& from,
+    const OVDate& horizon, const std::vector<OVDateSlot>& whole, bool wholeDone)
+{
+    run.readsEachStep = true;
+    std::vector<OVDateSlot> read;
+    if (run.generate(first, horizon, read) != wholeDone || read != whole)
+        std::abort();
+    checkWalkFromADay(run, first, from, horizon, whole, wholeDone);
+}
+
 // A range far from the first occurrence, as a calendar shows a week or a month years after a
 // repeat began: the walk from its first day, for a task's dates and an appointment's slot.
 void checkWalkFarOn(RepeatRun run, const OVDateSlot& first, const OVDate& from)
@@ -120,6 +132,7 @@ void checkWalkFarOn(RepeatRun run, const OVDateSlot& first, const OVDate& from)
         std::vector<OVDateSlot> whole;
         const bool done = run.generate(first, until, whole);
         checkWalkFromADay(run, first, from, until, whole, done);
+        checkShapesReadAlike(run, first, from, until, whole, done);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateformat.h"
+#include "LibDate/date/ovdaynumber.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
@@ -204,12 +205,6 @@ bool sameWall(const OVWallClock& a, const OVWallClock& b)
     return a.wallSeconds() == b.wallSeconds();
 }
 
-// The day of the week of a day counted from 1 January 1970, a Thursday: 0 Sunday to 6 Saturday.
-int weekdayOf(std::int64_t day)
-{
-    return static_cast<int>(((day + 4) % 7 + 7) % 7);
-}
-
 // Where a rule puts the dates it steps, and how each step moves a date that stands there, as its
 // words alone tell it.  Applied to a date on a clock that neither skips nor repeats, every rule of
 // one of these shapes puts the date there at its first step, whatever the date was:
@@ -234,20 +229,23 @@ struct StepShape
     int weekday = -1; // the day of the week the rule names, 0 Sunday; -1 for none
     std::int64_t time = -1; // the time of day it names, in seconds, within the day; -1 for none
 
-    // Whether date already stands where the rule puts its steps, so that its next step is the
-    // shape's.  Only a shape that names all it puts the date on (no time past its day) knows.
-    bool holds(const OVDate& date) const
+    // Whether date, whose day and time on its clock is wall, already stands where the rule puts
+    // its steps, so that its next step is the shape's.  Only a shape that names all it puts the
+    // date on (no time past its day) knows.
+    bool holds(const OVDate& date, const OVWallClock& wall) const
     {
         if (!date.isValid() || (!(even && stride > 0) && months == 0))
             return false;
-        if (months > 0) {
-            const OVDateDetails d(date, OVZoneKeep);
-            const int day = monthDay > 0 ? monthDay : daysInMonth(d.m_month, d.m_year);
-            return d.m_dayMonth + 1 == day
-                && (time < 0 || d.m_hour * 3600 + d.m_minute * 60 + d.m_second == time);
-        }
-        const OVWallClock wall = OVWallClock::of(date);
-        return (time < 0 || wall.second == time) && (weekday < 0 || weekdayOf(wall.day) == weekday);
+        const std::int64_t day = wall.day + DayNumber::daysBeforeYear(1970);
+        if (time >= 0 && wall.second != time)
+            return false;
+        if (months == 0)
+            return weekday < 0 || DayNumber::weekdayOf(day) == weekday;
+        std::int64_t year = 0;
+        int month = 0;
+        int dayOfMonth = 0;
+        DayNumber::civilOfDay(day, year, month, dayOfMonth);
+        return dayOfMonth + 1 == (monthDay > 0 ? monthDay : DayNumber::monthLength(month, year));
     }
 };
 
@@ -458,8 +456,9 @@ public:
         , m_rule(rule)
         , m_like(first)
         , m_named(OVWallClock::steadyOf(stored ? namedOf(run, rule, first) : first))
+        , m_wall(OVWallClock::of(m_named))
     {
-        m_placed = rule.shape.holds(m_named);
+        m_placed = rule.shape.holds(m_named, m_wall);
     }
 
     bool moves() const { return !m_rule.empty(); }
@@ -473,17 +472,25 @@ public:
         const std::int64_t move = evenStep();
         const bool known = (move != 0 || monthly()) && m_named.isValid()
             && m_named.getYear() < OVDate::lastYear - 2;
+        m_placed = m_rule.shape.even || m_rule.shape.months > 0;
+        if (known && move != 0) {
+            // Only the day and time move: the date's code keeps its offset on any clock, and
+            // no reading of the rule asks for a steady one.
+            name(movedBy(m_named, move));
+            m_evenSteps = m_rule.shape.even ? m_evenSteps + 1 : 0;
+            m_lastStep = move;
+            return;
+        }
         OVDate next;
         if (known)
-            next = move != 0 ? movedBy(m_named, move) : movedByMonths(m_named, 1);
+            next = movedByMonths(m_named, 1);
         else
-            next = m_run.apply(m_rule.read, m_named);
-        m_placed = m_rule.shape.even || m_rule.shape.months > 0;
+            next = m_run.apply(m_rule.read, OVWallClock::steadyOf(m_named));
         if (next.isValid() && next.getTimeZone() != m_named.getTimeZone())
             m_like = next;
-        const std::int64_t before = wallSecondsOf(m_named);
-        m_named = OVWallClock::steadyOf(next);
-        const std::int64_t moved = wallSecondsOf(m_named) - before;
+        const std::int64_t before = wallSeconds();
+        name(OVWallClock::steadyOf(next));
+        const std::int64_t moved = wallSeconds() - before;
         m_evenSteps = m_rule.shape.even && m_named.isValid() && moved > 0 && moved == m_lastStep
             ? m_evenSteps + 1
             : 0;
@@ -494,12 +501,14 @@ public:
     // that is not known.
     std::int64_t evenStep() const
     {
+        if (m_run.readsEachStep)
+            return 0;
         if (m_placed && m_rule.shape.stride > 0)
             return m_rule.shape.stride;
         return m_evenSteps > 0 ? m_lastStep : 0;
     }
     // Whether each further step moves the date by the rule's months, to its day of the month.
-    bool monthly() const { return m_placed && m_rule.shape.months > 0; }
+    bool monthly() const { return m_placed && m_rule.shape.months > 0 && !m_run.readsEachStep; }
     // Whether the moves of further steps are known: even or monthly.
     bool known() const { return evenStep() > 0 || monthly(); }
     // The most one further step moves the date on the clock, where known.
@@ -528,20 +537,23 @@ public:
     // Where steps more steps would put the date, each moving it as the rule's shape does.
     void pass(std::int64_t steps)
     {
-        m_named = monthly() && evenStep() == 0 ? movedByMonths(m_named, steps)
-                                               : movedBy(m_named, steps * evenStep());
+        name(monthly() && evenStep() == 0 ? movedByMonths(m_named, steps)
+                                          : movedBy(m_named, steps * evenStep()));
     }
     // Once placed where the rule named it, the date steps on from its true instant, which the
     // work days and exclusions the rule asks about are judged by.
     void settle(const OVDate& placed)
     {
-        if (placed.isValid() && m_named.isValid()
-            && sameWall(OVWallClock::of(placed), OVWallClock::of(m_named)))
+        // Steps known to be even read no rule, and move the day and time alike from any instant.
+        if (evenStep() > 0)
+            return;
+        // The same day and time: the wall kept stays the date's.
+        if (placed.isValid() && m_named.isValid() && sameWall(OVWallClock::of(placed), m_wall))
             m_named = OVWallClock::steadyOf(placed);
     }
     const OVDate& named() const { return m_named; }
     const OVDate& like() const { return m_like; }
-    OVWallClock wall() const { return OVWallClock::of(m_named); }
+    const OVWallClock& wall() const { return m_wall; }
     // The date placed on its clock by itself.
     OVDate placed() const { return m_named.isValid() ? wall().placedLike(m_like) : m_named; }
 
@@ -569,9 +581,11 @@ private:
         }
         return d.toDate(OVZoneKeep);
     }
-    static std::int64_t wallSecondsOf(const OVDate& date)
+    std::int64_t wallSeconds() const { return m_named.isValid() ? m_wall.wallSeconds() : 0; }
+    void name(const OVDate& date)
     {
-        return date.isValid() ? OVWallClock::of(date).wallSeconds() : 0;
+        m_named = date;
+        m_wall = OVWallClock::of(date);
     }
 
     const RepeatRun& m_run;
@@ -581,6 +595,7 @@ private:
     bool m_placed = false; // the date stands where the rule's shape puts it
     OVDate m_like; // the clock the dates are placed on, and their microseconds
     OVDate m_named; // the current date as the rule named it
+    OVWallClock m_wall; // its day and time on its clock
 };
 
 // The occurrences after a first one: each end stepped by its own rule, both placed on the clock

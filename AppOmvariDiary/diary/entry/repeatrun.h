@@ -41,6 +41,9 @@ public:
     // occurrence's hours on the clock from the other, and Complete moves to the next occurrence
     // as generate() gives it.
     bool keepsHours = false;
+    // Every step reads the rules, none is taken by a rule's shape and none is passed at once:
+    // the walk those must give, for checking them.
+    bool readsEachStep = false;
 
     // Some exclusion slot holds the date (both ends included).
     bool isExcluded(const OVDate& date) const;
