@@ -531,7 +531,7 @@ public:
             return 0;
         const std::int64_t longest = longestStep();
         const std::int64_t ahead = static_cast<std::int64_t>(until.toTimeT())
-            - static_cast<std::int64_t>(m_named.toTimeT()) - margin - 2 * longest - 26 * 3600;
+            - static_cast<std::int64_t>(m_named.toTimeT()) - margin - longest - 26 * 3600;
         return ahead > 0 ? ahead / longest : 0;
     }
     // Where steps more steps would put the date, each moving it as the rule's shape does.
@@ -771,9 +771,14 @@ bool RepeatRun::generate(const OVDateSlot& first, const OVDate& from, const OVDa
     OVDate end = first.getEnd();
     OccurrenceWalk walk(*this, first);
     out.push_back(first);
+    // A first occurrence that stands where the rules put theirs passes at once too.
+    const std::int64_t passedFirst = passing ? walk.passEndingBefore(passUntil) : 0;
+    if (passedFirst >= limit)
+        return false;
+    passing = passing && passedFirst == 0;
     // Passed-over occurrences count as steps too: a rule stepping over a long
     // run of excluded days must end as surely as one that keeps them.
-    for (std::int64_t steps = 1;
+    for (std::int64_t steps = 1 + passedFirst;
          (end < rangeEnd || rangeEnd.isInfinite()) && end < horizon && start < horizon; ++steps) {
         if (steps >= limit)
             return false;
