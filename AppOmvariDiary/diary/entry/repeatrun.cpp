@@ -523,15 +523,16 @@ public:
             ? evenStep() == other.evenStep()
             : monthly() && other.monthly() && m_rule.shape.months == other.m_rule.shape.months;
     }
-    // How many further steps at once leave the date, and the one step after them, at least margin
-    // and a day before until on any clock (where the moves are known; 0 otherwise).
+    // How many further steps at once leave the date at least margin before until, and 26 hours
+    // more, which no clock moves a date by (a change of the clocks, or a zone's change of its
+    // offset by a day), where the moves are known; 0 otherwise.
     std::int64_t stepsShortOf(const OVDate& until, std::int64_t margin) const
     {
         if (!moves() || !known() || !m_named.isValid() || !until.isValid())
             return 0;
         const std::int64_t longest = longestStep();
         const std::int64_t ahead = static_cast<std::int64_t>(until.toTimeT())
-            - static_cast<std::int64_t>(m_named.toTimeT()) - margin - longest - 26 * 3600;
+            - static_cast<std::int64_t>(m_named.toTimeT()) - margin - 26 * 3600;
         return ahead > 0 ? ahead / longest : 0;
     }
     // Where steps more steps would put the date, each moving it as the rule's shape does.
@@ -686,12 +687,14 @@ private:
     {
         return m_endFollows ? std::max<std::int64_t>(m_hours, 0) : 0;
     }
+    // The occurrence steps more steps on, placed as the steps would place it.
     void pass(std::int64_t steps)
     {
         if (m_starts.moves())
             m_starts.pass(steps);
         if (m_ends.moves())
             m_ends.pass(steps);
+        place();
     }
     void place()
     {
@@ -775,7 +778,11 @@ bool RepeatRun::generate(const OVDateSlot& first, const OVDate& from, const OVDa
     const std::int64_t passedFirst = passing ? walk.passEndingBefore(passUntil) : 0;
     if (passedFirst >= limit)
         return false;
-    passing = passing && passedFirst == 0;
+    if (passedFirst > 0) {
+        passing = false;
+        start = walk.start();
+        end = walk.end();
+    }
     // Passed-over occurrences count as steps too: a rule stepping over a long
     // run of excluded days must end as surely as one that keeps them.
     for (std::int64_t steps = 1 + passedFirst;
@@ -806,6 +813,9 @@ bool RepeatRun::generate(const OVDateSlot& first, const OVDate& from, const OVDa
                 return false;
             steps += passed;
             passing = passed == 0 && end < passUntil;
+            // The last passed is the one the next is told apart from.
+            start = walk.start();
+            end = walk.end();
         }
     }
     return true;
