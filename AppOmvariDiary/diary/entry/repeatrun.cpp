@@ -645,7 +645,7 @@ public:
     // occurrences after them are the ones the steps would give.
     void passTowards(const OVDate& until, bool byEnd)
     {
-        if (!alikeSteps())
+        if (!knowsSteps())
             return;
         const bool byStart = m_starts.moves() && !(byEnd && m_ends.moves());
         // An end that follows its start lies the slot's hours after it.
@@ -659,7 +659,7 @@ public:
     // holds); the count passed.
     std::int64_t passEndingBefore(const OVDate& until)
     {
-        if (!alikeSteps() || !(m_ends.moves() || m_endFollows))
+        if (!knowsSteps() || !(m_ends.moves() || m_endFollows))
             return 0;
         // Where the end's rule puts it before its start, it ends the slot's hours after it too.
         const std::int64_t hours = m_slot ? std::max<std::int64_t>(m_hours, 0) : 0;
@@ -674,14 +674,15 @@ public:
         return steps;
     }
 
-private:
     // Whether each moving rule's further steps are known, at the same pace as the other's.
-    bool alikeSteps() const
+    bool knowsSteps() const
     {
         if ((m_starts.moves() && !m_starts.known()) || (m_ends.moves() && !m_ends.known()))
             return false;
         return !(m_starts.moves() && m_ends.moves()) || m_starts.samePace(m_ends);
     }
+
+private:
     // The hours on the clock an end that follows its start lies after it; 0 for any other end.
     std::int64_t followingHours() const
     {
@@ -762,8 +763,8 @@ bool RepeatRun::generate(const OVDateSlot& first, const OVDate& from, const OVDa
     const bool fromAll = !from.isValid();
     const OVDate rangeStart = range.getStart();
     const OVDate rangeEnd = range.getEnd();
-    // The occurrences that end well before from, and before the walk could stop, are passed at
-    // once where the rules' steps are known: a repeat's age sets no cost.
+    // The occurrences that end well before from are passed at once where the rules' steps are
+    // known, short of where the walk could stop: a repeat's age sets no cost.
     OVDate passUntil = from;
     if (horizon < passUntil)
         passUntil = horizon;
@@ -774,19 +775,29 @@ bool RepeatRun::generate(const OVDateSlot& first, const OVDate& from, const OVDa
     OVDate end = first.getEnd();
     OccurrenceWalk walk(*this, first);
     out.push_back(first);
-    // A first occurrence that stands where the rules put theirs passes at once too.
-    const std::int64_t passedFirst = passing ? walk.passEndingBefore(passUntil) : 0;
-    if (passedFirst >= limit)
-        return false;
-    if (passedFirst > 0) {
-        passing = false;
-        start = walk.start();
-        end = walk.end();
-    }
+    const auto goesOn = [&]() {
+        return (end < rangeEnd || rangeEnd.isInfinite()) && end < horizon && start < horizon;
+    };
     // Passed-over occurrences count as steps too: a rule stepping over a long
     // run of excluded days must end as surely as one that keeps them.
-    for (std::int64_t steps = 1 + passedFirst;
-         (end < rangeEnd || rangeEnd.isInfinite()) && end < horizon && start < horizon; ++steps) {
+    for (std::int64_t steps = 1; goesOn(); ++steps) {
+        // Once the steps are known, the walk passes at once or never: the range only comes
+        // nearer.  A start that stays put must lie before until, or the walk stops at it.
+        if (passing && walk.knowsSteps()) {
+            passing = false;
+            const std::int64_t passed = start < passUntil ? walk.passEndingBefore(passUntil) : 0;
+            if (passed > 0) {
+                // The whole walk would have stopped at the limit among those passed.
+                if (steps + passed - 1 >= limit)
+                    return false;
+                steps += passed;
+                // The last passed is the one the next is told apart from.
+                start = walk.start();
+                end = walk.end();
+                if (!goesOn())
+                    break;
+            }
+        }
         if (steps >= limit)
             return false;
         if (!walk.step())
@@ -806,17 +817,6 @@ bool RepeatRun::generate(const OVDateSlot& first, const OVDate& from, const OVDa
         if (later && (end >= rangeStart || rangeStart.isInfinite()) && (fromAll || !(end < from))
             && !isExcluded(end))
             out.emplace_back(start, end);
-        if (passing) {
-            const std::int64_t passed = walk.passEndingBefore(passUntil);
-            // The whole walk would have stopped at the limit among those passed.
-            if (passed > 0 && steps + passed >= limit)
-                return false;
-            steps += passed;
-            passing = passed == 0 && end < passUntil;
-            // The last passed is the one the next is told apart from.
-            start = walk.start();
-            end = walk.end();
-        }
     }
     return true;
 }
