@@ -1,5 +1,6 @@
 // Benchmarks of repeating appointments on a machine in Berlin: a week of the occurrences of 10,000
-// of them as the calendar shows it, and Complete over 1,000 selected repeats.
+// of them as the calendar shows it, begun in that week or years before, and Complete over 1,000
+// selected repeats.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
@@ -10,6 +11,7 @@
 #include "LibCore/base/ovclock.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovtimezone.h"
@@ -18,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -61,10 +64,22 @@ std::vector<Kind> kinds()
     return all;
 }
 
-// A plan of count appointments, every repeat'th of them repeating and the rest once.
+// date's day and time on its clock, years before: the same day of the year, or for a weekly
+// repeat, which names its day, as many times 52 weeks.
+OVDate yearsBefore(const OVDate& date, int years, int unit)
+{
+    if (unit == RepeatRule::Week)
+        return OVWallClock::of(date).plusDays(-364 * years).placedLike(date);
+    const OVDateDetails d(date, OVZoneKeep);
+    return OVDate(d.m_year - years, d.m_month, d.m_dayMonth, d.m_hour, d.m_minute, d.m_second, 0,
+        OVZoneLocal);
+}
+
+// A plan of count appointments, every repeat'th of them repeating and the rest once, each begun
+// years before the week of its kind.
 struct Plan
 {
-    Plan(int count, int repeat)
+    Plan(int count, int repeat, int years = 0)
     {
         const std::vector<Kind> all = kinds();
         for (int i = 0; i < count; ++i) {
@@ -73,7 +88,9 @@ struct Plan
                 std::abort();
             entry->setEntryType('A');
             const Kind& kind = all[static_cast<std::size_t>(i) % all.size()];
-            entry->getSpent()->setDate(kind.first);
+            entry->getSpent()->setDate(
+                OVDateSlot(yearsBefore(kind.first.getStart(), years, kind.unit),
+                    yearsBefore(kind.first.getEnd(), years, kind.unit)));
             if (repeat > 0 && i % repeat == 0) {
                 RepeatRule::Choice choice;
                 choice.unit = kind.unit;
@@ -134,6 +151,44 @@ void BM_WeekOfRepeatingAppointments(benchmark::State& state)
     state.counters["vs_once"] = each / onceSeconds;
 }
 BENCHMARK(BM_WeekOfRepeatingAppointments)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The processor time of one fresh show of plan's week, the least of three.
+double freshWeekSeconds(const Plan& plan)
+{
+    double least = 0;
+    for (int round = 0; round < 3; ++round) {
+        const double start = threadSeconds();
+        showWeek(plan, true);
+        const double seconds = threadSeconds() - start;
+        least = round == 0 ? seconds : std::min(least, seconds);
+    }
+    return least;
+}
+
+// The same week of 10,000 repeating appointments of the same kinds, made afresh, each begun a
+// year (argument 1) or two (2) before its kind's week: a repeat's walk passes a year or two of
+// occurrences before the week.  "vs_begun" compares with the same repeats begun in the
+// week (the least of three shows), "vs_once" with the plan's week of single appointments.
+void BM_WeekOfRepeatsBegunBefore(benchmark::State& state)
+{
+    Plan begun(appointmentCount, 1, static_cast<int>(state.range(0)));
+    int items = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        items = showWeek(begun, true);
+        seconds += threadSeconds() - start;
+    }
+    const double each = seconds / static_cast<double>(state.iterations());
+    const Plan inWeek(appointmentCount, 1);
+    const Plan once(appointmentCount, 0);
+    state.counters["items"] = items;
+    state.counters["cpu_ms"] = each * 1000;
+    state.counters["vs_ref"] = each / libraryReferenceSeconds(items * 16);
+    state.counters["vs_begun"] = each / freshWeekSeconds(inWeek);
+    state.counters["vs_once"] = each / freshWeekSeconds(once);
+}
+BENCHMARK(BM_WeekOfRepeatsBegunBefore)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Complete over 1,000 selected repeats, each moved to its next occurrence, as the action does for
 // each entry of the selection; every round on a fresh plan, so that each completes the same

@@ -6,7 +6,10 @@
 // under the built-in names; a day or month name of that locale, in the place
 // the repeat dialog puts one amid the input's rules, is never taken for the
 // dialog's own words unless it reads as the built-in name does; past the piece
-// naming a time type a name is part of that type's name, and not checked.
+// naming a time type a name is part of that type's name, and not checked.  The
+// walk from a day, near the first occurrence or years after it, gives what the
+// whole walk gives, for occurrences of any length on a machine in a zone the
+// input picks, and the steps taken by a rule's shape are those read from it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +23,9 @@
 #include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateparser.h"
+#include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
+#include "fuzz/machinezones.h"
 
 using namespace Omvari;
 
@@ -90,19 +95,69 @@ void checkReadOnceReadsAlike(const RepeatRun& run, const std::string& rule, OVDa
 }
 
 // The occurrences from a day on are those of the whole walk that end then or later, the current
-// one first.
+// one first, and the limit stops both alike.
 void checkWalkFromADay(const RepeatRun& run, const OVDateSlot& first, const OVDate& from,
-    const OVDate& horizon, const std::vector<OVDateSlot>& whole)
+    const OVDate& horizon, const std::vector<OVDateSlot>& whole, bool wholeDone)
 {
     std::vector<OVDateSlot> part;
-    run.generate(first, from, horizon, part);
+    const bool partDone = run.generate(first, from, horizon, part);
     std::vector<OVDateSlot> expected { whole.front() };
     for (std::size_t i = 1; i < whole.size(); ++i) {
         if (!(whole[i].getEnd() < from))
             expected.push_back(whole[i]);
     }
-    if (part != expected)
+    if (part != expected || partDone != wholeDone)
         std::abort();
+}
+
+// A walk that reads the rules at every step gives what the walk by the rules' shapes gives, from
+// a day as well as whole.
+void checkShapesReadAlike(RepeatRun run, const OVDateSlot& first, const OVDate& from,
+    const OVDate& horizon, const std::vector<OVDateSlot>& whole, bool wholeDone)
+{
+    run.readsEachStep = true;
+    std::vector<OVDateSlot> read;
+    if (run.generate(first, horizon, read) != wholeDone || read != whole)
+        std::abort();
+    checkWalkFromADay(run, first, from, horizon, whole, wholeDone);
+}
+
+// A range far from the first occurrence, as a calendar shows a week or a month years after a
+// repeat began: the walk from its first day, for a task's dates and an appointment's slot.
+void checkWalkFarOn(RepeatRun run, const OVDateSlot& first, const OVDate& from)
+{
+    const OVDate until = from + OVDuration(35, 0, 0);
+    for (const bool slot : { false, true }) {
+        run.keepsHours = slot;
+        std::vector<OVDateSlot> whole;
+        const bool done = run.generate(first, until, whole);
+        checkWalkFromADay(run, first, from, until, whole, done);
+        checkShapesReadAlike(run, first, from, until, whole, done);
+    }
+}
+
+// What the input's last line picks, each by a byte, where it has one: the days from now to a
+// range shown (up to three and a half years), the first occurrence's start after now in quarter
+// hours (up to 63 hours, so that it may stand where a rule puts its steps) and its length in
+// steps of four hours (up to six weeks).
+struct Spans
+{
+    int fromDays = 10;
+    int startMinutes = 0;
+    int lengthMinutes = 60;
+};
+
+Spans spansPicked(const std::string& line)
+{
+    Spans spans;
+    const auto byte = [&line](std::size_t at) { return static_cast<unsigned char>(line[at]); };
+    if (line.size() > 0)
+        spans.fromDays = byte(0) * 5;
+    if (line.size() > 1)
+        spans.startMinutes = byte(1) * 15;
+    if (line.size() > 2)
+        spans.lengthMinutes = byte(2) * 240 + byte(1) % 4 * 15;
+    return spans;
 }
 
 // An appointment completed at now moves to the first occurrence the whole walk gives that starts
@@ -170,12 +225,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool clockFixed = (OVClock::setFixed(1710321300LL * 1000000), true);
     (void)clockFixed;
+    // The machine's zone first: picking it reads the locale's system defaults again.
+    OvFuzz::pickMachineZone(size > 0 ? data[size - 1] : 0);
     std::string text(reinterpret_cast<const char*>(data), size);
     useNamesPicked(text);
     const std::string exclusionText = takeLine(text);
     RepeatRun run;
     run.startRule = takeLine(text);
     run.dueRule = takeLine(text);
+    const std::string rangeEndText = takeLine(text);
+    const std::string heldText = takeLine(text);
+    const std::string namePick = takeLine(text);
+    const Spans spans = spansPicked(takeLine(text));
     std::vector<OVDateSlot> exclusions;
     RepeatRun::parseExclusions(exclusionText, exclusions, OVZoneLocal);
     run.exclusions = &exclusions;
@@ -184,16 +245,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkBuiltInRuleReadsAlike(run, rule, now);
         checkReadOnceReadsAlike(run, rule, now);
     }
-    run.range = OVDateSlot(OVDate::infinite(), OVDate::fromText(takeLine(text)));
+    run.range = OVDateSlot(OVDate::infinite(), OVDate::fromText(rangeEndText));
     // A smaller limit keeps each input quick; the bound is the same code.
     run.limit = 2000;
     std::vector<OVDateSlot> out;
-    const OVDateSlot current(now, now + OVDuration(3600));
+    const OVDate start = now + OVDuration(spans.startMinutes * 60);
+    const OVDateSlot current(start, start + OVDuration(spans.lengthMinutes * 60));
     const OVDate horizon = OVDate::fromText("now +9 months");
     const bool whole = run.generate(current, horizon, out);
     if (out.size() > static_cast<size_t>(run.limit))
         std::abort();
-    checkWalkFromADay(run, current, OVDate::fromText("now +10 days"), horizon, out);
+    checkWalkFromADay(run, current, OVDate::fromText("now +10 days"), horizon, out, whole);
+    checkWalkFarOn(run, current, now + OVDuration(spans.fromDays, 0, 0));
     // As an appointment: its occurrences as generate() places them, completed a week on.
     RepeatRun appointment = run;
     appointment.keepsHours = true;
@@ -208,10 +271,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     // The first occurrence of a repeat not begun is the rule's, or the date held for it.
     run.range = OVDateSlot(OVDate::fromText("now +1 Year"), OVDate::infinite());
-    const OVDate held = OVDate::fromText(takeLine(text));
+    const OVDate held = OVDate::fromText(heldText);
     const OVDate first = run.first(run.startRule, held);
     if (first != held && first != run.apply(run.startRule, run.range.getStart()))
         std::abort();
-    checkLocalNameIsNoOwnWord(takeLine(text), run.startRule, run.dueRule);
+    checkLocalNameIsNoOwnWord(namePick, run.startRule, run.dueRule);
     return 0;
 }

@@ -71,7 +71,9 @@ OVWallClock OVWallClock::at(std::int64_t instant, int clock)
 
 OVWallClock OVWallClock::of(const OVDate& date)
 {
-    return at(secondsOf(date), clockOf(date));
+    // Where a date runs on the machine's clock, that clock has the date's own code then: the code
+    // alone tells the day and time, with no look-up of the machine's.
+    return at(secondsOf(date), date.getTimeZone());
 }
 
 std::int64_t OVWallClock::instantOn(int clock, int held, int& code) const

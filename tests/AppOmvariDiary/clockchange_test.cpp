@@ -750,6 +750,53 @@ TEST_F(ClockChangeEntries, CompleteMovesALateRepeatToItsFirstOccurrenceAfterNow)
     }
 }
 
+// An appointment begun in summer and completed in winter, just before an occurrence, moves to that
+// occurrence: the walk passes the months between at once on a clock that kept summer's offset,
+// which shows each winter occurrence an hour before it comes, and must stop short of now by more
+// than that.  Daily a day late, weekly six days late and every quarter hour a day late; saved and
+// read back.
+TEST_F(ClockChangeEntries, CompleteInWinterOfARepeatBegunInSummerLandsOnTheOccurrenceAfterNow)
+{
+    ZoneScope zone(tzBerlin);
+    const struct
+    {
+        const char* name;
+        int unit; // Make Repeat's unit; -1 for rule
+        const char* rule; // of both ends
+        int minutes; // the appointment's length
+        int nowMinute; // completed on Thursday 10 December at 09:nowMinute
+        const char* expected;
+    } cases[] = {
+        { "daily, a day late", RepeatRule::Day, nullptr, 60, 30, "2026-12-10 10:00 to 11:00" },
+        { "weekly, six days late", RepeatRule::Week, nullptr, 60, 30, "2026-12-10 10:00 to 11:00" },
+        { "every quarter hour, a day late", -1, "+15 Minutes", 1, 50, "2026-12-10 10:00 to 10:01" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OVClock::setFixed(OVDate(2026, 6, 0, 12, 0, 0, 0, OVZoneLocal).toTimeT() * 1000000);
+        const int id = add("Meeting", -1, 'A');
+        // Thursday 2 July.
+        at(id).getSpent()->setDate(OVDateSlot(OVDate(2026, 6, 1, 10, 0, 0, 0, OVZoneLocal),
+            OVDate(2026, 6, 1, 10 + c.minutes / 60, c.minutes % 60, 0, 0, OVZoneLocal)));
+        if (c.rule) {
+            at(id).getProps()->setTimeType(DiaryId::Free);
+            at(id).getRepeat()->setRepeating(true);
+            at(id).getRepeat()->setStartRepeat(c.rule);
+            at(id).getRepeat()->setDueRepeat(c.rule);
+        } else {
+            RepeatRule::Choice choice;
+            choice.unit = c.unit;
+            RepeatRule::compose(at(id), choice).applyTo(at(id));
+        }
+        ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+        OVClock::setFixed(
+            OVDate(2026, 11, 9, 9, c.nowMinute, 0, 0, OVZoneLocal).toTimeT() * 1000000);
+        ASSERT_EQ(run("Complete", { { id, -1 } }), OVErrC_ok);
+        saveAndReopen();
+        EXPECT_EQ(shown(at(id).getSpent()->getDate()), c.expected);
+    }
+}
+
 // A daily appointment whose later days are all excluded has no occurrence to move to: Complete
 // says so, and the appointment keeps its slot, its completion and its record of the lines that
 // ran, saved and read back.

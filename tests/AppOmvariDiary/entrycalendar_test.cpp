@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
+#include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovdatedetails.h"
@@ -173,6 +174,73 @@ TEST_F(EntryCalendar, AWeekShowsTheWholeWalksOccurrencesAndBuildsNoYear)
                 }
                 EXPECT_EQ(shown(entry, shownWeek, 3), expected);
                 EXPECT_TRUE(entry->getRepeat()->getSlotCache().empty());
+            }
+        }
+    }
+}
+
+// A week shown years after its repeats began shows the whole walk's occurrences and costs the
+// steps of about a week, whatever their age: daily, weekly and monthly appointments (a night
+// shift, and one that ends half an hour after midnight) and tasks begun in the other season two
+// years before, in a week of each season, in zones whose changes differ.
+TEST_F(EntryCalendar, AWeekYearsOnShowsTheWholeWalksOccurrencesAtTheCostOfAWeek)
+{
+    const struct
+    {
+        const char* tz;
+        int month; // of a change
+    } zones[] = { { "CET-1CEST,M3.5.0,M10.5.0/3", 3 }, { "EST5EDT,M3.2.0,M11.1.0", 11 },
+        { "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", 4 } };
+    const int units[] = { RepeatRule::Day, RepeatRule::Week, RepeatRule::Month };
+    for (const auto& zone : zones) {
+        SCOPED_TRACE(zone.tz);
+        ZoneScope scope(zone.tz);
+        // A day and time on the machine's clock, days after the 1st of the change's month in
+        // 2026, or years before.
+        const auto local = [&zone](int day, int hour, int minute = 0, int years = 0) {
+            return OVDate(2026 - years, zone.month - 1, day, hour, minute, 0, 0, OVZoneLocal);
+        };
+        std::vector<DiaryEntry*> entries;
+        for (const int unit : units) {
+            // Begun in the other season: a half year before the change, two years before.
+            DiaryEntry* night = add("Night", 'A', 3);
+            night->getSpent()->setDate(OVDateSlot(local(-180, 22, 0, 2), local(-179, 7, 0, 2)));
+            DiaryEntry* late = add("Late", 'A', 3);
+            late->getSpent()->setDate(OVDateSlot(local(-181, 23, 0, 2), local(-180, 0, 30, 2)));
+            DiaryEntry* report = add("Report", 'T', 3);
+            report->getTime()->setStartAfter(local(-185, 9, 0, 2));
+            report->getTime()->setDue(local(-184, 17, 0, 2));
+            for (DiaryEntry* entry : { night, late, report }) {
+                RepeatRule::Choice choice;
+                choice.unit = unit;
+                RepeatRule::compose(*entry, choice).applyTo(*entry);
+                entry->getTime()->initCalculated(nullptr, t.plan, std::string());
+                entries.push_back(entry);
+            }
+        }
+        for (const int weekStart : { -3, 1, 180 }) {
+            const OVDateSlot shownWeek(local(weekStart, 0), local(weekStart + 7, 0));
+            for (DiaryEntry* entry : entries) {
+                SCOPED_TRACE(entry->getRepeat()->getStartRepeat() + ", "
+                    + entry->getRepeat()->getDueRepeat() + ", week from day "
+                    + std::to_string(weekStart));
+                const long long before = RepeatRun::walkSteps();
+                const std::vector<OVDateSlot> items = shown(entry, shownWeek, 3);
+                EXPECT_LE(RepeatRun::walkSteps() - before, 16);
+                std::vector<OVDateSlot> walk;
+                ASSERT_EQ(entry->getRepeat()->collectSlots(
+                              shownWeek.getEnd(), RepeatAppointments | RepeatTasks, walk),
+                    OVErrC_ok);
+                std::vector<OVDateSlot> expected;
+                for (const OVDateSlot& slot : walk) {
+                    const OVDate end = slot.getEnd();
+                    if (entry->isType('A') && slot.overlaps(shownWeek))
+                        expected.push_back(slot);
+                    if (entry->isType('T') && end >= shownWeek.getStart()
+                        && end <= shownWeek.getEnd())
+                        expected.push_back(OVDateSlot(end, end));
+                }
+                EXPECT_EQ(items, expected);
             }
         }
     }

@@ -1,7 +1,9 @@
 // RepeatRun: occurrence generation, back counting, the next occurrence and exclusion texts.
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateformat.h"
+#include "LibDate/date/ovdaynumber.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -204,58 +207,185 @@ bool sameWall(const OVWallClock& a, const OVWallClock& b)
     return a.wallSeconds() == b.wallSeconds();
 }
 
-// Whether a rule read is a step of seconds, minutes, hours, days or weeks, at most with a time of
-// day ("+15 Minutes", "+1 Day 10:00AM"): applied to a date on a clock that neither skips nor
-// repeats, it moves the day and time shown by the same time at every step once the date stands at
-// its time of day, whatever else the date holds.  No work day, name, zone or month is read.
-// stride is that time where the rule alone tells it (a step of seconds to hours without a time of
-// day, or of days or weeks with a time within the day or none, of at most a year), else 0.
-bool stepsEvenly(const OVDateText& rule, std::int64_t& stride)
+// Where a rule puts the dates it steps, and how each step moves a date that stands there, as its
+// words alone tell it.  Applied to a date on a clock that neither skips nor repeats, every rule of
+// one of these shapes puts the date there at its first step, whatever the date was:
+//
+// - a step of seconds to weeks, at most with a day of the week and a time of day ("+15 Minutes",
+//   "+1 Day 10:00AM", "+2 Weeks Mon 10:00AM"; a day of the week only after days or weeks): from
+//   there every step moves the day and time shown by the same time (even);
+// - a step of months to a day of the month from the 1st to the 28th, at most with a time of day
+//   ("+1 Month 23th 09:00AM"), or to the month's last day ("1st +2 Months +-1 Day 05:00PM", which
+//   steps one month): from there every step moves so many months to that day (months).
+//
+// No work day, zone, month name or moment is read.  A date's day of the month is kept while the
+// months move only where no month lacks it: the 29th to the 31st are no day of such a shape.
+struct StepShape
 {
-    stride = 0;
-    std::vector<std::string> tokens;
+    bool even = false;
+    // An even step's move where the rule tells it (at most a year): a step without a time of day,
+    // or of days or weeks with one within the day; 0 where two steps alike must tell it.
+    std::int64_t stride = 0;
+    int months = 0; // the months a step moves; 0 for none of that shape
+    int monthDay = 0; // the day of the month it puts the date on, 1 to 28; 0 for the last
+    int weekday = -1; // the day of the week the rule names, 0 Sunday; -1 for none
+    std::int64_t time = -1; // the time of day it names, in seconds, within the day; -1 for none
+
+    // Whether date, whose day and time on its clock is wall, already stands where the rule puts
+    // its steps, so that its next step is the shape's.  Only a shape that names all it puts the
+    // date on (no time past its day) knows.
+    bool holds(const OVDate& date, const OVWallClock& wall) const
+    {
+        if (!date.isValid() || (!(even && stride > 0) && months == 0))
+            return false;
+        const std::int64_t day = wall.day + DayNumber::daysBeforeYear(1970);
+        if (time >= 0 && wall.second != time)
+            return false;
+        if (months == 0)
+            return weekday < 0 || DayNumber::weekdayOf(day) == weekday;
+        std::int64_t year = 0;
+        int month = 0;
+        int dayOfMonth = 0;
+        DayNumber::civilOfDay(day, year, month, dayOfMonth);
+        return dayOfMonth + 1 == (monthDay > 0 ? monthDay : DayNumber::monthLength(month, year));
+    }
+};
+
+// The words of a read rule, blanks left out: the reader skips a blank before every word it takes.
+std::vector<std::string> wordsOf(const OVDateText& rule)
+{
+    std::vector<std::string> words;
     for (const std::string& token : rule.tokens) {
         if (token != " ")
-            tokens.push_back(token);
+            words.push_back(token);
     }
+    return words;
+}
+
+bool isNumberWord(const std::vector<std::string>& words, std::size_t at, std::size_t digits)
+{
+    return at < words.size() && !words[at].empty() && words[at].size() <= digits
+        && std::all_of(words[at].begin(), words[at].end(), isAsciiDigit);
+}
+
+// The time of day that ends words from at, as the reader reads "10:00", "10:00AM" or "10:00PM";
+// true, with its seconds (-1 for a time past its day, which carries the date into the next one,
+// or for none), where the words end so or at at.
+bool readTimeOfDay(const std::vector<std::string>& words, std::size_t at, std::int64_t& seconds)
+{
+    seconds = -1;
+    if (at == words.size())
+        return true;
+    if (!isNumberWord(words, at, 6) || words.size() < at + 3 || words[at + 1] != ":"
+        || !isNumberWord(words, at + 2, 6))
+        return false;
+    const bool half = words.size() == at + 4 && (words[at + 3] == "AM" || words[at + 3] == "PM");
+    if (words.size() != at + 3 && !half)
+        return false;
+    int hour = std::stoi(words[at]);
+    const int minute = std::stoi(words[at + 2]);
+    if (half && words[at + 3] == "AM")
+        hour = hour == 12 ? 0 : hour;
+    else if (half)
+        hour = hour < 12 ? hour + 12 : hour;
+    if (hour < 24 && minute < 60)
+        seconds = hour * 3600 + minute * 60;
+    return true;
+}
+
+// The day of the week a word of the rule names as the reader reads it there; -1 for none.  Only
+// the built-in names, which read alike under every setting, are looked at.
+int weekdayNamed(const OVDateText& rule, const std::string& word)
+{
+    return rule.names == OVDateNames::BuiltIn ? OVLocale::findBuiltInDayName(word) : -1;
+}
+
+bool isMonthWord(const std::string& word)
+{
+    return word == "MONTH" || word == "MONTHS";
+}
+
+// "+N unit [weekday] [time]": a step of seconds to weeks.
+bool readEvenShape(const OVDateText& rule, const std::vector<std::string>& words, StepShape& shape)
+{
     struct Unit
     {
         std::string_view name;
         std::int64_t seconds;
-        bool withTime; // a time of day keeps the step's length
+        bool days; // a time of day keeps the step's length, and a day of the week may follow
     };
     static const Unit units[] = { { "SECOND", 1, false }, { "SECONDS", 1, false },
         { "MINUTE", 60, false }, { "MINUTES", 60, false }, { "HOUR", 3600, false },
         { "HOURS", 3600, false }, { "DAY", 86400, true }, { "DAYS", 86400, true },
         { "WEEK", 604800, true }, { "WEEKS", 604800, true } };
-    const auto isNumber = [&tokens](std::size_t at) {
-        return at < tokens.size() && !tokens[at].empty()
-            && std::all_of(tokens[at].begin(), tokens[at].end(), isAsciiDigit);
-    };
-    if (!rule.cut || tokens.size() < 3 || tokens[0] != "+" || !isNumber(1))
+    if (words.size() < 3 || words[0] != "+" || !isNumberWord(words, 1, 511))
         return false;
-    const Unit* unit = std::find_if(std::begin(units), std::end(units),
-        [&tokens](const Unit& u) { return u.name == tokens[2]; });
+    const Unit* unit = std::find_if(
+        std::begin(units), std::end(units), [&words](const Unit& u) { return u.name == words[2]; });
     if (unit == std::end(units))
         return false;
-    const bool counted = tokens[1].size() <= 6;
-    const std::int64_t length = counted ? std::stoll(tokens[1]) * unit->seconds : 0;
-    const bool known = length > 0 && length <= 366 * 86400;
-    if (tokens.size() == 3) {
-        stride = known ? length : 0;
-        return true;
-    }
-    // The time of day: "10:00", with AM or PM or without.
-    const bool time = tokens.size() >= 6 && isNumber(3) && tokens[4] == ":" && isNumber(5);
-    const bool half = tokens.size() == 7 && (tokens[6] == "AM" || tokens[6] == "PM");
-    if (!time || !(tokens.size() == 6 || half))
+    std::size_t at = 3;
+    if (unit->days && words.size() > at)
+        shape.weekday = weekdayNamed(rule, words[at]);
+    if (shape.weekday >= 0 && ++at < words.size() && words[at] == ".")
+        ++at;
+    if (!readTimeOfDay(words, at, shape.time))
         return false;
-    // A time written past its day ("25:00") carries the date into the next one at every step.
-    const auto below = [&tokens](std::size_t at, int limit) {
-        return tokens[at].size() <= 2 && std::stoi(tokens[at]) < limit;
-    };
-    stride = known && unit->withTime && below(3, 24) && below(5, 60) ? length : 0;
+    const bool timed = at < words.size();
+    const std::int64_t length = words[1].size() <= 6 ? std::stoll(words[1]) * unit->seconds : 0;
+    const bool known = length > 0 && length <= 366 * 86400;
+    // A step of days to a day of the week moves as far as that day lies from the step's end.
+    const bool weekdayKnown = shape.weekday < 0 || length % 604800 == 0;
+    const bool timeKnown = !timed || (unit->days && shape.time >= 0);
+    shape.even = true;
+    shape.stride = known && weekdayKnown && timeKnown ? length : 0;
     return true;
+}
+
+// "+N Months Dth [time]" or "1st +K Months +-1 Day [time]": a step of months to a day of the
+// month, or of K - 1 months to the month's last day.
+bool readMonthShape(const std::vector<std::string>& words, StepShape& shape)
+{
+    const auto ordinal = [&words](std::size_t at) {
+        return at < words.size()
+            && (words[at] == "ST" || words[at] == "ND" || words[at] == "RD" || words[at] == "TH");
+    };
+    std::size_t at = 0;
+    int months = 0;
+    int day = 0;
+    if (words.size() >= 5 && words[0] == "+" && isNumberWord(words, 1, 4) && isMonthWord(words[2])
+        && isNumberWord(words, 3, 2) && ordinal(4)) {
+        months = std::stoi(words[1]);
+        day = std::stoi(words[3]);
+        if (day < 1 || day > 28)
+            return false;
+        at = 5;
+    } else if (words.size() >= 9 && words[0] == "1" && words[1] == "ST" && words[2] == "+"
+        && isNumberWord(words, 3, 4) && isMonthWord(words[4]) && words[5] == "+" && words[6] == "-"
+        && words[7] == "1" && (words[8] == "DAY" || words[8] == "DAYS")) {
+        months = std::stoi(words[3]) - 1;
+        at = 9;
+    } else {
+        return false;
+    }
+    std::int64_t time = -1;
+    if (months < 1 || !readTimeOfDay(words, at, time) || (at < words.size() && time < 0))
+        return false;
+    shape.months = months;
+    shape.monthDay = day;
+    shape.time = time;
+    return true;
+}
+
+StepShape shapeOf(const OVDateText& rule)
+{
+    StepShape shape;
+    if (!rule.cut)
+        return shape;
+    const std::vector<std::string> words = wordsOf(rule);
+    if (!readEvenShape(rule, words, shape) && !readMonthShape(words, shape))
+        return StepShape();
+    return shape;
 }
 
 // A rule of the repeat as a walk steps by it: its text read once, for every step.
@@ -264,15 +394,14 @@ struct WalkRule
     explicit WalkRule(const std::string& text)
         : written(!text.empty())
         , read(readDateText(text, RepeatRun::namesOf(text)))
+        , shape(shapeOf(read))
     {
-        even = stepsEvenly(read, stride);
     }
     bool empty() const { return !written; }
 
     bool written; // a rule is set: without one the date stays
     OVDateText read;
-    bool even = false; // stepsEvenly
-    std::int64_t stride = 0; // every step's move after the first, where the rule tells it
+    StepShape shape;
 };
 
 // Rules kept read, at most as many: a plan's entries share few rule texts, and every calendar
@@ -314,6 +443,9 @@ OVDate namedOf(const RepeatRun& run, const WalkRule& rule, const OVDate& date)
     return keepsTime(skipped) && !keepsTime(date) ? skipped : date;
 }
 
+// Occurrences this thread's walks have stepped to one by one (RepeatRun::walkSteps).
+thread_local long long stepsTaken = 0;
+
 // The dates one rule steps through, each from the one before as the rule named it, on a clock
 // that neither skips nor repeats, and placed on the clock of the date the chain began with (or
 // of a zone the rule names).
@@ -326,7 +458,9 @@ public:
         , m_rule(rule)
         , m_like(first)
         , m_named(OVWallClock::steadyOf(stored ? namedOf(run, rule, first) : first))
+        , m_wall(OVWallClock::of(m_named))
     {
+        m_placed = rule.shape.holds(m_named, m_wall);
     }
 
     bool moves() const { return !m_rule.empty(); }
@@ -334,40 +468,95 @@ public:
     {
         if (m_rule.empty())
             return;
-        // Once the rule steps evenly (its first step put the date at its time of day, or two
-        // steps moved it alike), a step is that move on the clock, as pass() makes it, far from
-        // the last years a date may hold.
-        const std::int64_t move = m_stepped && m_rule.stride > 0 ? m_rule.stride : evenStep();
-        const bool even
-            = move != 0 && m_named.isValid() && m_named.getYear() < OVDate::lastYear - 2;
-        const OVDate next = even ? movedBy(m_named, move) : m_run.apply(m_rule.read, m_named);
-        m_stepped = true;
+        // Once the date stands where the rule puts it (its first step put it there, or it stood
+        // there already), or two steps moved it alike by a rule that steps evenly, a step is the
+        // rule's shape, as pass() makes it, far from the last years a date may hold.
+        const std::int64_t move = evenStep();
+        const bool known = (move != 0 || monthly()) && m_named.isValid()
+            && m_named.getYear() < OVDate::lastYear - 2;
+        m_placed = m_rule.shape.even || m_rule.shape.months > 0;
+        if (known && move != 0) {
+            // Only the day and time move: the date's code keeps its offset on any clock, and
+            // no reading of the rule asks for a steady one.
+            name(movedBy(m_named, move));
+            m_evenSteps = m_rule.shape.even ? m_evenSteps + 1 : 0;
+            m_lastStep = move;
+            return;
+        }
+        OVDate next;
+        if (known)
+            next = movedByMonths(m_named, 1);
+        else
+            next = m_run.apply(m_rule.read, OVWallClock::steadyOf(m_named));
         if (next.isValid() && next.getTimeZone() != m_named.getTimeZone())
             m_like = next;
-        const std::int64_t before = wallSecondsOf(m_named);
-        m_named = OVWallClock::steadyOf(next);
-        const std::int64_t moved = wallSecondsOf(m_named) - before;
-        m_evenSteps = m_rule.even && m_named.isValid() && moved > 0 && moved == m_lastStep
+        const std::int64_t before = wallSeconds();
+        name(OVWallClock::steadyOf(next));
+        const std::int64_t moved = wallSeconds() - before;
+        m_evenSteps = m_rule.shape.even && m_named.isValid() && moved > 0 && moved == m_lastStep
             ? m_evenSteps + 1
             : 0;
         m_lastStep = moved;
     }
-    // The time each further step moves the date's day and time by, once two steps in a row have
-    // moved it alike by a rule that steps evenly; 0 when that is not known.
-    std::int64_t evenStep() const { return m_evenSteps > 0 ? m_lastStep : 0; }
-    // Where steps more steps would put the date: each moves it by evenStep() on its clock.
-    void pass(std::int64_t steps) { m_named = movedBy(m_named, steps * m_lastStep); }
+    // The time each further step moves the date's day and time by, where the rule steps evenly
+    // and the date stands where the rule puts it or two steps in a row moved it alike; 0 when
+    // that is not known.
+    std::int64_t evenStep() const
+    {
+        if (m_run.readsEachStep)
+            return 0;
+        if (m_placed && m_rule.shape.stride > 0)
+            return m_rule.shape.stride;
+        return m_evenSteps > 0 ? m_lastStep : 0;
+    }
+    // Whether each further step moves the date by the rule's months, to its day of the month.
+    bool monthly() const { return m_placed && m_rule.shape.months > 0 && !m_run.readsEachStep; }
+    // Whether the moves of further steps are known: even or monthly.
+    bool known() const { return evenStep() > 0 || monthly(); }
+    // The most one further step moves the date on the clock, where known.
+    std::int64_t longestStep() const
+    {
+        return evenStep() > 0 ? evenStep() : std::int64_t(m_rule.shape.months) * 31 * 86400;
+    }
+    // Whether other steps as this chain's: alike even moves, or alike months.
+    bool samePace(const RuleChain& other) const
+    {
+        return evenStep() > 0
+            ? evenStep() == other.evenStep()
+            : monthly() && other.monthly() && m_rule.shape.months == other.m_rule.shape.months;
+    }
+    // How many further steps at once leave the date at least margin before until, and 26 hours
+    // more, which no clock moves a date by (a change of the clocks, or a zone's change of its
+    // offset by a day), where the moves are known; 0 otherwise.
+    std::int64_t stepsShortOf(const OVDate& until, std::int64_t margin) const
+    {
+        if (!moves() || !known() || !m_named.isValid() || !until.isValid())
+            return 0;
+        const std::int64_t longest = longestStep();
+        const std::int64_t ahead = static_cast<std::int64_t>(until.toTimeT())
+            - static_cast<std::int64_t>(m_named.toTimeT()) - margin - 26 * 3600;
+        return ahead > 0 ? ahead / longest : 0;
+    }
+    // Where steps more steps would put the date, each moving it as the rule's shape does.
+    void pass(std::int64_t steps)
+    {
+        name(monthly() && evenStep() == 0 ? movedByMonths(m_named, steps)
+                                          : movedBy(m_named, steps * evenStep()));
+    }
     // Once placed where the rule named it, the date steps on from its true instant, which the
     // work days and exclusions the rule asks about are judged by.
     void settle(const OVDate& placed)
     {
-        if (placed.isValid() && m_named.isValid()
-            && sameWall(OVWallClock::of(placed), OVWallClock::of(m_named)))
+        // Steps known to be even read no rule, and move the day and time alike from any instant.
+        if (evenStep() > 0)
+            return;
+        // The same day and time: the wall kept stays the date's.
+        if (placed.isValid() && m_named.isValid() && sameWall(OVWallClock::of(placed), m_wall))
             m_named = OVWallClock::steadyOf(placed);
     }
     const OVDate& named() const { return m_named; }
     const OVDate& like() const { return m_like; }
-    OVWallClock wall() const { return OVWallClock::of(m_named); }
+    const OVWallClock& wall() const { return m_wall; }
     // The date placed on its clock by itself.
     OVDate placed() const { return m_named.isValid() ? wall().placedLike(m_like) : m_named; }
 
@@ -377,18 +566,39 @@ private:
         return date
             + OVDuration(static_cast<int>(seconds / 86400), static_cast<int>(seconds % 86400), 0);
     }
-    static std::int64_t wallSecondsOf(const OVDate& date)
+    // steps of the rule's months from a date that stands on its day: the month moved as the
+    // reader moves it, and the month's last day taken as "1st +K Months +-1 Day" takes it.
+    OVDate movedByMonths(const OVDate& date, std::int64_t steps) const
     {
-        return date.isValid() ? OVWallClock::of(date).wallSeconds() : 0;
+        OVDateDetails d(date, OVZoneKeep);
+        const std::int64_t months = steps * m_rule.shape.months;
+        if (m_rule.shape.monthDay > 0) {
+            d.m_month = static_cast<int>(d.m_month + months);
+            d.normalise();
+        } else {
+            d.m_dayMonth = 0;
+            d.m_month = static_cast<int>(d.m_month + months + 1);
+            d.normalise();
+            d.m_dayMonth -= 1;
+            d.normalise();
+        }
+        return d.toDate(OVZoneKeep);
+    }
+    std::int64_t wallSeconds() const { return m_named.isValid() ? m_wall.wallSeconds() : 0; }
+    void name(const OVDate& date)
+    {
+        m_named = date;
+        m_wall = OVWallClock::of(date);
     }
 
     const RepeatRun& m_run;
     const WalkRule& m_rule;
     std::int64_t m_lastStep = 0; // the day and time the last step moved the date by
     int m_evenSteps = 0; // steps in a row that moved it by m_lastStep
-    bool m_stepped = false; // the rule has stepped the date once
+    bool m_placed = false; // the date stands where the rule's shape puts it
     OVDate m_like; // the clock the dates are placed on, and their microseconds
     OVDate m_named; // the current date as the rule named it
+    OVWallClock m_wall; // its day and time on its clock
 };
 
 // The occurrences after a first one: each end stepped by its own rule, both placed on the clock
@@ -417,6 +627,7 @@ public:
     // The next occurrence; false when no rule moves its date forward or one moves it back.
     bool step()
     {
+        ++stepsTaken;
         const OVDate start = m_starts.named();
         const OVDate end = m_ends.named();
         m_starts.step();
@@ -431,37 +642,63 @@ public:
     const OVDate& end() const { return m_end; }
 
     // Passes at once the occurrences that would start (byEnd: end) well before until where each
-    // moving rule steps evenly: those a walk passes step by step to reach an appointment
-    // completed long ago, or over a long run of excluded days.  The occurrences after them are
-    // the ones the steps would give.
+    // moving rule's steps are known and alike (RuleChain::samePace): those a walk passes step by
+    // step to reach an appointment completed long ago, or over a long run of excluded days.  The
+    // occurrences after them are the ones the steps would give.
     void passTowards(const OVDate& until, bool byEnd)
     {
-        const std::int64_t startStep = m_starts.evenStep();
-        const std::int64_t endStep = m_ends.evenStep();
-        // Both ends keep their distance on the clock from step to step, or the one without a rule
-        // stays or follows the other.
-        if ((m_starts.moves() && startStep == 0) || (m_ends.moves() && endStep == 0)
-            || (m_starts.moves() && m_ends.moves() && startStep != endStep))
+        if (!knowsSteps())
             return;
         const bool byStart = m_starts.moves() && !(byEnd && m_ends.moves());
-        const RuleChain& lead = byStart ? m_starts : m_ends;
-        const std::int64_t step = byStart ? startStep : endStep;
-        if (step == 0 || !lead.named().isValid() || !until.isValid())
-            return;
-        // A margin of two steps and a day keeps every occurrence that may start after until, on
-        // whatever clock, for the steps.
-        const std::int64_t ahead = static_cast<std::int64_t>(until.toTimeT())
-            - static_cast<std::int64_t>(lead.named().toTimeT()) - 2 * step - 26 * 3600;
-        const std::int64_t steps = ahead / step;
+        // An end that follows its start lies the slot's hours after it.
+        const std::int64_t margin = byStart && byEnd ? followingHours() : 0;
+        const std::int64_t steps = (byStart ? m_starts : m_ends).stepsShortOf(until, margin);
+        if (steps >= 2)
+            pass(steps);
+    }
+    // Passes at once, as passTowards does, the occurrences that end well before until, where the
+    // end moves or follows its start (an end that stays decides alone which occurrences a range
+    // holds); the count passed.
+    std::int64_t passEndingBefore(const OVDate& until)
+    {
+        if (!knowsSteps() || !(m_ends.moves() || m_endFollows))
+            return 0;
+        // Where the end's rule puts it before its start, it ends the slot's hours after it too.
+        const std::int64_t hours = m_slot ? std::max<std::int64_t>(m_hours, 0) : 0;
+        std::int64_t steps = std::numeric_limits<std::int64_t>::max();
+        if (m_starts.moves())
+            steps = m_starts.stepsShortOf(until, hours);
+        if (m_ends.moves())
+            steps = std::min(steps, m_ends.stepsShortOf(until, 0));
         if (steps < 2)
-            return;
+            return 0;
+        pass(steps);
+        return steps;
+    }
+
+    // Whether each moving rule's further steps are known, at the same pace as the other's.
+    bool knowsSteps() const
+    {
+        if ((m_starts.moves() && !m_starts.known()) || (m_ends.moves() && !m_ends.known()))
+            return false;
+        return !(m_starts.moves() && m_ends.moves()) || m_starts.samePace(m_ends);
+    }
+
+private:
+    // The hours on the clock an end that follows its start lies after it; 0 for any other end.
+    std::int64_t followingHours() const
+    {
+        return m_endFollows ? std::max<std::int64_t>(m_hours, 0) : 0;
+    }
+    // The occurrence steps more steps on, placed as the steps would place it.
+    void pass(std::int64_t steps)
+    {
         if (m_starts.moves())
             m_starts.pass(steps);
         if (m_ends.moves())
             m_ends.pass(steps);
+        place();
     }
-
-private:
     void place()
     {
         OVWallClock startWall = m_starts.wall();
@@ -528,14 +765,41 @@ bool RepeatRun::generate(const OVDateSlot& first, const OVDate& from, const OVDa
     const bool fromAll = !from.isValid();
     const OVDate rangeStart = range.getStart();
     const OVDate rangeEnd = range.getEnd();
+    // The occurrences that end well before from are passed at once where the rules' steps are
+    // known, short of where the walk could stop: a repeat's age sets no cost.
+    OVDate passUntil = from;
+    if (horizon < passUntil)
+        passUntil = horizon;
+    if (rangeEnd.isValid() && rangeEnd < passUntil)
+        passUntil = rangeEnd;
+    bool passing = !fromAll;
     OVDate start = first.getStart();
     OVDate end = first.getEnd();
     OccurrenceWalk walk(*this, first);
     out.push_back(first);
+    const auto goesOn = [&]() {
+        return (end < rangeEnd || rangeEnd.isInfinite()) && end < horizon && start < horizon;
+    };
     // Passed-over occurrences count as steps too: a rule stepping over a long
     // run of excluded days must end as surely as one that keeps them.
-    for (int steps = 1;
-         (end < rangeEnd || rangeEnd.isInfinite()) && end < horizon && start < horizon; ++steps) {
+    for (std::int64_t steps = 1; goesOn(); ++steps) {
+        // Once the steps are known, the walk passes at once or never: the range only comes
+        // nearer.  A start that stays put must lie before until, or the walk stops at it.
+        if (passing && walk.knowsSteps()) {
+            passing = false;
+            const std::int64_t passed = start < passUntil ? walk.passEndingBefore(passUntil) : 0;
+            if (passed > 0) {
+                // The whole walk would have stopped at the limit among those passed.
+                if (steps + passed - 1 >= limit)
+                    return false;
+                steps += passed;
+                // The last passed is the one the next is told apart from.
+                start = walk.start();
+                end = walk.end();
+                if (!goesOn())
+                    break;
+            }
+        }
         if (steps >= limit)
             return false;
         if (!walk.step())
@@ -557,6 +821,11 @@ bool RepeatRun::generate(const OVDateSlot& first, const OVDate& from, const OVDa
             out.emplace_back(start, end);
     }
     return true;
+}
+
+long long RepeatRun::walkSteps()
+{
+    return stepsTaken;
 }
 
 bool RepeatRun::countBack(const OVDate& now, int& count) const

@@ -17,10 +17,11 @@ class OVWorkDayList;
 constexpr int RepeatOccurrenceLimit = 100000;
 // Rule applications nextOccurrence makes to step over excluded days.
 constexpr int RepeatSkipLimit = 1000;
-// Steps the walk to an appointment's next occurrence takes at most.  Rules that step evenly (a
-// step of minutes to weeks, at most with a time of day) pass the occurrences before now, and a
-// run of excluded days, at once, so that however late a repeat is completed its next occurrence
-// is found; the limit bounds the walk of any other rule.
+// Steps the walk to an appointment's next occurrence takes at most.  Rules whose steps their
+// words tell (a step of minutes to weeks, at most with a day of the week and a time of day, or of
+// months to a day of the month) pass the occurrences before now, and a run of excluded days, at
+// once, so that however late a repeat is completed its next occurrence is found; the limit
+// bounds the walk of any other rule.
 constexpr int RepeatNextStepLimit = RepeatOccurrenceLimit;
 
 // The rules, range and exclusions of one repeating entry.  Each rule is a
@@ -41,6 +42,9 @@ public:
     // occurrence's hours on the clock from the other, and Complete moves to the next occurrence
     // as generate() gives it.
     bool keepsHours = false;
+    // Every step reads the rules, none is taken by a rule's shape and none is passed at once:
+    // the walk those must give, for checking them.
+    bool readsEachStep = false;
 
     // Some exclusion slot holds the date (both ends included).
     bool isExcluded(const OVDate& date) const;
@@ -79,7 +83,8 @@ public:
     bool generate(
         const OVDateSlot& first, const OVDate& horizon, std::vector<OVDateSlot>& out) const;
     // The same, less the occurrences after first that end before from (none when from is no
-    // valid date): the walk passes them without keeping them.
+    // valid date): the walk passes them without keeping them, and where the rules' steps are
+    // known passes at once those that end well before from, so that a repeat's age sets no cost.
     bool generate(const OVDateSlot& first, const OVDate& from, const OVDate& horizon,
         std::vector<OVDateSlot>& out) const;
     // Due dates after the range start and before now (with keepsHours and no
@@ -98,6 +103,9 @@ public:
     // start reaches the range end.
     bool next(
         const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more) const;
+    // Occurrences the walks of this thread (generate, next) have stepped to one by one, which is
+    // what a walk costs: those passed at once are not among them.
+    static long long walkSteps();
 
     // The exclusion text as slots: items split at ",", each one day (midnight
     // to 23:59:59) or, as two dates joined by "&", a run of days, each date
