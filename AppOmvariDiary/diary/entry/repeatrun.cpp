@@ -216,10 +216,13 @@ bool sameWall(const OVWallClock& a, const OVWallClock& b)
 //   there every step moves the day and time shown by the same time (even);
 // - a step of months to a day of the month from the 1st to the 28th, at most with a time of day
 //   ("+1 Month 23th 09:00AM"), or to the month's last day ("1st +2 Months +-1 Day 05:00PM", which
-//   steps one month): from there every step moves so many months to that day (months).
+//   steps one month), or from the 1st to a day from the 29th on or the month's last where it is
+//   shorter ("1st +1 Month 30th OrLast 09:00AM"): from there every step moves so many months to
+//   that day (months).
 //
 // No work day, zone, month name or moment is read.  A date's day of the month is kept while the
-// months move only where no month lacks it: the 29th to the 31st are no day of such a shape.
+// months move only where no month lacks it: the 29th to the 31st are a day of such a shape only
+// with the shorter month's last day named beside them.
 struct StepShape
 {
     bool even = false;
@@ -227,7 +230,9 @@ struct StepShape
     // or of days or weeks with one within the day; 0 where two steps alike must tell it.
     std::int64_t stride = 0;
     int months = 0; // the months a step moves; 0 for none of that shape
-    int monthDay = 0; // the day of the month it puts the date on, 1 to 28; 0 for the last
+    // The day of the month it puts the date on, 1 to 31, a shorter month's last day for the 29th
+    // on; 0 for the last.
+    int monthDay = 0;
     int weekday = -1; // the day of the week the rule names, 0 Sunday; -1 for none
     std::int64_t time = -1; // the time of day it names, in seconds, within the day; -1 for none
 
@@ -247,7 +252,13 @@ struct StepShape
         int month = 0;
         int dayOfMonth = 0;
         DayNumber::civilOfDay(day, year, month, dayOfMonth);
-        return dayOfMonth + 1 == (monthDay > 0 ? monthDay : DayNumber::monthLength(month, year));
+        return dayOfMonth + 1 == dayIn(month, year);
+    }
+    // The day of the month, from 1, that the shape puts a date on in month (0 to 11) of year.
+    int dayIn(int month, std::int64_t year) const
+    {
+        const int length = DayNumber::monthLength(month, year);
+        return monthDay > 0 ? std::min(monthDay, length) : length;
     }
 };
 
@@ -342,8 +353,9 @@ bool readEvenShape(const OVDateText& rule, const std::vector<std::string>& words
     return true;
 }
 
-// "+N Months Dth [time]" or "1st +K Months +-1 Day [time]": a step of months to a day of the
-// month, or of K - 1 months to the month's last day.
+// "+N Months Dth [time]", "1st +N Months Dth OrLast [time]" or "1st +K Months +-1 Day [time]": a
+// step of months to a day of the month, or to a day from the 29th on or a shorter month's last,
+// or of K - 1 months to the month's last day.
 bool readMonthShape(const std::vector<std::string>& words, StepShape& shape)
 {
     const auto ordinal = [&words](std::size_t at) {
@@ -360,6 +372,14 @@ bool readMonthShape(const std::vector<std::string>& words, StepShape& shape)
         if (day < 1 || day > 28)
             return false;
         at = 5;
+    } else if (words.size() >= 8 && words[0] == "1" && words[1] == "ST" && words[2] == "+"
+        && isNumberWord(words, 3, 4) && isMonthWord(words[4]) && isNumberWord(words, 5, 2)
+        && ordinal(6) && words[7] == "ORLAST") {
+        months = std::stoi(words[3]);
+        day = std::stoi(words[5]);
+        if (day < 1 || day > 31)
+            return false;
+        at = 8;
     } else if (words.size() >= 9 && words[0] == "1" && words[1] == "ST" && words[2] == "+"
         && isNumberWord(words, 3, 4) && isMonthWord(words[4]) && words[5] == "+" && words[6] == "-"
         && words[7] == "1" && (words[8] == "DAY" || words[8] == "DAYS")) {
@@ -572,7 +592,12 @@ private:
     {
         OVDateDetails d(date, OVZoneKeep);
         const std::int64_t months = steps * m_rule.shape.months;
-        if (m_rule.shape.monthDay > 0) {
+        if (m_rule.shape.monthDay > 28) {
+            d.m_dayMonth = 0;
+            d.m_month = static_cast<int>(d.m_month + months);
+            d.normalise();
+            d.m_dayMonth = m_rule.shape.dayIn(d.m_month, d.m_year) - 1;
+        } else if (m_rule.shape.monthDay > 0) {
             d.m_month = static_cast<int>(d.m_month + months);
             d.normalise();
         } else {
