@@ -207,6 +207,25 @@ std::vector<std::pair<int, int>> pairsOf(const OVIdList& list)
     return pairs;
 }
 
+// Puts record, as a received plan would carry it, as the record of what ran of the task whose
+// command lines begin with commands in the saved plan file.
+void receiveRecord(const std::string& file, const std::string& commands, const std::string& record)
+{
+    QFile in(QString::fromStdString(file));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    std::string text = in.readAll().toStdString();
+    in.close();
+    const std::size_t at = text.find("!cd!" + commands);
+    ASSERT_NE(at, std::string::npos);
+    std::string escaped;
+    appendEscapedText(escaped, record);
+    text.insert(text.find('\n', at) + 1, "!ex!" + escaped + "\n");
+    QFile out(QString::fromStdString(file));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(
+        out.write(text.data(), static_cast<qint64>(text.size())), static_cast<qint64>(text.size()));
+}
+
 class MainCommandsTest : public ::testing::Test
 {
 protected:
@@ -956,21 +975,7 @@ TEST_F(MainCommandsTest, CompleteAsksBeforeLinesInDoubtAndTheDetailsSayWhatWasAn
     ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
     const std::string file = plan->getCompleteFile();
     DiaryMainQt::closeMainWindows();
-    {
-        QFile in(QString::fromStdString(file));
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        std::string text = in.readAll().toStdString();
-        in.close();
-        const std::size_t commands = text.find("!cd!first");
-        ASSERT_NE(commands, std::string::npos);
-        std::string record;
-        appendEscapedText(record, "\\<;\\>;second;third;");
-        text.insert(text.find('\n', commands) + 1, "!ex!" + record + "\n");
-        QFile out(QString::fromStdString(file));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(out.write(text.data(), static_cast<qint64>(text.size())),
-            static_cast<qint64>(text.size()));
-    }
+    receiveRecord(file, "first", "\\<;\\>;second;third;");
     window = openAgain(file);
     ASSERT_NE(window, nullptr);
     window->startsNothing = true;
@@ -2208,21 +2213,7 @@ TEST(CommandsQuestion, LinesInDoubtAreNamedWithWhy)
     const std::string file = plan.getCompleteFile();
     ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
     plan.close();
-    {
-        QFile in(QString::fromStdString(file));
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        std::string text = in.readAll().toStdString();
-        in.close();
-        const std::size_t commands = text.find("!cd!");
-        ASSERT_NE(commands, std::string::npos);
-        std::string record;
-        appendEscapedText(record, "\\<;\\>;second;third;");
-        text.insert(text.find('\n', commands) + 1, "!ex!" + record + "\n");
-        QFile out(QString::fromStdString(file));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(out.write(text.data(), static_cast<qint64>(text.size())),
-            static_cast<qint64>(text.size()));
-    }
+    receiveRecord(file, "", "\\<;\\>;second;third;");
     ASSERT_EQ(plan.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
     PlanCommands::allow(file,
         PlanCommands::commandsDigest(
