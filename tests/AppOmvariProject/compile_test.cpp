@@ -39,6 +39,38 @@ QByteArray sampleWithKeptZones()
     return text.toUtf8();
 }
 
+// What a compiling run gave: its exit code and standard error; a run that had to be stopped
+// as hung (it waits for an answer) fails the test.
+struct CompileRun
+{
+    bool ended = false;
+    int code = -1;
+    std::string err;
+};
+
+CompileRun compileIn(const QTemporaryDir& home, const QString& plan)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        env.remove(name);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(OV_PROJECT_BINARY, { "--compile", plan });
+    CompileRun run;
+    if (!program.waitForStarted(hangGuardMs))
+        return run;
+    run.ended = program.waitForFinished(hangGuardMs);
+    if (!run.ended) {
+        program.kill();
+        program.waitForFinished(hangGuardMs);
+    }
+    run.code = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.err = program.readAllStandardError().toStdString();
+    return run;
+}
+
 TEST(CompileRun, WhatTheOpenSaysGoesToStandardErrorAndTheRunEnds)
 {
     const struct
@@ -72,60 +104,17 @@ TEST(CompileRun, WhatTheOpenSaysGoesToStandardErrorAndTheRunEnds)
             settings.write(QByteArray("System=DateTimezone=") + c.zone + "\n");
         }
 
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-            env.remove(name);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        program.setProcessEnvironment(env);
-        program.start(OV_PROJECT_BINARY, { "--compile", plan });
-        ASSERT_TRUE(program.waitForStarted(hangGuardMs));
-        if (!program.waitForFinished(hangGuardMs)) {
-            program.kill();
-            program.waitForFinished(hangGuardMs);
+        const CompileRun run = compileIn(home, plan);
+        if (!run.ended) {
             ADD_FAILURE() << "the run has not ended after " << hangGuardMs / 60000
                           << " minutes: it waits for an answer";
             continue;
         }
-        const std::string err = program.readAllStandardError().toStdString();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0) << err;
+        const std::string& err = run.err;
+        EXPECT_EQ(run.code, 0) << err;
         EXPECT_NE(err.find("Kept from an earlier version:"), std::string::npos) << err;
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
     }
-}
-
-// What a compiling run gave: its exit code and standard error; a run that had to be stopped
-// as hung (it waits for an answer) fails the test.
-struct CompileRun
-{
-    bool ended = false;
-    int code = -1;
-    std::string err;
-};
-
-CompileRun compileIn(const QTemporaryDir& home, const QString& plan)
-{
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-        env.remove(name);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(env);
-    program.start(OV_PROJECT_BINARY, { "--compile", plan });
-    CompileRun run;
-    if (!program.waitForStarted(hangGuardMs))
-        return run;
-    run.ended = program.waitForFinished(hangGuardMs);
-    if (!run.ended) {
-        program.kill();
-        program.waitForFinished(hangGuardMs);
-    }
-    run.code = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    run.err = program.readAllStandardError().toStdString();
-    return run;
 }
 
 // Without a window the open asks nobody: a received plan whose task holds a command line takes
