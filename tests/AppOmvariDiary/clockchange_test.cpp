@@ -200,6 +200,22 @@ protected:
         param->setFromAction(action, offset, offset, "", "");
         return mgr.doAction(action, param.get(), "");
     }
+    // Makes the entry repeat: by rule at both ends, as a reminder that leaves its owner free (no
+    // scheduler books around its occurrences), or where rule is null by Make Repeat's rules of
+    // unit.
+    void makeRepeat(int id, const char* rule, int unit)
+    {
+        if (rule) {
+            at(id).getProps()->setTimeType(DiaryId::Free);
+            at(id).getRepeat()->setRepeating(true);
+            at(id).getRepeat()->setStartRepeat(rule);
+            at(id).getRepeat()->setDueRepeat(rule);
+        } else {
+            RepeatRule::Choice choice;
+            choice.unit = unit;
+            RepeatRule::compose(at(id), choice).applyTo(at(id));
+        }
+    }
     // The plan written in full and read back.
     void saveAndReopen()
     {
@@ -729,17 +745,7 @@ TEST_F(ClockChangeEntries, CompleteMovesALateRepeatToItsFirstOccurrenceAfterNow)
         const int id = add("Meeting", -1, 'A');
         at(id).getSpent()->setDate(OVDateSlot(OVDate(2026, 0, 4, 10, 0, 0, 0, OVZoneLocal),
             OVDate(2026, 0, 4, 10, 1, 0, 0, OVZoneLocal)));
-        if (c.rule) {
-            // A reminder that leaves its owner free: no scheduler books around its occurrences.
-            at(id).getProps()->setTimeType(DiaryId::Free);
-            at(id).getRepeat()->setRepeating(true);
-            at(id).getRepeat()->setStartRepeat(c.rule);
-            at(id).getRepeat()->setDueRepeat(c.rule);
-        } else {
-            RepeatRule::Choice yearly;
-            yearly.unit = RepeatRule::Year;
-            RepeatRule::compose(at(id), yearly).applyTo(at(id));
-        }
+        makeRepeat(id, c.rule, RepeatRule::Year);
         ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
         OVClock::setFixed(
             OVDate(2026, 0, 4 + c.daysLate, 10, 0, 30, 0, OVZoneLocal).toTimeT() * 1000000);
@@ -778,16 +784,7 @@ TEST_F(ClockChangeEntries, CompleteInWinterOfARepeatBegunInSummerLandsOnTheOccur
         // Thursday 2 July.
         at(id).getSpent()->setDate(OVDateSlot(OVDate(2026, 6, 1, 10, 0, 0, 0, OVZoneLocal),
             OVDate(2026, 6, 1, 10 + c.minutes / 60, c.minutes % 60, 0, 0, OVZoneLocal)));
-        if (c.rule) {
-            at(id).getProps()->setTimeType(DiaryId::Free);
-            at(id).getRepeat()->setRepeating(true);
-            at(id).getRepeat()->setStartRepeat(c.rule);
-            at(id).getRepeat()->setDueRepeat(c.rule);
-        } else {
-            RepeatRule::Choice choice;
-            choice.unit = c.unit;
-            RepeatRule::compose(at(id), choice).applyTo(at(id));
-        }
+        makeRepeat(id, c.rule, c.unit);
         ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
         OVClock::setFixed(
             OVDate(2026, 11, 9, 9, c.nowMinute, 0, 0, OVZoneLocal).toTimeT() * 1000000);
