@@ -176,6 +176,21 @@ public:
         return seconds - day * daySeconds < zones.changeAt ? zones.first : zones.then;
     }
 
+    bool steadyAround(std::int64_t wallClock, int& zone)
+    {
+        // Every instant that could show the wall clock, and every one instantOf asks about, lies
+        // within the days looked at: one code over all of them, none changing, decides alone.
+        const std::int64_t first = DayNumber::floorDiv(wallClock - widestOffset, daySeconds);
+        const std::int64_t last = DayNumber::floorDiv(wallClock + widestOffset, daySeconds);
+        for (std::int64_t day = first; day <= last; ++day) {
+            const DayZones& zones = zonesOf(day);
+            if (zones.changeAt != daySeconds || (day != first && zones.first != zone))
+                return false;
+            zone = zones.first;
+        }
+        return true;
+    }
+
     std::int64_t instantOf(std::int64_t wallClock, int held, int& zone)
     {
         // The zones before and after any change that could make or take the wall clock.
@@ -249,6 +264,11 @@ bool isDaylightSaving(std::int64_t seconds)
 std::int64_t localInstantOf(std::int64_t wallClock, int held, int& zone)
 {
     return MachineZones::current().instantOf(wallClock, held, zone);
+}
+
+bool localClockSteadyAt(std::int64_t wallClock, int& zone)
+{
+    return MachineZones::current().steadyAround(wallClock, zone);
 }
 
 bool isMachineZone(int code, std::int64_t instant)

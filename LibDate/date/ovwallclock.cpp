@@ -42,6 +42,36 @@ OVDate dateAt(const Pass& pass, int micro)
     date.setTimeT(pass.instant, pass.code);
     return micro ? date + OVDuration(0, 0, micro) : date;
 }
+
+// The pass of wall on clock where it has one alone, with no change of the clock near it; false
+// where one may lie near.
+bool steadyPass(const OVWallClock& wall, int clock, Pass& pass)
+{
+    pass.code = clock;
+    if (clock != OVZoneLocal) {
+        pass.instant = wall.instantOn(clock, OVZoneNoneHeld, pass.code);
+        return true;
+    }
+    if (!localClockSteadyAt(wall.wallSeconds(), pass.code))
+        return false;
+    pass.instant = wall.wallSeconds() - timeZoneOffset(pass.code, true);
+    return true;
+}
+
+// A slot's ends placed as placeSlot places them where neither lies near a change of its clock:
+// each has one pass, no start is moved across a skip, and ends on one clock keep their hours.
+// False, placing nothing, where an end on the machine's clock may lie near a change.
+bool placeSteadySlot(const OVWallClock& start, const OVWallClock& end, int startClock, int endClock,
+    int startMicro, int endMicro, OVDate& placedStart, OVDate& placedEnd)
+{
+    Pass startPass;
+    Pass endPass;
+    if (!steadyPass(start, startClock, startPass) || !steadyPass(end, endClock, endPass))
+        return false;
+    placedStart = dateAt(startPass, startMicro);
+    placedEnd = dateAt(endPass, endMicro);
+    return true;
+}
 } // namespace
 
 std::int64_t OVWallClock::wallSeconds() const
@@ -111,6 +141,9 @@ void OVWallClock::placeSlot(const OVWallClock& start, const OVWallClock& end,
 {
     const int startClock = clockOf(startLike);
     const int endClock = clockOf(endLike);
+    if (placeSteadySlot(start, end, startClock, endClock, startLike.getMicro(), endLike.getMicro(),
+            placedStart, placedEnd))
+        return;
     Pass starts[2];
     const int startCount = passesOf(start, startClock, starts);
     // A start moved across a skipped hour moves its end by as much on the same clock.
