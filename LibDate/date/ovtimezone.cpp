@@ -179,9 +179,14 @@ public:
     bool steadyAround(std::int64_t wallClock, int& zone)
     {
         // Every instant that could show the wall clock, and every one instantOf asks about, lies
-        // within the days looked at: one code over all of them, none changing, decides alone.
-        const std::int64_t first = DayNumber::floorDiv(wallClock - widestOffset, daySeconds);
-        const std::int64_t last = DayNumber::floorDiv(wallClock + widestOffset, daySeconds);
+        // within these: one code over all of them decides alone.
+        return steadyOver(wallClock - widestOffset, wallClock + widestOffset, zone);
+    }
+
+    bool steadyOver(std::int64_t from, std::int64_t until, int& zone)
+    {
+        const std::int64_t first = DayNumber::floorDiv(from, daySeconds);
+        const std::int64_t last = DayNumber::floorDiv(until, daySeconds);
         for (std::int64_t day = first; day <= last; ++day) {
             const DayZones& zones = zonesOf(day);
             if (zones.changeAt != daySeconds || (day != first && zones.first != zone))
@@ -269,6 +274,11 @@ std::int64_t localInstantOf(std::int64_t wallClock, int held, int& zone)
 bool localClockSteadyAt(std::int64_t wallClock, int& zone)
 {
     return MachineZones::current().steadyAround(wallClock, zone);
+}
+
+bool localZoneSteady(std::int64_t from, std::int64_t until, int& zone)
+{
+    return MachineZones::current().steadyOver(from, until, zone);
 }
 
 bool isMachineZone(int code, std::int64_t instant)

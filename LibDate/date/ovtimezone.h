@@ -81,6 +81,9 @@ std::int64_t localInstantOf(std::int64_t wallClock, int held, int& zone);
 // code it has then and all around, which is set.  False where a change may lie near, for
 // localInstantOf to decide.
 bool localClockSteadyAt(std::int64_t wallClock, int& zone);
+// Whether the machine's zone is one code, which is set in zone, from instant from to until
+// (seconds since 1970), with no change between; false where one may lie between.
+bool localZoneSteady(std::int64_t from, std::int64_t until, int& zone);
 // Whether a date of code at instant is in the machine's own zone: code is the machine's code at
 // that instant, offset and daylight saving both.  The one test of it: a date that passes runs
 // on the machine's clock, one that fails keeps its own offset.

@@ -210,6 +210,10 @@ OVDate OVWallClock::standsFor(const OVDate& date)
     if (!date.isValid() || clockOf(date) != OVZoneLocal)
         return date;
     const std::int64_t instant = secondsOf(date);
+    // No change of the machine's zone in the day before: no skip moved the date.
+    int zone = 0;
+    if (localZoneSteady(instant - 26 * std::int64_t { hourSeconds }, instant, zone))
+        return date;
     // The offset before the skip shows an hour back after a skip of up to an hour, and 26 hours
     // back after a longer one (a day a zone left out to cross the date line).
     for (const std::int64_t back :

@@ -433,8 +433,10 @@ std::shared_ptr<const WalkRule> walkRuleOf(const std::string& text)
 // 23:00 steps to 23:30 the next day, not to the day after.
 OVDate namedOf(const RepeatRun& run, const WalkRule& rule, const OVDate& date)
 {
+    if (rule.empty())
+        return date;
     const OVDate skipped = OVWallClock::standsFor(date);
-    if (rule.empty() || skipped.getTimeZone() == date.getTimeZone())
+    if (skipped.getTimeZone() == date.getTimeZone())
         return date;
     const auto keepsTime = [&run, &rule](const OVDate& from) {
         const OVDate next = run.apply(rule.read, OVWallClock::steadyOf(from));
@@ -478,7 +480,7 @@ public:
         if (known && move != 0) {
             // Only the day and time move: the date's code keeps its offset on any clock, and
             // no reading of the rule asks for a steady one.
-            name(movedBy(m_named, move));
+            nameMovedBy(move);
             m_evenSteps = m_rule.shape.even ? m_evenSteps + 1 : 0;
             m_lastStep = move;
             return;
@@ -540,8 +542,10 @@ public:
     // Where steps more steps would put the date, each moving it as the rule's shape does.
     void pass(std::int64_t steps)
     {
-        name(monthly() && evenStep() == 0 ? movedByMonths(m_named, steps)
-                                          : movedBy(m_named, steps * evenStep()));
+        if (monthly() && evenStep() == 0)
+            name(movedByMonths(m_named, steps));
+        else
+            nameMovedBy(steps * evenStep());
     }
     // Once placed where the rule named it, the date steps on from its true instant, which the
     // work days and exclusions the rule asks about are judged by.
@@ -570,6 +574,9 @@ private:
     // reader moves it, and the month's last day taken as "1st +K Months +-1 Day" takes it.
     OVDate movedByMonths(const OVDate& date, std::int64_t steps) const
     {
+        // On a clock that neither skips nor repeats, the fields move as the day on the clock.
+        if (isExplicitTimeZone(date.getTimeZone()) && OVWallClock::clockOf(date) != OVZoneLocal)
+            return movedOnFixedClock(date, steps);
         OVDateDetails d(date, OVZoneKeep);
         const std::int64_t months = steps * m_rule.shape.months;
         if (m_rule.shape.monthDay > 0) {
@@ -584,11 +591,37 @@ private:
         }
         return d.toDate(OVZoneKeep);
     }
+    // The same for a date on a fixed offset, whose day and time are m_wall: its day moved on
+    // the calendar, its time of day and code kept.
+    OVDate movedOnFixedClock(const OVDate& date, std::int64_t steps) const
+    {
+        const std::int64_t epoch = DayNumber::daysBeforeYear(1970);
+        std::int64_t year = 0;
+        int month = 0;
+        int dayOfMonth = 0;
+        DayNumber::civilOfDay(m_wall.day + epoch, year, month, dayOfMonth);
+        const std::int64_t months = month + steps * m_rule.shape.months;
+        const std::int64_t day = m_rule.shape.monthDay > 0
+            ? DayNumber::dayOfCivil(year, months, dayOfMonth)
+            : DayNumber::dayOfCivil(year, months + 1, 0) - 1;
+        return movedBy(date, (day - epoch - m_wall.day) * 86400);
+    }
     std::int64_t wallSeconds() const { return m_named.isValid() ? m_wall.wallSeconds() : 0; }
     void name(const OVDate& date)
     {
         m_named = date;
         m_wall = OVWallClock::of(date);
+    }
+    // The date named seconds later, whose day and time on a fixed offset move as much.
+    void nameMovedBy(std::int64_t seconds)
+    {
+        if (!isExplicitTimeZone(m_named.getTimeZone())) {
+            name(movedBy(m_named, seconds));
+            return;
+        }
+        m_named = movedBy(m_named, seconds);
+        const std::int64_t wall = m_wall.wallSeconds() + seconds;
+        m_wall = { DayNumber::floorDiv(wall, 86400), DayNumber::floorMod(wall, 86400) };
     }
 
     const RepeatRun& m_run;
