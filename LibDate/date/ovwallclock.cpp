@@ -139,10 +139,15 @@ OVDate OVWallClock::after(const OVDate& date, const OVDuration& length)
 void OVWallClock::placeSlot(const OVWallClock& start, const OVWallClock& end,
     const OVDate& startLike, const OVDate& endLike, OVDate& placedStart, OVDate& placedEnd)
 {
-    const int startClock = clockOf(startLike);
-    const int endClock = clockOf(endLike);
-    if (placeSteadySlot(start, end, startClock, endClock, startLike.getMicro(), endLike.getMicro(),
-            placedStart, placedEnd))
+    placeSlotOn(start, end, clockOf(startLike), clockOf(endLike), startLike.getMicro(),
+        endLike.getMicro(), placedStart, placedEnd);
+}
+
+void OVWallClock::placeSlotOn(const OVWallClock& start, const OVWallClock& end, int startClock,
+    int endClock, int startMicro, int endMicro, OVDate& placedStart, OVDate& placedEnd)
+{
+    if (placeSteadySlot(
+            start, end, startClock, endClock, startMicro, endMicro, placedStart, placedEnd))
         return;
     Pass starts[2];
     const int startCount = passesOf(start, startClock, starts);
@@ -172,8 +177,8 @@ void OVWallClock::placeSlot(const OVWallClock& start, const OVWallClock& end,
                     bestEnd = e;
                 }
     }
-    placedStart = dateAt(starts[bestStart], startLike.getMicro());
-    placedEnd = dateAt(ends[bestEnd], endLike.getMicro());
+    placedStart = dateAt(starts[bestStart], startMicro);
+    placedEnd = dateAt(ends[bestEnd], endMicro);
 }
 
 void OVWallClock::moveSlot(const OVDate& start, const OVDate& end, const OVWallClock& startWall,
@@ -207,12 +212,13 @@ OVDate OVWallClock::steadyOf(const OVDate& date)
 
 OVDate OVWallClock::standsFor(const OVDate& date)
 {
-    if (!date.isValid() || clockOf(date) != OVZoneLocal)
+    if (!date.isValid())
         return date;
     const std::int64_t instant = secondsOf(date);
     // No change of the machine's zone in the day before: no skip moved the date.
     int zone = 0;
-    if (localZoneSteady(instant - 26 * std::int64_t { hourSeconds }, instant, zone))
+    if (localZoneSteady(instant - 26 * std::int64_t { hourSeconds }, instant, zone)
+        || !isMachineZone(date.getTimeZone(), instant))
         return date;
     // The offset before the skip shows an hour back after a skip of up to an hour, and 26 hours
     // back after a longer one (a day a zone left out to cross the date line).

@@ -459,6 +459,7 @@ public:
         : m_run(run)
         , m_rule(rule)
         , m_like(first)
+        , m_likeClock(OVWallClock::clockOf(first))
         , m_named(OVWallClock::steadyOf(stored ? namedOf(run, rule, first) : first))
         , m_wall(OVWallClock::of(m_named))
     {
@@ -490,8 +491,10 @@ public:
             next = movedByMonths(m_named, 1);
         else
             next = m_run.apply(m_rule.read, OVWallClock::steadyOf(m_named));
-        if (next.isValid() && next.getTimeZone() != m_named.getTimeZone())
+        if (next.isValid() && next.getTimeZone() != m_named.getTimeZone()) {
             m_like = next;
+            m_likeClock = OVWallClock::clockOf(next);
+        }
         const std::int64_t before = wallSeconds();
         name(OVWallClock::steadyOf(next));
         const std::int64_t moved = wallSeconds() - before;
@@ -560,6 +563,7 @@ public:
     }
     const OVDate& named() const { return m_named; }
     const OVDate& like() const { return m_like; }
+    int likeClock() const { return m_likeClock; }
     const OVWallClock& wall() const { return m_wall; }
     // The date placed on its clock by itself.
     OVDate placed() const { return m_named.isValid() ? wall().placedLike(m_like) : m_named; }
@@ -630,6 +634,7 @@ private:
     int m_evenSteps = 0; // steps in a row that moved it by m_lastStep
     bool m_placed = false; // the date stands where the rule's shape puts it
     OVDate m_like; // the clock the dates are placed on, and their microseconds
+    int m_likeClock; // that clock (OVWallClock::clockOf)
     OVDate m_named; // the current date as the rule named it
     OVWallClock m_wall; // its day and time on its clock
 };
@@ -751,8 +756,8 @@ private:
         const bool startValid = (m_startFollows ? m_ends : m_starts).named().isValid();
         const bool endValid = (m_endFollows ? m_starts : m_ends).named().isValid();
         if (startPlaced && endPlaced && startValid && endValid) {
-            OVWallClock::placeSlot(
-                startWall, endWall, m_starts.like(), m_ends.like(), m_start, m_end);
+            OVWallClock::placeSlotOn(startWall, endWall, m_starts.likeClock(), m_ends.likeClock(),
+                m_starts.like().getMicro(), m_ends.like().getMicro(), m_start, m_end);
         } else {
             if (startPlaced)
                 m_start = startValid ? startWall.placedLike(m_starts.like()) : m_starts.named();
