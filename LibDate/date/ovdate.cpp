@@ -45,6 +45,28 @@ int compareInstants(const OVDate& a, const OVDate& b)
     return 0;
 }
 
+// The year and day of the year of day number n, as yearOfDay gives them.  The dates a thread
+// places follow one another, mostly within a year: the last year found is tried first.
+void yearOfDayNear(std::int64_t n, std::int64_t& year, std::int64_t& dayOfYear)
+{
+    struct Year
+    {
+        std::int64_t first = 1; // day number of its 1 January; none kept while above last
+        std::int64_t last = 0; // day number of its 31 December
+        std::int64_t year = 0;
+    };
+    thread_local Year recent;
+    if (n >= recent.first && n <= recent.last) {
+        year = recent.year;
+        dayOfYear = n - recent.first;
+        return;
+    }
+    yearOfDay(n, year, dayOfYear);
+    recent.first = n - dayOfYear;
+    recent.last = recent.first + daysBeforeMonth(12, year) - 1;
+    recent.year = year;
+}
+
 bool isNullOrInfinite(const OVDate& date)
 {
     return date.isNull() || date.isInfinite();
@@ -309,8 +331,9 @@ void OVDate::setParts(
     micro = floorMod(micro, million);
     dayOfYear += floorDiv(seconds, daySeconds);
     seconds = floorMod(seconds, daySeconds);
-    std::int64_t day = 0;
-    yearOfDay(daysBeforeYear(year) + dayOfYear, year, day);
+    std::int64_t day = dayOfYear;
+    if (dayOfYear < 0 || dayOfYear >= daysBeforeMonth(12, year))
+        yearOfDayNear(daysBeforeYear(year) + dayOfYear, year, day);
     m_date[0] = clampToInt(year);
     m_date[1] = static_cast<int>(day);
     m_date[2] = static_cast<int>(seconds);

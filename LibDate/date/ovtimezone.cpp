@@ -176,6 +176,26 @@ public:
         return seconds - day * daySeconds < zones.changeAt ? zones.first : zones.then;
     }
 
+    bool steadyAround(std::int64_t wallClock, int& zone)
+    {
+        // Every instant that could show the wall clock, and every one instantOf asks about, lies
+        // within these: one code over all of them decides alone.
+        return steadyOver(wallClock - widestOffset, wallClock + widestOffset, zone);
+    }
+
+    bool steadyOver(std::int64_t from, std::int64_t until, int& zone)
+    {
+        const std::int64_t first = DayNumber::floorDiv(from, daySeconds);
+        const std::int64_t last = DayNumber::floorDiv(until, daySeconds);
+        for (std::int64_t day = first; day <= last; ++day) {
+            const DayZones& zones = zonesOf(day);
+            if (zones.changeAt != daySeconds || (day != first && zones.first != zone))
+                return false;
+            zone = zones.first;
+        }
+        return true;
+    }
+
     std::int64_t instantOf(std::int64_t wallClock, int held, int& zone)
     {
         // The zones before and after any change that could make or take the wall clock.
@@ -249,6 +269,16 @@ bool isDaylightSaving(std::int64_t seconds)
 std::int64_t localInstantOf(std::int64_t wallClock, int held, int& zone)
 {
     return MachineZones::current().instantOf(wallClock, held, zone);
+}
+
+bool localClockSteadyAt(std::int64_t wallClock, int& zone)
+{
+    return MachineZones::current().steadyAround(wallClock, zone);
+}
+
+bool localZoneSteady(std::int64_t from, std::int64_t until, int& zone)
+{
+    return MachineZones::current().steadyOver(from, until, zone);
 }
 
 bool isMachineZone(int code, std::int64_t instant)

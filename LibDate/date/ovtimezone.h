@@ -76,6 +76,14 @@ bool isDaylightSaving(std::int64_t seconds);
 // mktime does.  zone is set to the machine's zone at that instant.  Wall-clock arithmetic goes
 // through OVWallClock (ovwallclock.h), which calls this.
 std::int64_t localInstantOf(std::int64_t wallClock, int held, int& zone);
+// Whether no change of the machine's zone lies near wallClock (counted as for localInstantOf):
+// then its clock shows that day and time once, at the wall clock less the offset of zone, the
+// code it has then and all around, which is set.  False where a change may lie near, for
+// localInstantOf to decide.
+bool localClockSteadyAt(std::int64_t wallClock, int& zone);
+// Whether the machine's zone is one code, which is set in zone, from instant from to until
+// (seconds since 1970), with no change between; false where one may lie between.
+bool localZoneSteady(std::int64_t from, std::int64_t until, int& zone);
 // Whether a date of code at instant is in the machine's own zone: code is the machine's code at
 // that instant, offset and daylight saving both.  The one test of it: a date that passes runs
 // on the machine's clock, one that fails keeps its own offset.

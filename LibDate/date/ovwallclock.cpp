@@ -42,6 +42,36 @@ OVDate dateAt(const Pass& pass, int micro)
     date.setTimeT(pass.instant, pass.code);
     return micro ? date + OVDuration(0, 0, micro) : date;
 }
+
+// The pass of wall on clock where it has one alone, with no change of the clock near it; false
+// where one may lie near.
+bool steadyPass(const OVWallClock& wall, int clock, Pass& pass)
+{
+    pass.code = clock;
+    if (clock != OVZoneLocal) {
+        pass.instant = wall.instantOn(clock, OVZoneNoneHeld, pass.code);
+        return true;
+    }
+    if (!localClockSteadyAt(wall.wallSeconds(), pass.code))
+        return false;
+    pass.instant = wall.wallSeconds() - timeZoneOffset(pass.code, true);
+    return true;
+}
+
+// A slot's ends placed as placeSlot places them where neither lies near a change of its clock:
+// each has one pass, no start is moved across a skip, and ends on one clock keep their hours.
+// False, placing nothing, where an end on the machine's clock may lie near a change.
+bool placeSteadySlot(const OVWallClock& start, const OVWallClock& end, int startClock, int endClock,
+    int startMicro, int endMicro, OVDate& placedStart, OVDate& placedEnd)
+{
+    Pass startPass;
+    Pass endPass;
+    if (!steadyPass(start, startClock, startPass) || !steadyPass(end, endClock, endPass))
+        return false;
+    placedStart = dateAt(startPass, startMicro);
+    placedEnd = dateAt(endPass, endMicro);
+    return true;
+}
 } // namespace
 
 std::int64_t OVWallClock::wallSeconds() const
@@ -109,8 +139,16 @@ OVDate OVWallClock::after(const OVDate& date, const OVDuration& length)
 void OVWallClock::placeSlot(const OVWallClock& start, const OVWallClock& end,
     const OVDate& startLike, const OVDate& endLike, OVDate& placedStart, OVDate& placedEnd)
 {
-    const int startClock = clockOf(startLike);
-    const int endClock = clockOf(endLike);
+    placeSlotOn(start, end, clockOf(startLike), clockOf(endLike), startLike.getMicro(),
+        endLike.getMicro(), placedStart, placedEnd);
+}
+
+void OVWallClock::placeSlotOn(const OVWallClock& start, const OVWallClock& end, int startClock,
+    int endClock, int startMicro, int endMicro, OVDate& placedStart, OVDate& placedEnd)
+{
+    if (placeSteadySlot(
+            start, end, startClock, endClock, startMicro, endMicro, placedStart, placedEnd))
+        return;
     Pass starts[2];
     const int startCount = passesOf(start, startClock, starts);
     // A start moved across a skipped hour moves its end by as much on the same clock.
@@ -139,8 +177,8 @@ void OVWallClock::placeSlot(const OVWallClock& start, const OVWallClock& end,
                     bestEnd = e;
                 }
     }
-    placedStart = dateAt(starts[bestStart], startLike.getMicro());
-    placedEnd = dateAt(ends[bestEnd], endLike.getMicro());
+    placedStart = dateAt(starts[bestStart], startMicro);
+    placedEnd = dateAt(ends[bestEnd], endMicro);
 }
 
 void OVWallClock::moveSlot(const OVDate& start, const OVDate& end, const OVWallClock& startWall,
@@ -174,9 +212,14 @@ OVDate OVWallClock::steadyOf(const OVDate& date)
 
 OVDate OVWallClock::standsFor(const OVDate& date)
 {
-    if (!date.isValid() || clockOf(date) != OVZoneLocal)
+    if (!date.isValid())
         return date;
     const std::int64_t instant = secondsOf(date);
+    // No change of the machine's zone in the day before: no skip moved the date.
+    int zone = 0;
+    if (localZoneSteady(instant - 26 * std::int64_t { hourSeconds }, instant, zone)
+        || !isMachineZone(date.getTimeZone(), instant))
+        return date;
     // The offset before the skip shows an hour back after a skip of up to an hour, and 26 hours
     // back after a longer one (a day a zone left out to cross the date line).
     for (const std::int64_t back :

@@ -61,6 +61,10 @@ struct OVWallClock
     // pass.  Each end shows the code its clock has at its instant.
     static void placeSlot(const OVWallClock& start, const OVWallClock& end, const OVDate& startLike,
         const OVDate& endLike, OVDate& placedStart, OVDate& placedEnd);
+    // The same on the clocks startClock and endClock (clockOf of the dates like the ends), with
+    // startMicro and endMicro microseconds.
+    static void placeSlotOn(const OVWallClock& start, const OVWallClock& end, int startClock,
+        int endClock, int startMicro, int endMicro, OVDate& placedStart, OVDate& placedEnd);
     // The slot start to end moved to the days and times of day startWall and endWall on the
     // clocks of its ends, placed as placeSlot places them.  A slot of some length never comes
     // out empty or reversed: where the times on the clock hold no length (a slot from the first

@@ -453,8 +453,10 @@ std::shared_ptr<const WalkRule> walkRuleOf(const std::string& text)
 // 23:00 steps to 23:30 the next day, not to the day after.
 OVDate namedOf(const RepeatRun& run, const WalkRule& rule, const OVDate& date)
 {
+    if (rule.empty())
+        return date;
     const OVDate skipped = OVWallClock::standsFor(date);
-    if (rule.empty() || skipped.getTimeZone() == date.getTimeZone())
+    if (skipped.getTimeZone() == date.getTimeZone())
         return date;
     const auto keepsTime = [&run, &rule](const OVDate& from) {
         const OVDate next = run.apply(rule.read, OVWallClock::steadyOf(from));
@@ -477,6 +479,7 @@ public:
         : m_run(run)
         , m_rule(rule)
         , m_like(first)
+        , m_likeClock(OVWallClock::clockOf(first))
         , m_named(OVWallClock::steadyOf(stored ? namedOf(run, rule, first) : first))
         , m_wall(OVWallClock::of(m_named))
     {
@@ -498,7 +501,7 @@ public:
         if (known && move != 0) {
             // Only the day and time move: the date's code keeps its offset on any clock, and
             // no reading of the rule asks for a steady one.
-            name(movedBy(m_named, move));
+            nameMovedBy(move);
             m_evenSteps = m_rule.shape.even ? m_evenSteps + 1 : 0;
             m_lastStep = move;
             return;
@@ -508,8 +511,10 @@ public:
             next = movedByMonths(m_named, 1);
         else
             next = m_run.apply(m_rule.read, OVWallClock::steadyOf(m_named));
-        if (next.isValid() && next.getTimeZone() != m_named.getTimeZone())
+        if (next.isValid() && next.getTimeZone() != m_named.getTimeZone()) {
             m_like = next;
+            m_likeClock = OVWallClock::clockOf(next);
+        }
         const std::int64_t before = wallSeconds();
         name(OVWallClock::steadyOf(next));
         const std::int64_t moved = wallSeconds() - before;
@@ -560,8 +565,10 @@ public:
     // Where steps more steps would put the date, each moving it as the rule's shape does.
     void pass(std::int64_t steps)
     {
-        name(monthly() && evenStep() == 0 ? movedByMonths(m_named, steps)
-                                          : movedBy(m_named, steps * evenStep()));
+        if (monthly() && evenStep() == 0)
+            name(movedByMonths(m_named, steps));
+        else
+            nameMovedBy(steps * evenStep());
     }
     // Once placed where the rule named it, the date steps on from its true instant, which the
     // work days and exclusions the rule asks about are judged by.
@@ -576,6 +583,7 @@ public:
     }
     const OVDate& named() const { return m_named; }
     const OVDate& like() const { return m_like; }
+    int likeClock() const { return m_likeClock; }
     const OVWallClock& wall() const { return m_wall; }
     // The date placed on its clock by itself.
     OVDate placed() const { return m_named.isValid() ? wall().placedLike(m_like) : m_named; }
@@ -590,6 +598,9 @@ private:
     // reader moves it, and the month's last day taken as "1st +K Months +-1 Day" takes it.
     OVDate movedByMonths(const OVDate& date, std::int64_t steps) const
     {
+        // On a clock that neither skips nor repeats, the fields move as the day on the clock.
+        if (isExplicitTimeZone(date.getTimeZone()) && OVWallClock::clockOf(date) != OVZoneLocal)
+            return movedOnFixedClock(date, steps);
         OVDateDetails d(date, OVZoneKeep);
         const std::int64_t months = steps * m_rule.shape.months;
         if (m_rule.shape.monthDay > 28) {
@@ -609,11 +620,37 @@ private:
         }
         return d.toDate(OVZoneKeep);
     }
+    // The same for a date on a fixed offset, whose day and time are m_wall: its day moved on
+    // the calendar, its time of day and code kept.
+    OVDate movedOnFixedClock(const OVDate& date, std::int64_t steps) const
+    {
+        const std::int64_t epoch = DayNumber::daysBeforeYear(1970);
+        std::int64_t year = 0;
+        int month = 0;
+        int dayOfMonth = 0;
+        DayNumber::civilOfDay(m_wall.day + epoch, year, month, dayOfMonth);
+        const std::int64_t months = month + steps * m_rule.shape.months;
+        const std::int64_t day = m_rule.shape.monthDay > 0
+            ? DayNumber::dayOfCivil(year, months, dayOfMonth)
+            : DayNumber::dayOfCivil(year, months + 1, 0) - 1;
+        return movedBy(date, (day - epoch - m_wall.day) * 86400);
+    }
     std::int64_t wallSeconds() const { return m_named.isValid() ? m_wall.wallSeconds() : 0; }
     void name(const OVDate& date)
     {
         m_named = date;
         m_wall = OVWallClock::of(date);
+    }
+    // The date named seconds later, whose day and time on a fixed offset move as much.
+    void nameMovedBy(std::int64_t seconds)
+    {
+        if (!isExplicitTimeZone(m_named.getTimeZone())) {
+            name(movedBy(m_named, seconds));
+            return;
+        }
+        m_named = movedBy(m_named, seconds);
+        const std::int64_t wall = m_wall.wallSeconds() + seconds;
+        m_wall = { DayNumber::floorDiv(wall, 86400), DayNumber::floorMod(wall, 86400) };
     }
 
     const RepeatRun& m_run;
@@ -622,6 +659,7 @@ private:
     int m_evenSteps = 0; // steps in a row that moved it by m_lastStep
     bool m_placed = false; // the date stands where the rule's shape puts it
     OVDate m_like; // the clock the dates are placed on, and their microseconds
+    int m_likeClock; // that clock (OVWallClock::clockOf)
     OVDate m_named; // the current date as the rule named it
     OVWallClock m_wall; // its day and time on its clock
 };
@@ -743,8 +781,8 @@ private:
         const bool startValid = (m_startFollows ? m_ends : m_starts).named().isValid();
         const bool endValid = (m_endFollows ? m_starts : m_ends).named().isValid();
         if (startPlaced && endPlaced && startValid && endValid) {
-            OVWallClock::placeSlot(
-                startWall, endWall, m_starts.like(), m_ends.like(), m_start, m_end);
+            OVWallClock::placeSlotOn(startWall, endWall, m_starts.likeClock(), m_ends.likeClock(),
+                m_starts.like().getMicro(), m_ends.like().getMicro(), m_start, m_end);
         } else {
             if (startPlaced)
                 m_start = startValid ? startWall.placedLike(m_starts.like()) : m_starts.named();
