@@ -630,9 +630,16 @@ private:
         int dayOfMonth = 0;
         DayNumber::civilOfDay(m_wall.day + epoch, year, month, dayOfMonth);
         const std::int64_t months = month + steps * m_rule.shape.months;
-        const std::int64_t day = m_rule.shape.monthDay > 0
-            ? DayNumber::dayOfCivil(year, months, dayOfMonth)
-            : DayNumber::dayOfCivil(year, months + 1, 0) - 1;
+        std::int64_t day = 0;
+        if (m_rule.shape.monthDay > 28) {
+            const std::int64_t toYear = year + DayNumber::floorDiv(months, 12);
+            const int toMonth = static_cast<int>(DayNumber::floorMod(months, 12));
+            day = DayNumber::dayOfCivil(toYear, toMonth, m_rule.shape.dayIn(toMonth, toYear) - 1);
+        } else if (m_rule.shape.monthDay > 0) {
+            day = DayNumber::dayOfCivil(year, months, dayOfMonth);
+        } else {
+            day = DayNumber::dayOfCivil(year, months + 1, 0) - 1;
+        }
         return movedBy(date, (day - epoch - m_wall.day) * 86400);
     }
     std::int64_t wallSeconds() const { return m_named.isValid() ? m_wall.wallSeconds() : 0; }
