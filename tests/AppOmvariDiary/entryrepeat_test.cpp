@@ -194,6 +194,54 @@ TEST_F(RepeatTest, AnAppointmentNeverEndsBeforeItBegins)
     EXPECT_EQ(out[1], OVDateSlot(local(2026, 2, 28, 22, 0, 0), local(2026, 3, 1, 6, 0, 0)));
 }
 
+// A walk that steps by its rules' shapes, and passes at once what lies before its range, gives
+// what reading the rules at every step gives: months to a day from the 29th on or the month's
+// last, to the 15th or to the month's end, and weeks to a weekday, for slots on the machine's
+// clock and on a fixed offset, begun on each of the month's last four days.
+TEST_F(RepeatTest, AWalkByTheRulesShapesGivesWhatReadingThemAtEveryStepGives)
+{
+    const struct
+    {
+        const char* start;
+        const char* due;
+    } rules[] = {
+        { "1st +1 Month 30th OrLast 09:00AM", "1st +1 Month 31st OrLast 05:00PM" },
+        { "1st +2 Months 29th OrLast 09:00AM", "" },
+        { "+1 Month 15th 09:00AM", "1st +2 Months +-1 Day 05:00PM" },
+        { "+1 Week Mon 09:00AM", "+1 Week Tue 05:00PM" },
+    };
+    for (const auto& r : rules) {
+        for (const int zone : { int(OVZoneLocal), 0, 18000 }) {
+            for (int day = 28; day <= 31; ++day) {
+                SCOPED_TRACE(std::string(r.start) + " / " + r.due + ", zone " + std::to_string(zone)
+                    + ", from the " + std::to_string(day) + "th");
+                RepeatRun run;
+                run.startRule = r.start;
+                run.dueRule = r.due;
+                run.keepsHours = true;
+                run.range = OVDateSlot(OVDate::Infinite);
+                const OVDateSlot first(OVDate(2024, 0, day - 1, 9, 0, 0, 0, zone),
+                    OVDate(2024, 0, day, 17, 0, 0, 0, zone));
+                const OVDate from = local(2026, 3, 1, 0, 0, 0);
+                const OVDate horizon = local(2026, 9, 1, 0, 0, 0);
+                RepeatRun reading = run;
+                reading.readsEachStep = true;
+                std::vector<OVDateSlot> walked;
+                std::vector<OVDateSlot> read;
+                run.generate(first, horizon, walked);
+                reading.generate(first, horizon, read);
+                EXPECT_EQ(walked, read);
+                walked.clear();
+                read.clear();
+                run.generate(first, from, horizon, walked);
+                reading.generate(first, from, horizon, read);
+                EXPECT_EQ(walked, read);
+                EXPECT_FALSE(walked.empty());
+            }
+        }
+    }
+}
+
 TEST_F(RepeatTest, BackCountAndNextOccurrence)
 {
     RepeatRun run;
