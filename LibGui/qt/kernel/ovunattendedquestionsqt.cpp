@@ -35,6 +35,8 @@ OVUnattendedQuestionsQt::OVUnattendedQuestionsQt(std::ostream& said)
     : m_said(said)
     , m_before(install(this))
 {
+    const auto* outer = dynamic_cast<const OVUnattendedQuestionsQt*>(m_before);
+    m_lastTold = outer ? outer->m_lastTold : std::make_shared<std::string>();
 }
 
 OVUnattendedQuestionsQt::~OVUnattendedQuestionsQt()
@@ -55,10 +57,16 @@ std::string OVUnattendedQuestionsQt::closedAnswer(const std::string& spec1,
     return answer;
 }
 
-void OVUnattendedQuestionsQt::tell(
-    const std::string& title, const std::string& text, const std::string& answer)
+void OVUnattendedQuestionsQt::tell(const std::string& title, const std::string& text,
+    const std::string& answer, const std::string& details)
 {
-    m_said << title << ":\n" << text << '\n';
+    // An error passed up through the layers that opened a plan is shown by each, with more of
+    // where it passed in its details: said once is enough.
+    std::string told = title + '\n' + text + '\n' + answer;
+    if (told == *m_lastTold)
+        return;
+    *m_lastTold = std::move(told);
+    m_said << title << ":\n" << text << details << '\n';
     if (!answer.empty())
         m_said << "(No window shows this question: answered \"" << answer << "\".)\n";
     m_said.flush();
@@ -70,10 +78,7 @@ std::string OVUnattendedQuestionsQt::messageBox(const std::string& title,
     QWidget*)
 {
     const std::string answer = closedAnswer(spec1, spec2, spec3, spec4);
-    std::string shown = text.joined();
-    if (!details.empty())
-        shown += details;
-    tell(title, shown, captionOf(answer));
+    tell(title, text.joined(), captionOf(answer), details);
     return answer;
 }
 

@@ -4,6 +4,8 @@
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 
 #include <iosfwd>
+#include <memory>
+#include <string>
 
 namespace Omvari {
 
@@ -49,11 +51,16 @@ public:
         const std::string& spec3, const std::string& spec4);
 
 private:
-    // Writes what the question would have shown and the answer it took.
-    void tell(const std::string& title, const std::string& text, const std::string& answer);
+    // Writes what the question would have shown and the answer it took, unless it is the one
+    // told just before (its details aside).
+    void tell(const std::string& title, const std::string& text, const std::string& answer,
+        const std::string& details = std::string());
 
     std::ostream& m_said; // where the questions go; outlives this
     OVQuestionsQt* m_before; // installed before; back when this goes
+    // The title, text and answer told last, by this or by the one installed before it that
+    // this one stands in for (a run unattended throughout, and an open within it).
+    std::shared_ptr<std::string> m_lastTold;
 };
 
 } // namespace Omvari

@@ -104,4 +104,38 @@ TEST(UnattendedQuestions, EveryWayOfAskingAnswersSafelyAtOnceAndSaysWhatItAsked)
     EXPECT_EQ(OVQuestionsQt::instance(), &before);
 }
 
+// An error passed up through the layers that opened a plan is shown by each, its details naming
+// one place more each time: said once, with its first details; another error, or the same one
+// after it, is said again.
+TEST(UnattendedQuestions, AnErrorShownByEachLayerItPassesIsSaidOnce)
+{
+    std::ostringstream said;
+    const OVUnattendedQuestionsQt nobody(said);
+    const auto showError = [](const std::string& text, const std::string& where) {
+        return showMessageBox("Error", text, "\n\nLocation: " + where, msgBoxOk, msgBoxDetails, "",
+            "", QIcon(), nullptr);
+    };
+    EXPECT_EQ(showError("notes.ovp is not a plan.", "open.cpp:1"), msgBoxDetails);
+    {
+        // The open, unattended within the unattended run, hands the error up.
+        const OVUnattendedQuestionsQt open(said);
+        EXPECT_EQ(showError("notes.ovp is not a plan.", "open.cpp:1, main.cpp:2"), msgBoxDetails);
+    }
+    EXPECT_EQ(showError("notes.ovp is not a plan.", "open.cpp:1, main.cpp:2"), msgBoxDetails);
+    showError("missing.ovp was not found.", "open.cpp:1");
+    showError("notes.ovp is not a plan.", "open.cpp:1");
+    const std::string text = said.str();
+    const auto count = [&text](const std::string& part) {
+        std::size_t found = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos;
+             at = text.find(part, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("notes.ovp is not a plan."), 2u) << text;
+    EXPECT_EQ(count("missing.ovp was not found."), 1u) << text;
+    EXPECT_EQ(count("Location: open.cpp:1\n"), 3u) << text;
+    EXPECT_EQ(count("main.cpp:2"), 0u) << text;
+}
+
 } // namespace
