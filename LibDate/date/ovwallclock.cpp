@@ -277,8 +277,8 @@ bool calendarCounts(const OVSlotOffset& offset, std::int64_t& months, std::int64
     return !__builtin_mul_overflow(offset.years, 12, &yearMonths)
         && !__builtin_add_overflow(yearMonths, offset.months, &months)
         && !__builtin_mul_overflow(offset.weeks, 7, &weekDays)
-        && !__builtin_add_overflow(weekDays, offset.days, &days) && months >= -longestMonths
-        && months <= longestMonths && days >= -longestDays && days <= longestDays;
+        && !__builtin_add_overflow(weekDays, offset.days, &days) && isWithin(months, longestMonths)
+        && isWithin(days, longestDays);
 }
 
 // wall moved by a calendar part of months and days, as a date text's offset moves a date's

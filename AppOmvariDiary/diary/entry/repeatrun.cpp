@@ -362,6 +362,9 @@ bool readMonthShape(const std::vector<std::string>& words, StepShape& shape)
         return at < words.size()
             && (words[at] == "ST" || words[at] == "ND" || words[at] == "RD" || words[at] == "TH");
     };
+    // "1st +N Months", the start of the forms that step from the month's 1st.
+    const bool fromTheFirst = words.size() >= 5 && words[0] == "1" && words[1] == "ST"
+        && words[2] == "+" && isNumberWord(words, 3, 4) && isMonthWord(words[4]);
     std::size_t at = 0;
     int months = 0;
     int day = 0;
@@ -372,16 +375,14 @@ bool readMonthShape(const std::vector<std::string>& words, StepShape& shape)
         if (day < 1 || day > 28)
             return false;
         at = 5;
-    } else if (words.size() >= 8 && words[0] == "1" && words[1] == "ST" && words[2] == "+"
-        && isNumberWord(words, 3, 4) && isMonthWord(words[4]) && isNumberWord(words, 5, 2)
-        && ordinal(6) && words[7] == "ORLAST") {
+    } else if (fromTheFirst && words.size() >= 8 && isNumberWord(words, 5, 2) && ordinal(6)
+        && words[7] == "ORLAST") {
         months = std::stoi(words[3]);
         day = std::stoi(words[5]);
         if (day < 1 || day > 31)
             return false;
         at = 8;
-    } else if (words.size() >= 9 && words[0] == "1" && words[1] == "ST" && words[2] == "+"
-        && isNumberWord(words, 3, 4) && isMonthWord(words[4]) && words[5] == "+" && words[6] == "-"
+    } else if (fromTheFirst && words.size() >= 9 && words[5] == "+" && words[6] == "-"
         && words[7] == "1" && (words[8] == "DAY" || words[8] == "DAYS")) {
         months = std::stoi(words[3]) - 1;
         at = 9;
