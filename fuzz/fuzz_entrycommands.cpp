@@ -55,12 +55,15 @@ std::string textOf(const DiaryEntry& entry)
 // Whether each parsed command of command reads as run exactly when its text is one of runs.
 bool agreesWith(const EntryCommand& command, const std::vector<std::string>& runs)
 {
+    // The record read once: read again for each line, a long record of many lines would cost
+    // the check their product.
+    const DiaryCommand::ExecutedSet inRecord
+        = DiaryCommand::executedSet(command.getExecutedCommands());
     for (const DiaryCommand& parsed : command.getCommands()) {
         const bool recorded
             = std::find(runs.begin(), runs.end(), parsed.getCommand()) != runs.end();
         if (parsed.isExecuted() != recorded
-            || parsed.isExecuted()
-                != DiaryCommand::isInExecuted(parsed.getCommand(), command.getExecutedCommands()))
+            || parsed.isExecuted() != (inRecord.count(parsed.getCommand()) > 0))
             return false;
     }
     return DiaryCommand::executedRuns(command.getExecutedCommands()) == runs;
@@ -179,9 +182,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!agreesWith(*held->getCommand(), runs))
             std::abort();
         bool complete = false;
-        // Each step reads the whole record again: a record of 64 KB takes a few steps.
+        // Each step reads the whole entry again: its lines, each expanded, which cost far more a
+        // byte, and its record, which the steps make longer.  Lines of 64 KB take a few steps,
+        // and the steps stop once they have read 1 MB of record.
         const std::size_t steps
-            = std::min(picks.size(), (std::size_t(1) << 22) / (received.size() + 1));
+            = std::min(picks.size(), (std::size_t(1) << 17) / (commands.size() + 1));
+        std::size_t recordRead = 0;
         for (const char pick : picks.substr(0, steps)) {
             const auto at = static_cast<unsigned char>(pick);
             const std::vector<DiaryCommand> parsed = held->getCommand()->getCommands();
@@ -189,6 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 ? parsed[(at & 63) % parsed.size()].getCommand()
                 : value;
             const std::string before = held->getCommand()->getExecutedCommands();
+            recordRead += before.size() + 1;
+            if (recordRead > (std::size_t(1) << 20))
+                break;
             if ((at & 64) == 0) {
                 held->getCommand()->runCommand(run, complete);
                 if (std::find(runs.begin(), runs.end(), run) == runs.end())
