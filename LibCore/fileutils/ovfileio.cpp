@@ -30,6 +30,20 @@ namespace OVFileIO {
 namespace {
 
 DurabilityHook* installedHook = nullptr; // set by tests only
+thread_local int failureOfThread = 0; // errno of the last step that failed here
+
+// Keeps why a step failed; the error number of a step that failed without
+// one (a short write that left errno alone) reads as an I/O error.
+void noteFailure(int error)
+{
+    failureOfThread = error != 0 ? error : EIO;
+}
+
+// The failure a test plays for path, 0 for none.
+int playedWriteFault(const std::string& path)
+{
+    return installedHook ? installedHook->writeFault(path) : 0;
+}
 
 // A user error (OVSeverityUser) names the file in both of its texts, as the
 // user-error raise does; other severities keep the code's default user text.
@@ -68,13 +82,25 @@ bool closeWritten(QFile& file, bool sync)
 Outcome writeFileUnobserved(
     const std::string& path, const std::string& data, QIODevice::OpenMode mode, bool sync)
 {
-    QFile file(toQString(path));
-    if (!file.open(mode))
+    const int played = playedWriteFault(path);
+    if (played != 0 && isWriteRefusal(played)) {
+        noteFailure(played);
         return Outcome::NotCreated;
+    }
+    QFile file(toQString(path));
+    errno = 0;
+    if (!file.open(mode)) {
+        noteFailure(errno);
+        return Outcome::NotCreated;
+    }
     const qint64 size = static_cast<qint64>(data.size());
-    const bool written = file.write(data.data(), size) == size;
+    const bool written = played == 0 && file.write(data.data(), size) == size;
+    const int writeError = played != 0 ? played : errno;
     const bool closed = closeWritten(file, sync && written);
-    return written && closed ? Outcome::Written : Outcome::NotWritten;
+    if (written && closed)
+        return Outcome::Written;
+    noteFailure(written ? errno : writeError);
+    return Outcome::NotWritten;
 }
 
 Outcome writeFile(
@@ -121,16 +147,39 @@ std::string temporaryCandidate(const std::string& path)
 // the name tried last.
 bool createTemporary(const std::string& path, QFile& file, std::string& temporary)
 {
+    const int played = playedWriteFault(path);
+    if (played != 0 && isWriteRefusal(played)) {
+        temporary = temporaryCandidate(path);
+        noteFailure(played);
+        return false;
+    }
     for (int attempt = 0; attempt < temporaryAttempts; ++attempt) {
         temporary = temporaryCandidate(path);
         file.setFileName(toQString(temporary));
         // NewOnly creates the file or fails, and never follows a link.
+        errno = 0;
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return true;
+        const int error = errno;
         const QFileInfo taken(file.fileName());
-        if (!taken.exists() && !taken.isSymLink())
+        if (!taken.exists() && !taken.isSymLink()) {
+            noteFailure(error);
             return false;
+        }
     }
+    noteFailure(EEXIST);
+    return false;
+}
+
+// Writes one piece into a file being written for path, or plays the failure
+// a test set for path.
+bool writePiece(QFile& file, const std::string& path, const char* data, qint64 size)
+{
+    const int played = playedWriteFault(path);
+    errno = 0;
+    if (played == 0 && file.write(data, size) == size)
+        return true;
+    noteFailure(played != 0 ? played : errno);
     return false;
 }
 
@@ -143,9 +192,11 @@ Outcome writeTemporary(const std::string& path, const std::string& data, std::st
         return Outcome::NotCreated;
     if (installedHook)
         installedHook->beforeWrite(temporary);
-    const qint64 size = static_cast<qint64>(data.size());
-    const bool written = file.write(data.data(), size) == size;
+    const bool written = writePiece(file, path, data.data(), static_cast<qint64>(data.size()));
+    errno = 0;
     const bool closed = closeWritten(file, written);
+    if (written && !closed)
+        noteFailure(errno);
     if (!written || !closed) {
         QFile::remove(toQString(temporary));
         return Outcome::NotWritten;
@@ -207,15 +258,18 @@ int DurableWriter::open()
 int DurableWriter::write(std::string_view data)
 {
     const qint64 size = static_cast<qint64>(data.size());
-    if (!impl->file.isOpen() || impl->file.write(data.data(), size) != size)
+    if (!impl->file.isOpen() || !writePiece(impl->file, impl->path, data.data(), size))
         return report(Outcome::NotWritten, impl->path, impl->severity, OV_HERE);
     return OVErrC_ok;
 }
 
 int DurableWriter::finish()
 {
-    if (!impl->file.isOpen() || !closeWritten(impl->file, true))
+    errno = 0;
+    if (!impl->file.isOpen() || !closeWritten(impl->file, true)) {
+        noteFailure(errno);
         return report(Outcome::NotWritten, impl->path, impl->severity, OV_HERE);
+    }
     if (installedHook) {
         installedHook->afterSync(impl->temporary);
         installedHook->beforeRename(impl->temporary, impl->path);
@@ -223,8 +277,11 @@ int DurableWriter::finish()
     // The rename replaces whatever entry holds the name, a link included,
     // and never writes through it.  A name it cannot take (a folder holds
     // it) is a file that could not be created.
-    if (!replaceAtomically(impl->temporary, impl->path))
+    errno = 0;
+    if (!replaceAtomically(impl->temporary, impl->path)) {
+        noteFailure(errno);
         return report(Outcome::NotCreated, impl->path, impl->severity, OV_HERE);
+    }
     impl->finished = true;
     return OVErrC_ok;
 }
@@ -366,6 +423,36 @@ void DurabilityHook::afterSync(const std::string&) { }
 void DurabilityHook::beforeRename(const std::string&, const std::string&) { }
 
 void DurabilityHook::afterFolderSync(const std::string&) { }
+
+int DurabilityHook::writeFault(const std::string&)
+{
+    return 0;
+}
+
+int DurabilityHook::renameFault(const std::string&, const std::string&)
+{
+    return 0;
+}
+
+int lastFailure()
+{
+    return failureOfThread;
+}
+
+void resetLastFailure()
+{
+    failureOfThread = 0;
+}
+
+void noteFileFailure(int error)
+{
+    noteFailure(error);
+}
+
+bool isWriteRefusal(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
 
 void setDurabilityHook(DurabilityHook* hook)
 {

@@ -54,6 +54,17 @@ int replaceDurably(
 // The same without raising anything, for the error log, whose own failure
 // must not raise another error: false when path was not replaced.
 bool replaceQuietly(const std::string& path, const std::string& data);
+// The error number (errno) of the last file step that failed on this thread,
+// 0 when none failed since resetLastFailure: what lets a message say why
+// (the disk is full, the folder cannot be written) beside what failed.
+int lastFailure();
+void resetLastFailure();
+// Keeps error as the reason of the step that just failed on this thread.
+void noteFileFailure(int error);
+// Whether an error number says that the file or its folder may not be
+// written (a permission, a read-only file system), rather than that the
+// data did not fit or the device failed.
+bool isWriteRefusal(int error);
 // Flushes the folder's entry list to disk after a rename, so that the
 // rename survives a power failure.  Best effort: a failure is not reported.
 void syncFolder(const std::string& path);
@@ -92,6 +103,15 @@ public:
     virtual void beforeRename(const std::string& from, const std::string& to);
     // The entry list of path's folder is on disk.
     virtual void afterFolderSync(const std::string& path);
+    // Plays a failure of the system: the error number (errno) with which
+    // creating or writing path fails, 0 for none.  path is the file the
+    // caller names, never the temporary written for it.  EACCES, EPERM and
+    // EROFS refuse the file's creation, as a read-only folder does; any other
+    // fails its data after it was opened, as a full disk (ENOSPC) does.
+    virtual int writeFault(const std::string& path);
+    // The error number with which renaming from to to in one step fails, 0
+    // for none: EXDEV plays a rename across file systems.
+    virtual int renameFault(const std::string& from, const std::string& to);
 };
 // Not owned; null removes it.  Not for use while other threads write files.
 void setDurabilityHook(DurabilityHook* hook);

@@ -14,8 +14,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include <string_view>
+#include <vector>
+
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <stdio.h>
 #endif
 
 namespace Omvari {
@@ -48,6 +54,67 @@ int checkMoved(const std::string& from, const std::string& to, bool fromMustBeGo
         return raiseWarning(OVErrC_FileDelete, OV_HERE, "Could not create %s", to.c_str());
     if (fromMustBeGone && fileExists(from))
         return raiseWarning(OVErrC_FileDelete, OV_HERE, "Could not delete %s", from.c_str());
+    return OVErrC_ok;
+}
+
+// Renames in one step: 0, or the error number it failed with.  Without
+// overwrite an existing target is never replaced, even one that appeared
+// after the caller looked.
+int renameInOneStep(const std::string& from, const std::string& to, bool overwrite)
+{
+    if (OVFileIO::DurabilityHook* hook = OVFileIO::durabilityHook()) {
+        hook->beforeRename(from, to);
+        if (const int played = hook->renameFault(from, to))
+            return played;
+    }
+    errno = 0;
+#ifdef _WIN32
+    const bool renamed
+        = overwrite ? replaceAtomically(from, to) : QFile::rename(toQString(from), toQString(to));
+    return renamed ? 0 : EIO;
+#else
+#ifdef RENAME_NOREPLACE
+    if (!overwrite) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        // A file system that cannot promise it is asked as before.
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+        if (fileExists(to))
+            return EEXIST;
+    }
+#endif
+    (void)overwrite;
+    errno = 0;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : (errno != 0 ? errno : EIO);
+#endif
+}
+
+// A rename cannot cross file systems: from is copied durably beside to,
+// renamed over it in one step, and only then removed, so that to holds the
+// old or the new file in full at every moment and a failure keeps from.
+int moveAcrossFileSystems(const std::string& from, const std::string& to)
+{
+    QFile source(toQString(from));
+    if (!source.open(QIODevice::ReadOnly))
+        return raiseWarning(OVErrC_FileRead, OV_HERE, "Could not read the file %s", from.c_str());
+    OVFileIO::DurableWriter copy(to, OVSeverityWarning);
+    OV_CHECK(copy.open());
+    std::vector<char> piece(1 << 20);
+    for (;;) {
+        const qint64 got = source.read(piece.data(), static_cast<qint64>(piece.size()));
+        if (got < 0)
+            return raiseWarning(
+                OVErrC_FileRead, OV_HERE, "Could not read the file %s", from.c_str());
+        if (got == 0)
+            break;
+        OV_CHECK(copy.write(std::string_view(piece.data(), static_cast<std::size_t>(got))));
+    }
+    OV_CHECK(copy.finish());
+    OVFileIO::syncFolder(to);
+    source.close();
+    OV_CHECK(deleteFile(from, false));
+    OVFileIO::syncFolder(from);
     return OVErrC_ok;
 }
 
@@ -200,7 +267,11 @@ int copyFile(const std::string& from, const std::string& to, bool overwrite)
             return existingTarget(to);
         OV_CHECK(deleteFile(to, false));
     }
-    if (!QFile::copy(toQString(from), toQString(to)))
+    OVFileIO::DurabilityHook* hook = OVFileIO::durabilityHook();
+    const int played = hook ? hook->writeFault(to) : 0;
+    if (played != 0)
+        OVFileIO::noteFileFailure(played);
+    if (played != 0 || !QFile::copy(toQString(from), toQString(to)))
         return raiseWarning(
             OVErrC_FileDelete, OV_HERE, "Could not copy %s to %s", from.c_str(), to.c_str());
     OV_CHECK(checkMoved(from, to, false));
@@ -226,15 +297,18 @@ int renameFile(const std::string& from, const std::string& to, bool overwrite)
         return missingSource(from);
     if (!overwrite && fileExists(to))
         return existingTarget(to);
-    if (OVFileIO::DurabilityHook* hook = OVFileIO::durabilityHook())
-        hook->beforeRename(from, to);
     // With overwrite the old target is never deleted first: the rename
     // replaces it in one step.
-    const bool renamed
-        = overwrite ? replaceAtomically(from, to) : QFile::rename(toQString(from), toQString(to));
-    if (!renamed)
+    const int failure = renameInOneStep(from, to, overwrite);
+    if (failure == EXDEV) {
+        OV_CHECK(moveAcrossFileSystems(from, to));
+    } else if (failure == EEXIST && !overwrite) {
+        return existingTarget(to);
+    } else if (failure != 0) {
+        OVFileIO::noteFileFailure(failure);
         return raiseWarning(
             OVErrC_FileDelete, OV_HERE, "Could not rename %s to %s", from.c_str(), to.c_str());
+    }
     OV_CHECK(checkMoved(from, to, true));
     return OVErrC_ok;
 }

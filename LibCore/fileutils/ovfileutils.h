@@ -53,6 +53,10 @@ int deleteFile(const std::string& path, bool mustExist);
 int copyFile(const std::string& from, const std::string& to, bool overwrite);
 // With overwrite the target is replaced in one atomic step, so a reader
 // finds either the old target or the new file.  No folder is created.
+// Where the two names lie on different file systems (a plan on a second
+// disk, its backups in the cache), the file is copied durably beside the
+// target, renamed over it in one step, and the source removed after: the
+// target still holds the old or the new file in full at every moment.
 int renameFile(const std::string& from, const std::string& to, bool overwrite);
 // Replaces to by from in one step, raising nothing: false when it failed.
 bool replaceAtomically(const std::string& from, const std::string& to);

@@ -3,6 +3,7 @@
 #include "LibCore/fileutils/ovdirectory.h"
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "tests/common/filefaults.h"
 #include "tests/common/raisedcapture.h"
 #include "tests/common/testfiles.h"
 
@@ -383,4 +384,98 @@ TEST_F(FileUtilsTest, DurableWritesFollowNoLinkPlantedInTheFolder)
     EXPECT_NE(names.written[0], names.written[1]); // no name is used twice
     EXPECT_EQ(QDir(QString::fromStdString(path("shared"))).entryList(QDir::Files | QDir::System),
         (QStringList { "export.csv", "export.csv.tmp", "plan.new" }));
+}
+
+// A rename that cannot cross file systems moves the file by a durable copy
+// beside the target and a removal of the source, with and without
+// overwrite; a target disk that is full keeps both files as they were.
+TEST_F(FileUtilsTest, RenameAcrossFileSystemsCopiesThenRemoves)
+{
+    writeFile(path("plan.old"), "previous\n");
+    writeFile(path("backup"), "older\n");
+    {
+        OvTest::FileFaults faults;
+        faults.failRenames();
+        EXPECT_EQ(renameFile(path("plan.old"), path("backup"), true), OVErrC_ok);
+        EXPECT_EQ(readFile(path("backup")), "previous\n");
+        EXPECT_FALSE(fileExists(path("plan.old")));
+
+        writeFile(path("companion"), "index\n");
+        const int refused = renameFile(path("companion"), path("backup"), false);
+        EXPECT_EQ(takeWarning(refused, OVErrC_FileExists),
+            "The file " + path("backup") + " already exists.");
+        EXPECT_EQ(renameFile(path("companion"), path("moved"), false), OVErrC_ok);
+        EXPECT_EQ(readFile(path("moved")), "index\n");
+        EXPECT_FALSE(fileExists(path("companion")));
+
+        writeFile(path("plan.old"), "newer\n");
+        faults.failWrites("backup", ENOSPC);
+        const int full = renameFile(path("plan.old"), path("backup"), true);
+        EXPECT_EQ(takeWarning(full, OVErrC_FileWrite), "Failed write of " + path("backup"));
+        EXPECT_EQ(OVFileIO::lastFailure(), ENOSPC);
+        EXPECT_GT(faults.failedRenames, 0);
+    }
+    EXPECT_EQ(readFile(path("plan.old")), "newer\n");
+    EXPECT_EQ(readFile(path("backup")), "previous\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+        (QStringList { "backup", "moved", "plan.old" })); // no temporary left
+}
+
+// Where the machine has a second file system (memory-backed /dev/shm on
+// Linux), the rename crosses it for real.
+TEST_F(FileUtilsTest, RenameAcrossARealSecondFileSystem)
+{
+    struct stat here = {};
+    struct stat shm = {};
+    if (stat(dir.path().toStdString().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0
+        || here.st_dev == shm.st_dev)
+        GTEST_SKIP() << "no second file system";
+    QTemporaryDir other("/dev/shm/ov-rename-XXXXXX");
+    ASSERT_TRUE(other.isValid());
+    const std::string source = other.path().toStdString() + "/plan.old";
+    writeFile(source, std::string(3 << 20, 'x') + "end\n"); // more than one piece of the copy
+    writeFile(path("plan.bk0"), "older\n");
+    EXPECT_EQ(renameFile(source, path("plan.bk0"), true), OVErrC_ok);
+    EXPECT_EQ(readFile(path("plan.bk0")).size(), (3u << 20) + 4);
+    EXPECT_FALSE(fileExists(source));
+    EXPECT_EQ(renameFile(path("plan.bk0"), source, false), OVErrC_ok);
+    EXPECT_TRUE(fileExists(source));
+}
+
+// A full disk fails the data and keeps the old file; a read-only folder
+// refuses the file before anything is created or truncated.  Each says
+// why, and the same write succeeds once the cause is gone.
+TEST_F(FileUtilsTest, PlayedWriteFailuresSayWhyAndKeepTheOldFile)
+{
+    const std::string file = path("plan.ovp");
+    writeFile(file, "kept\n");
+    struct Case
+    {
+        int error;
+        int code;
+        std::string text;
+    };
+    const Case cases[] = {
+        { ENOSPC, OVErrC_FileWrite, "Failed write of " + file },
+        { EROFS, OVErrC_FileCreate, "Could not create the file " + file },
+        { EACCES, OVErrC_FileCreate, "Could not create the file " + file },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        OvTest::FileFaults faults;
+        faults.failWrites("plan.ovp", c.error);
+        OVFileIO::resetLastFailure();
+        const int replaced = OVFileIO::replaceDurably(file, "new\n", OVSeverityWarning);
+        EXPECT_EQ(takeWarning(replaced, c.code), c.text);
+        EXPECT_EQ(OVFileIO::lastFailure(), c.error);
+        EXPECT_EQ(OVFileIO::isWriteRefusal(c.error), c.code == OVErrC_FileCreate);
+        const int appended = OVFileIO::appendDurably(file, "more\n", true, OVSeverityWarning);
+        EXPECT_EQ(takeWarning(appended, c.code), c.text);
+        EXPECT_EQ(readFile(file), "kept\n");
+        faults.clear();
+        EXPECT_EQ(OVFileIO::appendDurably(file, "more\n", true), OVErrC_ok);
+        EXPECT_EQ(readFile(file), "kept\nmore\n");
+        writeFile(file, "kept\n");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "plan.ovp" });
 }

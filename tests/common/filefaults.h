@@ -1,0 +1,70 @@
+// Failures of the file system played through the file layer's hook: a full disk, a read-only
+// folder, a rename across file systems.
+#pragma once
+
+#include "LibCore/fileutils/ovfileio.h"
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace OvTest {
+
+// Installed while it lives.  A write fault applies to every file whose path
+// contains one of the given parts (a folder, a file name, an extension such
+// as ".bpu"); a rename fault to every rename, or to those whose target
+// contains the part.  Counts what it failed, so that a test can tell a
+// played failure was reached.
+class FileFaults : public Omvari::OVFileIO::DurabilityHook
+{
+public:
+    FileFaults() { Omvari::OVFileIO::setDurabilityHook(this); }
+    ~FileFaults() override { Omvari::OVFileIO::setDurabilityHook(nullptr); }
+    FileFaults(const FileFaults&) = delete;
+    FileFaults& operator=(const FileFaults&) = delete;
+
+    // Creating or writing such a file fails with error (ENOSPC: the data does
+    // not fit; EACCES or EROFS: the file is not created).
+    void failWrites(const std::string& pathPart, int error)
+    {
+        writes.emplace_back(pathPart, error);
+    }
+    // A rename in one step to such a target fails with error (EXDEV by
+    // default: the two names lie on different file systems).
+    void failRenames(const std::string& targetPart = std::string(), int error = EXDEV)
+    {
+        renames.emplace_back(targetPart, error);
+    }
+    // The disk has room again, the folder can be written.
+    void clear()
+    {
+        writes.clear();
+        renames.clear();
+    }
+
+    int writeFault(const std::string& path) override { return played(writes, path, failedWrites); }
+    int renameFault(const std::string&, const std::string& to) override
+    {
+        return played(renames, to, failedRenames);
+    }
+
+    int failedWrites = 0;
+    int failedRenames = 0;
+
+private:
+    using Faults = std::vector<std::pair<std::string, int>>;
+    static int played(const Faults& faults, const std::string& path, int& count)
+    {
+        for (const auto& [part, error] : faults)
+            if (path.find(part) != std::string::npos) {
+                ++count;
+                return error;
+            }
+        return 0;
+    }
+    Faults writes;
+    Faults renames;
+};
+
+} // namespace OvTest
