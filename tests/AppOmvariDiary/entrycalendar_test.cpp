@@ -246,6 +246,45 @@ TEST_F(EntryCalendar, AWeekYearsOnShowsTheWholeWalksOccurrencesAtTheCostOfAWeek)
     }
 }
 
+// A week shown years on that begins in the middle of an occurrence longer than a day shows that
+// occurrence, as the whole walk has it: appointments whose end follows their start at its hours
+// (no rule of its own), begun two years before, the week beginning days after an occurrence's
+// start and before its end.
+TEST_F(EntryCalendar, AWeekYearsOnShowsTheLongOccurrenceItBeginsInTheMiddleOf)
+{
+    const struct
+    {
+        const char* rule;
+        OVDateSlot first;
+        OVDate weekStart;
+    } cases[] = {
+        { "+1 Week", OVDateSlot(utc(2022, 3, 7, 9), utc(2022, 3, 10, 17)), utc(2024, 3, 6) },
+        { "+2 Weeks", OVDateSlot(utc(2022, 3, 7, 9), utc(2022, 3, 10, 9)), utc(2024, 3, 6) },
+        { "+10 Days", OVDateSlot(utc(2022, 3, 1, 9), utc(2022, 3, 6, 9)), utc(2024, 3, 3) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        DiaryEntry* entry = add("Conference", 'A', 3);
+        entry->getSpent()->setDate(c.first);
+        entry->getRepeat()->setRepeating(true);
+        entry->getRepeat()->setStartRepeat(c.rule);
+        entry->getTime()->initCalculated(nullptr, t.plan, std::string());
+        const OVDateSlot shownWeek(c.weekStart, c.weekStart + OVDuration(7, 0, 0));
+        const std::vector<OVDateSlot> items = shown(entry, shownWeek, 3);
+        std::vector<OVDateSlot> walk;
+        ASSERT_EQ(entry->getRepeat()->collectSlots(shownWeek.getEnd(), RepeatAppointments, walk),
+            OVErrC_ok);
+        std::vector<OVDateSlot> expected;
+        for (const OVDateSlot& slot : walk) {
+            if (slot.overlaps(shownWeek))
+                expected.push_back(slot);
+        }
+        EXPECT_EQ(items, expected);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_LT(expected.front().getStart(), shownWeek.getStart());
+    }
+}
+
 TEST_F(EntryCalendar, BusyCalendarHoldsPlannedSlotsAndBlockingAppointments)
 {
     DiaryEntry* task = add("Write", 'T', 3);

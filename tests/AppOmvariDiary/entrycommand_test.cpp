@@ -495,6 +495,39 @@ TEST(EntryCommand, ARecordOfAnyShapeIsReadInOnePass)
     }
 }
 
+// Two pieces that a version knowing only the plain form appended, which may be one run holding
+// ";" or two, are in doubt joined as well as each alone: the line whose text is the two joined is
+// asked about before it runs, not taken as never run.  So after the escaped form written before,
+// after the marked form, and in a record rebuilt while it held that doubt; a line the record
+// cannot name is neither run nor in doubt.
+TEST(EntryCommand, ALineTheRecordHoldsAsTwoJoinedPiecesIsInDoubt)
+{
+    // The first line's text is "echo one;two".
+    const std::string lines = "echo $<y>\necho one\ntwo\nother";
+    const struct
+    {
+        const char* name;
+        std::string record;
+    } records[] = {
+        { "escaped, then two older pieces", "a\\;b;\\echo one;two;" },
+        { "marked, then two older pieces", "\\<;a\\:b;\\>;echo one;two;" },
+        { "rebuilt while it held that doubt", "\\<;z;\\>;\\?;a\\;b;\\echo one;two;" },
+    };
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.name);
+        TestPlan t;
+        DiaryEntry* entry = t.add("T");
+        entry->addVariable(new OVVariable("y", "one;two", true));
+        ASSERT_EQ(entry->getCommand()->setCommandsText(lines), OVErrC_ok);
+        ASSERT_EQ(entry->readFromText(withRecord(*entry, r.record), 0), OVErrC_ok);
+        const EntryCommand& command = *entry->getCommand();
+        ASSERT_EQ(entry->getCommand()->parseCommands(), OVErrC_ok);
+        ASSERT_EQ(command.getCommands().front().getCommand(), "echo one;two");
+        EXPECT_EQ(executedOf(command), (std::vector<bool> { false, false, false, false }));
+        EXPECT_EQ(doubtfulOf(command), (std::vector<bool> { true, true, true, false }));
+    }
+}
+
 // Clear Command forgets one run of a record of runs holding ";", also one that an older version
 // extended: the others still read as run, in the plan as stored and read again, and a run
 // recorded after reads back as itself.

@@ -242,6 +242,55 @@ TEST_F(RepeatTest, AWalkByTheRulesShapesGivesWhatReadingThemAtEveryStepGives)
     }
 }
 
+// The limit stops a walk that passes at once what lies before its range exactly where it stops
+// the walk that reads its rules at every step: each occurrence passed counts as a step, so that
+// with the limit one short of the steps the whole walk takes, at them or one past them, both end
+// alike.  Daily, weekly from another weekday (its steps known after the first) and monthly to the
+// 31st or the month's last, two years before a week.
+TEST_F(RepeatTest, TheLimitStopsAWalkThatPassesAtOnceWhereItStopsOneThatSteps)
+{
+    const struct
+    {
+        const char* start;
+        const char* due;
+        int day; // of the first occurrence in March 2024, 09:00 to 17:00
+    } rules[] = {
+        { "+1 Day", "+1 Day", 18 },
+        { "+1 Week Mon 09:00AM", "+1 Week Mon 05:00PM", 20 },
+        { "1st +1 Month 31st OrLast 09:00AM", "1st +1 Month 31st OrLast 05:00PM", 18 },
+    };
+    const OVDate from = local(2026, 3, 4, 0, 0, 0);
+    const OVDate horizon = local(2026, 3, 11, 0, 0, 0);
+    for (const auto& r : rules) {
+        RepeatRun run;
+        run.startRule = r.start;
+        run.dueRule = r.due;
+        run.keepsHours = true;
+        run.range = OVDateSlot(OVDate::Infinite);
+        RepeatRun reading = run;
+        reading.readsEachStep = true;
+        const OVDateSlot first(local(2024, 3, r.day, 9, 0, 0), local(2024, 3, r.day, 17, 0, 0));
+        // The steps the whole walk takes, the last one to the occurrence that ends it.
+        std::vector<OVDateSlot> whole;
+        const long long before = RepeatRun::walkSteps();
+        ASSERT_TRUE(reading.generate(first, from, horizon, whole));
+        const long long steps = RepeatRun::walkSteps() - before;
+        for (const long long limit : { steps - 1, steps, steps + 1 }) {
+            SCOPED_TRACE(std::string(r.start) + ", limit " + std::to_string(limit) + " of "
+                + std::to_string(steps) + " steps");
+            run.limit = reading.limit = static_cast<int>(limit);
+            std::vector<OVDateSlot> walked;
+            std::vector<OVDateSlot> read;
+            const long long walkedFrom = RepeatRun::walkSteps();
+            const bool walkedWhole = run.generate(first, from, horizon, walked);
+            EXPECT_LT(RepeatRun::walkSteps() - walkedFrom, 40) << "passed at once";
+            EXPECT_EQ(walkedWhole, reading.generate(first, from, horizon, read));
+            EXPECT_EQ(walkedWhole, limit > steps);
+            EXPECT_EQ(walked, read);
+        }
+    }
+}
+
 TEST_F(RepeatTest, BackCountAndNextOccurrence)
 {
     RepeatRun run;

@@ -123,6 +123,9 @@ TEST_F(MoveYears, PostponeByNameAndPostponeDayStayWithinTheYears)
         { 'A', may, may + OVDuration(3600), "+999999999 Years +-999999999 Weeks",
             "+999999999 Years +-999999999 Weeks",
             "Start: +999999999 Years +-999999999 Weeks is no date: " + years, "" },
+        // Its calendar part alone leaves the years, though its elapsed part comes back.
+        { 'A', may, may + OVDuration(3600), "+7972 Years +-8760 Hours", "+7972 Years +-8760 Hours",
+            "Start: +7972 Years +-8760 Hours is no date: " + years, "" },
         { 'A', may, may + OVDuration(3600), "+7971 Years", "+7971 Years", "",
             "9997-05-05 10:00 to 9997-05-05 11:00" },
         { 'A', may, may + OVDuration(3600), "+-2025 Years", "+-2025 Years", "",

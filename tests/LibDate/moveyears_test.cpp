@@ -241,3 +241,48 @@ TEST(SlotMoveYears, OffsetTextsAndReservedValues)
         EXPECT_EQ(movedEnd, reserved);
     }
 }
+
+// The calendar part of a move is judged on its own: one that leaves the years is refused though
+// the elapsed part after it would bring the slot back, at either end of the years and on a fixed
+// offset as on the machine's clock; within them, the elapsed part moves on from where the calendar
+// part put the slot.
+TEST(SlotMoveYears, ACalendarPartPastTheYearsIsRefusedWhateverTheElapsedPartBringsBack)
+{
+    ZoneScope zone(tzBerlin);
+    const struct
+    {
+        const char* text;
+        int startYear; // of a meeting on 5 May, 10:00 to 11:00
+        int zone; // of its dates
+        const char* moved; // the new start; empty: refused
+    } cases[] = {
+        { "+1 Year +-8760 Hours", 9997, OVZoneLocal, "" },
+        { "+1 Year +-8760 Hours", 9997, 0, "" },
+        { "+-1 Year +8760 Hours", 1, OVZoneLocal, "" },
+        { "+-5000 Weeks +840000 Hours", 1, 0, "" },
+        // The calendar part is judged whole, its days after its months.
+        { "+12 Months +-365 Days +-1 Hour", 9997, OVZoneLocal, "9997-05-05 09:00" },
+        { "+1 Year +-1 Hour", 9996, OVZoneLocal, "9997-05-05 09:00" },
+        { "+-1 Year +1 Hour", 2, 0, "0001-05-05 11:00" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.startYear));
+        OVSlotOffset offset;
+        ASSERT_TRUE(OVSlotOffset::read(c.text, offset));
+        const OVDate start(c.startYear, 4, 4, 10, 0, 0, 0, c.zone);
+        const OVDate end(c.startYear, 4, 4, 11, 0, 0, 0, c.zone);
+        const OVDate untouched = OVDate::infinite();
+        OVDate movedStart = untouched;
+        OVDate movedEnd = untouched;
+        std::string why;
+        const bool moved = OVWallClock::moveSlotBy(start, end, offset, movedStart, movedEnd, why);
+        EXPECT_EQ(moved, *c.moved != 0) << movedStart.format("%Y-%m-%d %H:%M");
+        if (moved) {
+            EXPECT_EQ(movedStart.format("%Y-%m-%d %H:%M"), c.moved);
+            continue;
+        }
+        EXPECT_EQ(why, years);
+        EXPECT_EQ(movedStart, untouched);
+        EXPECT_EQ(movedEnd, untouched);
+    }
+}
