@@ -956,7 +956,8 @@ bool RepeatRun::next(
     // The first occurrence after the current one that is still to come: completed late, those
     // passed meanwhile are done with it; on time or early, that is the one after the current one.
     bool found = false;
-    OccurrenceWalk walk(*this, task ? taskWalkStart(current, now) : current);
+    const OVDateSlot first = task ? taskWalkStart(current, now) : current;
+    OccurrenceWalk walk(*this, first);
     bool excludedOn = false; // the walk was last carried over excluded days
     OVDate startBefore; // the start of the occurrence before the one reached
     for (int i = 0; i < RepeatNextStepLimit; ++i) {
@@ -991,8 +992,9 @@ bool RepeatRun::next(
             due = OVDate::infinite();
         // Rules of other paces, or a start stepped from a due on a day the next month lacks ("+1
         // Month 1st" from 31 January is 1 March), may start an occurrence after its due: it
-        // starts where the one before started, and never after its due.
-        if (start.isValid() && due.isValid() && due < start)
+        // starts where the one before started, and never after its due.  Dates the user put in
+        // that order (a start on one clock after a due on another) step as they are.
+        if (start.isValid() && due.isValid() && due < start && !(first.getEnd() < first.getStart()))
             start = startBefore.isValid() && !(due < startBefore) ? startBefore : due;
     }
     if (range.getEnd().isValid() && start >= range.getEnd())

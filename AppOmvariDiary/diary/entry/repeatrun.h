@@ -96,10 +96,11 @@ public:
     // due); excluded, an appointment's end on an excluded day, a task's date that tells it. A
     // task's date it does not have is stepped from its other date, or from now without either;
     // a date without a rule is given infinite, a task without rules keeps both, and a task's
-    // start never comes after the due the walk gives.  False, with start and due infinite,
-    // where none comes (the rules stop moving forward, or every one of RepeatNextStepLimit is
-    // excluded); one past the years a date may hold is given as it is, for the caller to
-    // refuse.  more is false once the start reaches the range end.
+    // start comes after the due the walk gives only where its own dates were in that order
+    // (else it is the start of the occurrence before, or the due).  False, with start and due
+    // infinite, where none comes (the rules stop moving forward, or every one of
+    // RepeatNextStepLimit is excluded); one past the years a date may hold is given as it is, for
+    // the caller to refuse.  more is false once the start reaches the range end.
     bool next(
         const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more) const;
     // Occurrences the walks of this thread (generate, next) have stepped to one by one, which is
