@@ -1,6 +1,6 @@
 // Benchmarks of repeating appointments on a machine in Berlin: a week of the occurrences of 10,000
 // of them as the calendar shows it, begun in that week or years before, and Complete over 1,000
-// selected repeats.
+// selected repeats, appointments or tasks.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
@@ -75,22 +75,28 @@ OVDate yearsBefore(const OVDate& date, int years, int unit)
         OVZoneLocal);
 }
 
-// A plan of count appointments, every repeat'th of them repeating and the rest once, each begun
-// years before the week of its kind.
+// A plan of count appointments (or tasks, their start-after and due the appointment's ends),
+// every repeat'th of them repeating and the rest once, each begun years before the week of its
+// kind.
 struct Plan
 {
-    Plan(int count, int repeat, int years = 0)
+    Plan(int count, int repeat, int years = 0, char type = 'A')
     {
         const std::vector<Kind> all = kinds();
         for (int i = 0; i < count; ++i) {
             DiaryEntry* entry = nullptr;
             if (isError(plan.createEntry(nullptr, std::string(), -1, &entry)) || !entry)
                 std::abort();
-            entry->setEntryType('A');
+            entry->setEntryType(type);
             const Kind& kind = all[static_cast<std::size_t>(i) % all.size()];
-            entry->getSpent()->setDate(
-                OVDateSlot(yearsBefore(kind.first.getStart(), years, kind.unit),
-                    yearsBefore(kind.first.getEnd(), years, kind.unit)));
+            const OVDateSlot first(yearsBefore(kind.first.getStart(), years, kind.unit),
+                yearsBefore(kind.first.getEnd(), years, kind.unit));
+            if (type == 'T') {
+                entry->getTime()->setStartAfter(first.getStart());
+                entry->getTime()->setDue(first.getEnd());
+            } else {
+                entry->getSpent()->setDate(first);
+            }
             if (repeat > 0 && i % repeat == 0) {
                 RepeatRule::Choice choice;
                 choice.unit = kind.unit;
@@ -192,15 +198,19 @@ BENCHMARK(BM_WeekOfRepeatsBegunBefore)->Arg(1)->Arg(2)->Unit(benchmark::kMillise
 
 // Complete over 1,000 selected repeats, each moved to its next occurrence, as the action does for
 // each entry of the selection; every round on a fresh plan, so that each completes the same
-// occurrence.  "vs_ref" compares with the library reference over sixteen instants a repeat;
-// "vs_once" with Complete of 1,000 appointments that do not repeat.
+// occurrence.  Appointments (argument 0) or tasks (1), begun in the week, completed before it,
+// or a year before it (second argument 1), completed a year late.  "vs_ref" compares with the
+// library reference over sixteen instants a repeat; "vs_once" with Complete of 1,000 entries of
+// the same kind that do not repeat.
 void BM_CompleteSelectedRepeats(benchmark::State& state)
 {
     const OVDate now = OVDate::now();
+    const char type = state.range(0) != 0 ? 'T' : 'A';
+    const int years = static_cast<int>(state.range(1));
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Plan plan(completedCount, 1);
+        Plan plan(completedCount, 1, years, type);
         state.ResumeTiming();
         const double start = threadSeconds();
         for (DiaryEntry* entry : plan.entries)
@@ -208,7 +218,7 @@ void BM_CompleteSelectedRepeats(benchmark::State& state)
         seconds += threadSeconds() - start;
     }
     const double each = seconds / static_cast<double>(state.iterations());
-    Plan once(completedCount, 0);
+    Plan once(completedCount, 0, years, type);
     const double onceStart = threadSeconds();
     for (DiaryEntry* entry : once.entries)
         entry->complete(now);
@@ -217,7 +227,12 @@ void BM_CompleteSelectedRepeats(benchmark::State& state)
     state.counters["vs_ref"] = each / libraryReferenceSeconds(completedCount * 16);
     state.counters["vs_once"] = each / onceSeconds;
 }
-BENCHMARK(BM_CompleteSelectedRepeats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompleteSelectedRepeats)
+    ->Args({ 0, 0 })
+    ->Args({ 1, 0 })
+    ->Args({ 0, 1 })
+    ->Args({ 1, 1 })
+    ->Unit(benchmark::kMillisecond);
 
 // The plan the real program is measured with: 5,000 repeating tasks and 5,000 repeating
 // appointments of the kinds above, begun on the Monday of the machine's current week, saved to

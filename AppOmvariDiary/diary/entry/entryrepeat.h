@@ -95,10 +95,10 @@ public:
     // Asks the processor to start loading what takeSlotCache reads here.
     void prefetchSlotCache() const;
     bool isExcluded(const OVDate& date) const;
-    // The occurrence after the entry's own, completed at now (RepeatRun::next): a task's
-    // start-after and due each stepped by its own rule, an appointment's slot moved to its next
-    // occurrence.  Where none comes after now, a user error that says so, and nothing to move
-    // to: the caller changes nothing.
+    // The occurrence after the entry's own, completed at now (RepeatRun::next): the first of its
+    // walk still to come, a task's start-after and due as an appointment's slot.  Where none
+    // comes after now, a user error that says so, and nothing to move to: the caller changes
+    // nothing.
     int nextOccurrence(const OVDate& now, OVDate& start, OVDate& due, bool& more);
     // The same instant on the clock of the repeat's own dates, as a rule placing an occurrence
     // after it must read it: "now" on another machine or under a zone preference would put the

@@ -813,15 +813,6 @@ private:
     std::int64_t m_hours = 0; // the first's end after its start on the clock
 };
 
-// date on the clock of own, as a rule stepping own reads it; date's own where own has none.
-OVDate onClockOf(const OVDate& date, const OVDate& own)
-{
-    OVDate shown = date;
-    if (date.isValid() && own.isValid())
-        shown.setTimeZone(OVWallClock::clockOf(own));
-    return shown;
-}
-
 } // namespace
 
 bool RepeatRun::generate(
@@ -920,63 +911,95 @@ bool RepeatRun::countBack(const OVDate& now, int& count) const
     return false;
 }
 
+namespace {
+
+// A date a task's rule steps from: set, and not the beginning of time.
+bool isDated(const OVDate& date)
+{
+    return date.isValid() && !date.isBeginning();
+}
+
+// The occurrence a task's walk begins with: a date the task does not have is stepped by its rule
+// from the other one, or from now without either, so that both rules step one occurrence.
+OVDateSlot taskWalkStart(const OVDateSlot& current, const OVDate& now)
+{
+    const OVDate& start = current.getStart();
+    const OVDate& due = current.getEnd();
+    const OVDate either = isDated(due) ? due : isDated(start) ? start : now;
+    return OVDateSlot(isDated(start) ? start : either, isDated(due) ? due : either);
+}
+
+} // namespace
+
 bool RepeatRun::next(
     const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more) const
 {
-    bool found = true;
     start = OVDate::infinite();
     due = OVDate::infinite();
     more = true;
-    const OVDate occurrence = current.getStart().isValid() ? current.getStart() : current.getEnd();
-    const bool ahead = occurrence.isValid() && occurrence > now;
-    if (keepsHours) {
-        // The first occurrence after the current one that starts after now: completed late, those
-        // passed meanwhile are done with it.
-        found = false;
-        OccurrenceWalk walk(*this, current);
-        bool excludedOn = false; // the walk was last carried over excluded days
-        for (int i = 0; !found && i < RepeatNextStepLimit && walk.step(); ++i) {
-            const OVDate anchor = walk.start().isValid() ? walk.start() : walk.end();
-            // Past the years of an ordinary date the walk stops: on that occurrence, for the
-            // caller to refuse, unless excluded days carried it there and none is left.
-            if (anchor.getYear() > OVDate::lastYear) {
-                found = !excludedOn;
-                break;
-            }
-            found = anchor > now && !isExcluded(walk.end());
-            if (found)
-                break;
-            excludedOn = anchor > now;
-            if (!(anchor > now))
-                walk.passTowards(now, false);
-            else if (const OVDateSlot* run = exclusionOf(walk.end()))
-                walk.passTowards(run->getEnd(), true);
+    const bool task = !keepsHours;
+    // A task whose rules name no date keeps its dates.
+    if (task && startRule.empty() && dueRule.empty())
+        return true;
+    // The date that tells whether an occurrence is still to come: an appointment's start, a task's
+    // due where its rule moves it, else its start.  Whether an occurrence is excluded is told by
+    // an appointment's end, as its calendar tells it, and by that same date of a task.
+    const bool byEnd = task && !dueRule.empty();
+    const auto comesAt = [&](const OccurrenceWalk& walk) -> const OVDate& {
+        if (byEnd || (!task && !walk.start().isValid()))
+            return walk.end();
+        return walk.start();
+    };
+    const auto excludedAt = [&](const OccurrenceWalk& walk) -> const OVDate& {
+        return task ? comesAt(walk) : walk.end();
+    };
+    // The first occurrence after the current one that is still to come: completed late, those
+    // passed meanwhile are done with it; on time or early, that is the one after the current one.
+    bool found = false;
+    const OVDateSlot first = task ? taskWalkStart(current, now) : current;
+    OccurrenceWalk walk(*this, first);
+    bool excludedOn = false; // the walk was last carried over excluded days
+    OVDate startBefore; // the start of the occurrence before the one reached
+    for (int i = 0; i < RepeatNextStepLimit; ++i) {
+        startBefore = walk.start();
+        if (!walk.step())
+            break;
+        const OVDate anchor = comesAt(walk);
+        // Past the years of an ordinary date the walk stops: on that occurrence, for the caller
+        // to refuse, unless excluded days carried it there and none is left.
+        if (anchor.getYear() > OVDate::lastYear) {
+            found = !excludedOn;
+            break;
         }
-        if (found) {
-            start = walk.start();
-            due = walk.end();
-        }
-    } else {
-        auto step = [&](const std::string& text, const OVDate& own, OVDate& value) {
-            if (text.empty())
-                return;
-            const std::shared_ptr<const WalkRule> rule = walkRuleOf(text);
-            const OVDate from = ahead ? (own.isValid() ? own : occurrence) : onClockOf(now, own);
-            RuleChain chain(*this, *rule, from, ahead);
-            for (int i = 0; i < RepeatSkipLimit; ++i) {
-                chain.step();
-                value = chain.placed();
-                if (!isExcluded(value))
-                    break;
-                chain.settle(value);
-            }
-        };
-        step(startRule, current.getStart(), start);
-        step(dueRule, current.getEnd(), due);
+        found = anchor > now && !isExcluded(excludedAt(walk));
+        if (found)
+            break;
+        excludedOn = anchor > now;
+        if (!(anchor > now))
+            walk.passTowards(now, byEnd);
+        else if (const OVDateSlot* run = exclusionOf(excludedAt(walk)))
+            walk.passTowards(run->getEnd(), true);
+    }
+    if (!found)
+        return false;
+    start = walk.start();
+    due = walk.end();
+    if (task) {
+        // A date without a rule stays as the task has it.
+        if (startRule.empty())
+            start = OVDate::infinite();
+        if (dueRule.empty())
+            due = OVDate::infinite();
+        // Rules of other paces, or a start stepped from a due on a day the next month lacks ("+1
+        // Month 1st" from 31 January is 1 March), may start an occurrence after its due: it
+        // starts where the one before started, and never after its due.  Dates the user put in
+        // that order (a start on one clock after a due on another) step as they are.
+        if (start.isValid() && due.isValid() && due < start && !(first.getEnd() < first.getStart()))
+            start = startBefore.isValid() && !(due < startBefore) ? startBefore : due;
     }
     if (range.getEnd().isValid() && start >= range.getEnd())
         more = false;
-    return found;
+    return true;
 }
 
 namespace {

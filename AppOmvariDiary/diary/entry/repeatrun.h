@@ -15,9 +15,7 @@ class OVWorkDayList;
 // "+1 minute" would otherwise give hundreds of thousands of them at every
 // recalculation; countBack stops after as many steps.
 constexpr int RepeatOccurrenceLimit = 100000;
-// Rule applications nextOccurrence makes to step over excluded days.
-constexpr int RepeatSkipLimit = 1000;
-// Steps the walk to an appointment's next occurrence takes at most.  Rules whose steps their
+// Steps the walk to a repeat's next occurrence takes at most.  Rules whose steps their
 // words tell (a step of minutes to weeks, at most with a day of the week and a time of day, or of
 // months to a day of the month) pass the occurrences before now, and a run of excluded days, at
 // once, so that however late a repeat is completed its next occurrence is found; the limit
@@ -39,8 +37,8 @@ public:
     const std::vector<OVDateSlot>* exclusions = nullptr; // none when null
     int limit = RepeatOccurrenceLimit; // most occurrences generate() yields
     // The occurrences are an appointment's slots: an end without a rule keeps the first
-    // occurrence's hours on the clock from the other, and Complete moves to the next occurrence
-    // as generate() gives it.
+    // occurrence's hours on the clock from the other.  Without, they are a task's start-after
+    // and due.
     bool keepsHours = false;
     // Every step reads the rules, none is taken by a rule's shape and none is passed at once:
     // the walk those must give, for checking them.
@@ -91,16 +89,18 @@ public:
     // due rule, the starts the end follows); false when the limit stopped the
     // count.
     bool countBack(const OVDate& now, int& count) const;
-    // The occurrence after current, completed at now.  Each date is stepped
-    // by its own rule: from its own date where current starts (else is due)
-    // after now, else from now on that date's own clock; a date excluded is
-    // stepped again (at most RepeatSkipLimit times).  With keepsHours the
-    // occurrence is the first that generate() gives after current that starts
-    // after now and does not end on an excluded day; false, with start and due
-    // infinite, where none comes (the rules stop moving forward, or every one
-    // of RepeatNextStepLimit is excluded); one past the years a date may hold
-    // is given as it is, for the caller to refuse.  more is false once the
-    // start reaches the range end.
+    // The occurrence after current, completed at now: the first that the walk generate() takes
+    // from current gives after it that is still to come and not excluded, however late current
+    // was completed; completed on time or early, the one after current.  Still to come is an
+    // appointment's start after now, a task's due after now (its start where no rule moves the
+    // due); excluded, an appointment's end on an excluded day, a task's date that tells it. A
+    // task's date it does not have is stepped from its other date, or from now without either;
+    // a date without a rule is given infinite, a task without rules keeps both, and a task's
+    // start comes after the due the walk gives only where its own dates were in that order
+    // (else it is the start of the occurrence before, or the due).  False, with start and due
+    // infinite, where none comes (the rules stop moving forward, or every one of
+    // RepeatNextStepLimit is excluded); one past the years a date may hold is given as it is, for
+    // the caller to refuse.  more is false once the start reaches the range end.
     bool next(
         const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more) const;
     // Occurrences the walks of this thread (generate, next) have stepped to one by one, which is
