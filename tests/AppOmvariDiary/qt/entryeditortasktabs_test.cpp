@@ -389,7 +389,7 @@ TEST_F(EntryEditorTabs, SessionsComeBackAsTheOkStoredThem)
     });
     ASSERT_TRUE(shown);
     const std::vector<std::string> stored = sessions();
-    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored.size(), 2u);
     EXPECT_EQ(plan.getUndoText(), "Edit Entry");
 
     ASSERT_EQ(plan.undo(), OVErrC_ok);
