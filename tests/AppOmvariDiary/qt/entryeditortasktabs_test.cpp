@@ -402,6 +402,51 @@ TEST_F(EntryEditorTabs, SessionsComeBackAsTheOkStoredThem)
     EXPECT_EQ(sessions(), stored);
 }
 
+// A planned slot moved with the pencil over another is merged with it, as the plan read back
+// merges it: Undo and Redo give back the one slot the Ok stored.
+TEST_F(EntryEditorTabs, APlannedSlotMovedOverAnotherIsStoredMerged)
+{
+    const auto typed = [](int hour) { return OVDate(2024, 1, 4, hour, 0, 0, 0, OVZoneLocal); };
+    const int task = add('T', "Write report");
+    entry(task).getTime()->setDuration(OVDuration(0, 5, 0));
+    OVDateSet& seeded = entry(task).getPlan()->editPlanned();
+    seeded.addSlot(OVDateSlot(typed(9), typed(11)), 0);
+    seeded.addSlot(OVDateSlot(typed(13), typed(14)), 0);
+    settle();
+    const auto planned = [&]() {
+        std::vector<std::string> out;
+        const OVDateSet& set = entry(task).getPlan()->getPlanned();
+        for (int i = 0; i < set.size(); ++i)
+            out.push_back(set.getEntry(i)->slot().format(""));
+        return out;
+    };
+    const std::vector<std::string> before = planned();
+    ASSERT_EQ(before.size(), 2u);
+
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        OvTest::answerModal([](QWidget* widget) {
+            auto* dialog = qobject_cast<OVSlotEditQt*>(widget);
+            ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+            typeKeys(dialog->startField(), "2024-02-05 10:00");
+            typeKeys(dialog->durationField(), "2:00");
+            dialog->ok_pressed();
+        });
+        select(editor.form().planList, { 1 });
+        editor.on_editPlanButton_pressed();
+        EXPECT_EQ(rows(editor.form().planList),
+            (Rows { { typed(9).format("%C"), typed(12).format("%C"), "03:00:00" },
+                { "", "Total", "03:00:00" } }));
+        editor.ok_pressed();
+    });
+    ASSERT_TRUE(shown);
+    const std::vector<std::string> stored = planned();
+    EXPECT_EQ(stored.size(), 1u);
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_EQ(planned(), before);
+    ASSERT_EQ(plan.redo(), OVErrC_ok);
+    EXPECT_EQ(planned(), stored);
+}
+
 // Exclusions are picked with the date picker; whatever the date format of
 // the locale, the text they give leaves out exactly the picked days.
 TEST_F(EntryEditorTabs, ExclusionsLeaveOutThePickedDaysInEveryDateFormat)
