@@ -845,7 +845,10 @@ TEST_F(MainCommandsTest, ASubmitAfterAnUndoLeavesNoRedo)
     EXPECT_FALSE(ui.actionRedo->isEnabled());
     EXPECT_EQ(ui.actionUndo->text().toStdString(), undoText);
     EXPECT_TRUE(ui.actionUndo->isEnabled());
+    ui.menuEdit->popup(window->mapToGlobal(QPoint(40, 40)));
     QCoreApplication::processEvents();
+    OvTest::saveScreenshot(ui.menuEdit, "editmenu-after-submit");
+    ui.menuEdit->close();
     // Redo, asked for all the same, brings nothing back.
     ui.actionRedo->trigger();
     QCoreApplication::processEvents();

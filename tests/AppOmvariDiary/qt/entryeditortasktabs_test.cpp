@@ -385,6 +385,8 @@ TEST_F(EntryEditorTabs, SessionsComeBackAsTheOkStoredThem)
         EXPECT_EQ(rows(list),
             (Rows { row(8, 12, "04:00:00"), row(15, 16, "01:00:00"),
                 { "", "Total", "05:00:00", "" } }));
+        editor.form().tabWidget->setCurrentWidget(editor.form().spentTab);
+        OvTest::saveScreenshot(&editor, "spent-merged-by-pencil");
         editor.ok_pressed();
     });
     ASSERT_TRUE(shown);
