@@ -781,8 +781,7 @@ int DiaryEntryQt::editPlannedSlot(int index)
     if (!plan || index < 0 || index >= plan->getPlanned().size())
         return OVErrC_ok;
     OVDateSet& planned = plan->editPlanned();
-    OVDateSlot* slot = &planned.getEntry(index)->slot();
-    OV_CHECK(OVSlotEditQt::editSlot(&slot, this, slot->getDuration()));
+    OV_CHECK(editRow(planned, index, planned.getEntry(index)->slot().getDuration()));
     return OVErrC_ok;
 }
 
@@ -798,8 +797,22 @@ int DiaryEntryQt::editSession(int index)
             "You cannot delete that session because it belongs to another user.", this);
         return OVErrC_ok;
     }
-    OVDateSlot* slot = &spent->editSession().getEntry(index)->slot();
-    OV_CHECK(OVSlotEditQt::editSlot(&slot, this, OVDuration()));
+    OV_CHECK(editRow(spent->editSession(), index, OVDuration()));
+    return OVErrC_ok;
+}
+
+// A changed row takes its place as an added one does: sorted in, and merged
+// with the rows of its owner that it now overlaps or touches, so that the set
+// holds its stored form.  Reading a set back sorts and merges it, and Undo,
+// Redo and the next open read it back: any other form would come back changed,
+// and would count overlapping time twice until then.
+int DiaryEntryQt::editRow(OVDateSet& set, int index, const OVDuration& duration)
+{
+    OVDateSlot* slot = &set.getEntry(index)->slot();
+    const OVDateSlot before = *slot;
+    OV_CHECK(OVSlotEditQt::editSlot(&slot, this, duration));
+    if (!(*slot == before))
+        set.tidy(true);
     return OVErrC_ok;
 }
 

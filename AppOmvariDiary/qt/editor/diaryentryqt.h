@@ -15,7 +15,9 @@ namespace Omvari {
 
 class Diary;
 class OVDate;
+class OVDateSet;
 class OVDateSlot;
+class OVDuration;
 class DiaryEntry;
 class DiaryQtData;
 class OVFormItemQt;
@@ -137,6 +139,8 @@ private:
     // empty when the pick names no day.
     static std::string exclusionDate(const OVDate& date);
     int removeRedundantVariables();
+    // The session dialog on the row at index, which must be in the set.
+    int editRow(OVDateSet& set, int index, const OVDuration& duration);
     // Runs a tab slot's step by the slot rule; m_modified only on success.
     void changeStep(const std::function<int()>& step);
 

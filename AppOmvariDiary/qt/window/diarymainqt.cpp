@@ -142,6 +142,8 @@ DiaryMainQt::DiaryMainQt(Diary* diary, DiaryFunctions* functions, bool project, 
     m_timesheet->setDiary(diary, m_qtData.get());
     ui->setupUi(this);
     initWindow();
+    if (diary)
+        diary->setHistoryWatch([this] { followHistory(); });
 }
 
 // The members go in reverse order of declaration: the private record first,
@@ -151,6 +153,8 @@ DiaryMainQt::DiaryMainQt(Diary* diary, DiaryFunctions* functions, bool project, 
 // whose members are already gone: the bar's signals stop reaching it first.
 DiaryMainQt::~DiaryMainQt()
 {
+    if (m_diary)
+        m_diary->setHistoryWatch(nullptr);
     disconnect(ui->mainTab, nullptr, this, nullptr);
 }
 

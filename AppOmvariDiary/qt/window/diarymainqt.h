@@ -101,6 +101,8 @@ public:
     void refreshActions();
     // Undo and Redo say which step they take.
     void nameUndoSteps();
+    // Undo and Redo as the plan's history stands, whatever recorded the step.
+    void followHistory();
     // Which buttons the bars show on the current tab.
     bool isActionShown(QAction* action) override;
     void buildContextMenu(QMenu& menu);

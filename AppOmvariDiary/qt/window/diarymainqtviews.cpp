@@ -536,6 +536,21 @@ void DiaryMainQt::nameUndoSteps()
     name(ui->actionRedo, QStringLiteral("Redo"), canRedo(), redoText());
 }
 
+// A step recorded away from the window's commands (hours submitted from the
+// timesheet, an import) ends what Redo can give back as any other step does;
+// the menu and the bars must not offer a Redo that brings nothing back until
+// the next refresh.
+void DiaryMainQt::followHistory()
+{
+    DiaryActionParam param;
+    makeParam(param, false);
+    for (QAction* action : { ui->actionUndo, ui->actionRedo })
+        m_qtActions->refreshAction(action, -1, &param, false, std::string());
+    nameUndoSteps();
+    for (OVButtonBoxQt* bar : { ui->mButtonBox, ui->buttonBox, ui->activeBox })
+        bar->updateButtons();
+}
+
 void DiaryMainQt::do_update_toolbar()
 {
     refreshActions();

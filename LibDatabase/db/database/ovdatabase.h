@@ -281,6 +281,10 @@ public:
     bool canRedo() const;
     std::string getUndoText() const;
     std::string getRedoText() const;
+    // Called on the plan's own thread after a step is recorded, taken back or
+    // given back: what Undo and Redo offer may have changed.  A copy of the
+    // plan (the worker's) does not take it over; an empty function ends it.
+    void setHistoryWatch(std::function<void()> watch);
 
     // --- Open, load, merge and import (ovdatabase_open.cpp) ---------------------------------
     // Opens the plan file at path as options ask; an empty path makes a
@@ -574,6 +578,7 @@ private:
     // ovdatabase_external.cpp).
     int applyIndexState(bool redone);
     void takeBackIndexMark(bool redone);
+    void historyChanged() const;
     // Takes back the uncommitted addition of the object being cancelled.
     int discardCreation();
     int openExistingFile(const std::string& expectedType, const OVDBOpenOptions& options);

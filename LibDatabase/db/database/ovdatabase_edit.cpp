@@ -282,6 +282,7 @@ int OVDatabase::applyIndexState(bool redone)
         return OV_TRACE();
     }
     markModified();
+    historyChanged();
     OV_CHECK(pushExternals(true));
     return OVErrC_ok;
 }
@@ -297,6 +298,20 @@ void OVDatabase::takeBackIndexMark(bool redone)
     } catch (const OVErrDetails&) {
         // The reload's failure is the one reported.
     }
+}
+
+void OVDatabase::setHistoryWatch(std::function<void()> watch)
+{
+    impl->m_historyWatch = std::move(watch);
+}
+
+// Every step recorded ends the Redo list (the index discards the undone
+// steps), also one taken in place that Undo passes by: whoever shows what
+// Redo offers must hear of it, or it offers a step that cannot come back.
+void OVDatabase::historyChanged() const
+{
+    if (impl->m_historyWatch)
+        impl->m_historyWatch();
 }
 
 bool OVDatabase::canUndo() const

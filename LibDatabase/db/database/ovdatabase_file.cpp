@@ -495,6 +495,7 @@ int OVDatabase::commitFieldsInPlace(const OVDBObject& object, const std::vector<
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
+    historyChanged();
     return OVErrC_ok;
 }
 

@@ -139,6 +139,7 @@ struct OVDatabase::Impl
     // Set while undo or redo reads the plan again: the start-up steps then
     // record no undo step of their own, which would discard the redo list.
     bool m_reloading = false;
+    std::function<void()> m_historyWatch; // told of every step recorded, undone or redone
     // What the open under way set aside of the files an earlier session
     // left, in words; said to the user once, when the open is done.
     std::vector<std::string> m_setAside;

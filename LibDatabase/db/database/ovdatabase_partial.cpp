@@ -37,6 +37,8 @@ int OVDatabase::savePartialStep(const std::string& caption, bool opensStep)
     // The plan opens again with these changes replayed: the user's own
     // changes to the values that run stay trusted.
     recordScriptTrust(true);
+    if (opensStep)
+        historyChanged();
     return OVErrC_ok;
 }
 

@@ -46,6 +46,7 @@
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibDate/date/ovwallclock.h"
+#include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/help/ovpageintroqt.h"
@@ -789,6 +790,70 @@ TEST_F(MainCommandsTest, ClosingTheTimesheetTabAsksAboutUnsubmittedHours)
         EXPECT_FALSE(sheet->timesheet().isChanged());
         EXPECT_EQ(sheet->timesheet().getRow(row)->getUpdated(0), OVDuration(hours * 3600));
     }
+}
+
+// Hours submitted from the timesheet are recorded without a step that Undo takes back; after
+// them a step taken back before cannot come back, and the Edit menu offers no Redo of it.
+TEST_F(MainCommandsTest, ASubmitAfterAnUndoLeavesNoRedo)
+{
+    struct SheetHooks : ProductHooks
+    {
+        int saveTimesheet(Timesheet* sheet, Diary& diary) override { return sheet->save(diary); }
+    } sheetHooks;
+    auto* window
+        = OvMainTest::openPlanWindow<RecordingWindow>(dir, files, params, &sheetHooks, plan);
+    window->show();
+    OvTest::settleLayouts();
+    const Ui_DiaryMainQt& ui = window->form();
+    const int user = window->getQtData()->getUser();
+    DiaryEntry* task = addEntry(nullptr, "Worked");
+    const int id = task->getId();
+    ASSERT_EQ(task->getSpent()->addSpent(OVDate::now(), OVDuration(3600), user), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Spent"), OVErrC_ok);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    select(window, { { id, -1 } });
+    ui.actionComplete->trigger();
+    QCoreApplication::processEvents();
+    ui.actionUndo->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui.actionRedo->text().toStdString(), "Redo Complete Task");
+    const std::string undoText = ui.actionUndo->text().toStdString();
+
+    ui.actionTimesheet->trigger();
+    TimesheetQt* sheet = window->timesheet();
+    ASSERT_EQ(ui.mainTab->currentWidget(), sheet);
+    int row = 0;
+    while (row < sheet->timesheet().getRowCount() && sheet->timesheet().getRow(row)->getId() != id)
+        ++row;
+    ASSERT_LT(row, sheet->timesheet().getRowCount());
+    QTableWidget* grid = sheet->table();
+    grid->setCurrentCell(row, 0);
+    grid->item(row, 0)->setText("3");
+    grid->setCurrentCell(row, 1);
+    boxes.boxes.clear();
+    boxes.pressCaption = "Ok";
+    sheet->submit_pressed();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Submit Timesheet");
+    ASSERT_FALSE(sheet->timesheet().isChanged());
+    const OVDuration recorded = plan->getEntry(id)->getSpent()->getSession().getTotalDuration();
+    EXPECT_EQ(sheet->timesheet().getRow(row)->getUpdated(0), OVDuration(3 * 3600));
+
+    // As the window stands when the submit is done, before any later refresh.
+    EXPECT_FALSE(plan->canRedo());
+    EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo");
+    EXPECT_FALSE(ui.actionRedo->isEnabled());
+    EXPECT_EQ(ui.actionUndo->text().toStdString(), undoText);
+    EXPECT_TRUE(ui.actionUndo->isEnabled());
+    ui.menuEdit->popup(window->mapToGlobal(QPoint(40, 40)));
+    QCoreApplication::processEvents();
+    OvTest::saveScreenshot(ui.menuEdit, "editmenu-after-submit");
+    ui.menuEdit->close();
+    // Redo, asked for all the same, brings nothing back.
+    ui.actionRedo->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(plan->getEntry(id)->isComplete());
+    EXPECT_EQ(plan->getEntry(id)->getSpent()->getSession().getTotalDuration(), recorded);
 }
 
 TEST_F(MainCommandsTest, TreeCommandsTakeWholeEntriesAndLinkFollowsTheNextChoice)

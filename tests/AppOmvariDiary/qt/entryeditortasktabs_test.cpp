@@ -335,6 +335,120 @@ TEST_F(EntryEditorTabs, PlannedTimeGoesWithTheEditorsStep)
     EXPECT_EQ(plan.getUndoText(), "Edit Entry");
 }
 
+// Sessions made with + and changed with the pencil, overlapping and touching others and moved
+// before them, are kept in one form as the editor goes: sorted and merged, each minute counted
+// once.  What the Ok stores comes back row by row after Undo and Redo and after a save and an
+// open.
+TEST_F(EntryEditorTabs, SessionsComeBackAsTheOkStoredThem)
+{
+    const int task = add('T', "Write report");
+    settle();
+    const std::string file = plan.getCompleteFile();
+    const auto typeSession = [](const char* start, const char* duration) {
+        OvTest::answerModal([start, duration](QWidget* widget) {
+            auto* dialog = qobject_cast<OVSlotEditQt*>(widget);
+            ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+            typeKeys(dialog->startField(), start);
+            typeKeys(dialog->durationField(), duration);
+            dialog->ok_pressed();
+        });
+    };
+    // A row of the list, its hours on 5 February 2024 as typed.
+    const auto row = [](int from, int to, const char* length) {
+        const auto typed = [](int hour) { return OVDate(2024, 1, 4, hour, 0, 0, 0, OVZoneLocal); };
+        return std::vector<std::string> { typed(from).format("%C"), typed(to).format("%C"), length,
+            "Anna Müller" };
+    };
+    const auto sessions = [&]() {
+        std::vector<std::string> out;
+        const OVDateSet& set = entry(task).getSpent()->getSession();
+        for (int i = 0; i < set.size(); ++i)
+            out.push_back(set.getEntry(i)->slot().format("") + " by "
+                + std::to_string(set.getEntry(i)->getId()));
+        return out;
+    };
+
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        QTreeWidget* list = editor.form().spentList;
+        for (const char* start :
+            { "2024-02-05 09:00", "2024-02-05 13:00", "2024-02-05 15:00", "2024-02-05 17:00" }) {
+            typeSession(start, start == std::string("2024-02-05 09:00") ? "2:00" : "1:00");
+            editor.on_addSpentButton_pressed();
+        }
+        // Over the first row, then just before it, out of order.
+        typeSession("2024-02-05 10:00", "2:00");
+        select(list, { 1 });
+        editor.on_editSpentButton_pressed();
+        typeSession("2024-02-05 08:00", "1:00");
+        select(list, { 2 });
+        editor.on_editSpentButton_pressed();
+        EXPECT_EQ(rows(list),
+            (Rows { row(8, 12, "04:00:00"), row(15, 16, "01:00:00"),
+                { "", "Total", "05:00:00", "" } }));
+        editor.form().tabWidget->setCurrentWidget(editor.form().spentTab);
+        OvTest::saveScreenshot(&editor, "spent-merged-by-pencil");
+        editor.ok_pressed();
+    });
+    ASSERT_TRUE(shown);
+    const std::vector<std::string> stored = sessions();
+    EXPECT_EQ(stored.size(), 2u);
+    EXPECT_EQ(plan.getUndoText(), "Edit Entry");
+
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_TRUE(sessions().empty());
+    ASSERT_EQ(plan.redo(), OVErrC_ok);
+    EXPECT_EQ(sessions(), stored);
+    ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+    ASSERT_EQ(plan.close(), OVErrC_ok);
+    ASSERT_EQ(plan.openWritable(file, false, "", true, false, false, "", true), OVErrC_ok);
+    EXPECT_EQ(sessions(), stored);
+}
+
+// A planned slot moved with the pencil over another is merged with it, as the plan read back
+// merges it: Undo and Redo give back the one slot the Ok stored.
+TEST_F(EntryEditorTabs, APlannedSlotMovedOverAnotherIsStoredMerged)
+{
+    const auto typed = [](int hour) { return OVDate(2024, 1, 4, hour, 0, 0, 0, OVZoneLocal); };
+    const int task = add('T', "Write report");
+    entry(task).getTime()->setDuration(OVDuration(0, 5, 0));
+    OVDateSet& seeded = entry(task).getPlan()->editPlanned();
+    seeded.addSlot(OVDateSlot(typed(9), typed(11)), 0);
+    seeded.addSlot(OVDateSlot(typed(13), typed(14)), 0);
+    settle();
+    const auto planned = [&]() {
+        std::vector<std::string> out;
+        const OVDateSet& set = entry(task).getPlan()->getPlanned();
+        for (int i = 0; i < set.size(); ++i)
+            out.push_back(set.getEntry(i)->slot().format(""));
+        return out;
+    };
+    const std::vector<std::string> before = planned();
+    ASSERT_EQ(before.size(), 2u);
+
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        OvTest::answerModal([](QWidget* widget) {
+            auto* dialog = qobject_cast<OVSlotEditQt*>(widget);
+            ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+            typeKeys(dialog->startField(), "2024-02-05 10:00");
+            typeKeys(dialog->durationField(), "2:00");
+            dialog->ok_pressed();
+        });
+        select(editor.form().planList, { 1 });
+        editor.on_editPlanButton_pressed();
+        EXPECT_EQ(rows(editor.form().planList),
+            (Rows { { typed(9).format("%C"), typed(12).format("%C"), "03:00:00" },
+                { "", "Total", "03:00:00" } }));
+        editor.ok_pressed();
+    });
+    ASSERT_TRUE(shown);
+    const std::vector<std::string> stored = planned();
+    EXPECT_EQ(stored.size(), 1u);
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_EQ(planned(), before);
+    ASSERT_EQ(plan.redo(), OVErrC_ok);
+    EXPECT_EQ(planned(), stored);
+}
+
 // Exclusions are picked with the date picker; whatever the date format of
 // the locale, the text they give leaves out exactly the picked days.
 TEST_F(EntryEditorTabs, ExclusionsLeaveOutThePickedDaysInEveryDateFormat)
