@@ -1,10 +1,12 @@
 // The edit cycle of a plan: begin, end and cancel, captioned commits, undo and redo.
 #include "dbplanfixture.h"
 
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibDatabase/db/database/ovdatabase_p.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
+#include "tests/common/filefaults.h"
 
 #include <functional>
 #include <sstream>
@@ -509,6 +511,68 @@ TEST_F(DBEdit, UndoAndRedoWithNothingToDoChangeNothing)
     EXPECT_EQ(m_db.undo(), OVErrC_ok);
     EXPECT_EQ(m_db.redo(), OVErrC_ok);
     EXPECT_EQ(m_db.getLastChangeCount(), before);
+}
+
+// A disk that fills stops the step's write, to the partial-change file or to
+// the index: the edit stays open with its entry locked, and the same Ok once
+// there is room writes it as one step, which a reopen replays and Undo takes
+// back.  A Cancel after such a failure gives back the entry as it was.
+TEST_F(DBEdit, AnEditWhoseStepCannotBeWrittenStaysOpenForItsRetry)
+{
+    ASSERT_EQ(renameUser(m_db, m_ann, "Bea", "First"), OVErrC_ok);
+    const std::string partial = OVDatabase::makePartialPath(m_file);
+    const std::string index = OVDatabase::makePartPath(m_file, true) + ".ovdbindex";
+    const std::pair<std::string, std::string> stopped[]
+        = { { ".bpu", partial }, { ".ovdbindex", index } };
+    for (const auto& [part, file] : stopped) {
+        SCOPED_TRACE(part);
+        const std::string partialBefore = readFile(partial);
+        const int steps = m_db.getDBIndex().getTransactionCount();
+        ASSERT_EQ(m_db.beginEdit(m_ann, false, -1), OVErrC_ok);
+        static_cast<OVDBUser*>(m_db.getObject(m_ann))->setName("Cid" + part);
+        m_db.getObject(m_ann)->markModified();
+        int status = OVErrC_ok;
+        Raised full;
+        {
+            OvTest::FileFaults faults;
+            faults.failWrites(part, ENOSPC);
+            OVFileIO::resetLastFailure();
+            full = catchRaised([&] { status = m_db.endEdit(m_ann, "Rename"); });
+            EXPECT_GT(faults.failedWrites, 0);
+        }
+        EXPECT_EQ(full.details, "Failed write of " + file);
+        EXPECT_EQ(severityOf(status), OVSeverityUser);
+        EXPECT_EQ(OVFileIO::lastFailure(), ENOSPC);
+        EXPECT_TRUE(m_db.getObject(m_ann)->isLocked());
+        EXPECT_EQ(readFile(partial), partialBefore);
+        EXPECT_EQ(m_db.getDBIndex().getTransactionCount(), steps);
+
+        ASSERT_EQ(m_db.endEdit(m_ann, "Rename"), OVErrC_ok);
+        EXPECT_FALSE(m_db.getObject(m_ann)->isLocked());
+        EXPECT_EQ(m_db.getDBIndex().getTransactionCount(), steps + 1);
+    }
+    ASSERT_EQ(m_db.beginEdit(m_ann, false, -1), OVErrC_ok);
+    static_cast<OVDBUser*>(m_db.getObject(m_ann))->setName("Dan");
+    m_db.getObject(m_ann)->markModified();
+    {
+        OvTest::FileFaults faults;
+        faults.failWrites(".bpu", ENOSPC);
+        EXPECT_NE(catchRaised([&] { m_db.endEdit(m_ann, "Rename"); }).code, -1);
+    }
+    ASSERT_EQ(m_db.cancelEdit(m_ann), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Cid.ovdbindex" } }));
+    m_db.close();
+
+    OVDatabase again("OmvariProject");
+    ASSERT_EQ(openPlan(again, m_file), OVErrC_ok);
+    EXPECT_EQ(namesOf(again), (Names { { m_ann, "Cid.ovdbindex" } }));
+    for (const char* before : { "Cid.bpu", "Bea", "Ann" }) {
+        EXPECT_EQ(again.getUndoText(), before == std::string("Ann") ? "First" : "Rename");
+        ASSERT_EQ(again.undo(), OVErrC_ok);
+        EXPECT_EQ(namesOf(again), (Names { { m_ann, before } }));
+    }
+    EXPECT_FALSE(again.canUndo());
+    again.close();
 }
 
 } // namespace

@@ -6,15 +6,19 @@
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDatabase/db/storage/ovlockfile.h"
+#include "tests/common/filefaults.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace OvDbTest {
 namespace {
@@ -313,6 +317,126 @@ TEST_F(DBSave, ASaveThroughALinkChangesThePlanAndKeepsTheLink)
     ASSERT_EQ(openPlan(again, plan), OVErrC_ok);
     EXPECT_EQ(namesOf(again).size(), 2u);
     again.close();
+}
+
+// Where the cache folder lies on another file system than the plan, no
+// rename reaches it in one step: the previous version still becomes the
+// backup at every save that rotates, and Save As to another file system
+// takes the plan and its companions along.
+TEST_F(DBSave, BackupsAndCompanionsCrossFileSystems)
+{
+    OVDatabase db("OmvariProject");
+    const std::string plan = openedPlan(db);
+    const std::string first = readFile(plan);
+    OvTest::FileFaults faults;
+    faults.failRenames(directoryPart(backup(plan, 0)));
+    addUser(db, "Bea", "Add Bea");
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    const std::string second = readFile(plan);
+    advance(7201);
+    addUser(db, "Cid", "Add Cid");
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    EXPECT_GT(faults.failedRenames, 0);
+    EXPECT_EQ(readFile(backup(plan, 0)), second);
+    EXPECT_EQ(readFile(backup(plan, 1)), first);
+    EXPECT_FALSE(fileExists(plan + ".old"));
+
+    faults.failRenames();
+    addUser(db, "Dan", "Add Dan");
+    const std::string moved = path("stick/moved.ovp");
+    ASSERT_EQ(db.saveAs(moved, false), OVErrC_ok);
+    EXPECT_EQ(db.getCompleteFile(), moved);
+    EXPECT_TRUE(fileExists(OVDatabase::makePartialPath(moved)));
+    EXPECT_FALSE(fileExists(OVDatabase::makePartialPath(plan)));
+    addUser(db, "Eve", "Add Eve");
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    faults.clear();
+    db.close();
+
+    OVDatabase again("OmvariProject");
+    ASSERT_EQ(openPlan(again, moved), OVErrC_ok);
+    EXPECT_EQ(namesOf(again).size(), 5u);
+    again.close();
+}
+
+// A plan on a second file system of the machine (memory-backed /dev/shm on
+// Linux) keeps its backups and companions in the cache folder, as any plan.
+TEST_F(DBSave, APlanOnAnotherFileSystemKeepsItsBackupsInTheCache)
+{
+    QTemporaryDir stick("/dev/shm/ov-plan-XXXXXX");
+    const std::string plan = joinPath(stick.path().toStdString(), "plan.ovp");
+    const std::string cache = directoryPart(backup(plan, 0));
+    struct stat planFolder = {};
+    struct stat cacheFolder = {};
+    if (!stick.isValid() || stat(stick.path().toStdString().c_str(), &planFolder) != 0
+        || stat(m_dir.path().toStdString().c_str(), &cacheFolder) != 0
+        || planFolder.st_dev == cacheFolder.st_dev)
+        GTEST_SKIP() << "no second file system";
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(db.openWritable(plan, true, "", false, false, false, "", true), OVErrC_ok);
+    addUser(db, "Ann", "Add Ann");
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    const std::string first = readFile(plan);
+    advance(7201);
+    addUser(db, "Bea", "Add Bea");
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    const std::string second = readFile(plan);
+    advance(7201);
+    addUser(db, "Cid", "Add Cid");
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    EXPECT_EQ(readFile(backup(plan, 0)), second);
+    EXPECT_EQ(readFile(backup(plan, 1)), first);
+    EXPECT_EQ(QDir(stick.path()).entryList(QDir::Files), QStringList { "plan.ovp" });
+    ASSERT_EQ(stat(cache.c_str(), &cacheFolder), 0);
+    EXPECT_NE(cacheFolder.st_dev, planFolder.st_dev);
+    db.close();
+    QDir(QString::fromStdString(cache)).removeRecursively();
+}
+
+// A disk that fills stops the save, at the plan's new version or at the base
+// copy in the cache: the plan file stays as it was with nothing beside it,
+// and the next save, once there is room, writes every change, with the base
+// copy that Undo starts from.
+TEST_F(DBSave, ASaveThatFindsTheDiskFullKeepsEveryChangeForTheNext)
+{
+    int plans = 0;
+    for (const char* part : { ".ovp.new", ".ovdbbase" }) {
+        SCOPED_TRACE(part);
+        OVDatabase db("OmvariProject");
+        const std::string plan = makePlan("plan" + std::to_string(++plans) + ".ovp", { "Ann" });
+        ASSERT_EQ(openPlan(db, plan), OVErrC_ok);
+        const std::string before = readFile(plan);
+        addUser(db, "Bea", "Add Bea");
+        const std::string stopped = std::string(part) == ".ovp.new"
+            ? plan + ".new"
+            : OVDatabase::makePartPath(plan, true) + ".ovdbbase";
+        int status = OVErrC_ok;
+        Raised full;
+        {
+            OvTest::FileFaults faults;
+            faults.failWrites(part, ENOSPC);
+            OVFileIO::resetLastFailure();
+            full = catchRaised([&] { status = db.saveDatabase(false, false); });
+        }
+        EXPECT_EQ(full.details, "Failed write of " + stopped);
+        EXPECT_EQ(severityOf(status), OVSeverityUser);
+        EXPECT_EQ(OVFileIO::lastFailure(), ENOSPC);
+        EXPECT_EQ(readFile(plan), before);
+        EXPECT_EQ(QDir(QString::fromStdString(directoryPart(plan)))
+                      .entryList({ QString::fromStdString(fileNamePart(plan) + "*") }, QDir::Files),
+            QStringList { QString::fromStdString(fileNamePart(plan)) });
+        EXPECT_TRUE(db.hasChangedSince(0));
+
+        ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_EQ(db.undo(), OVErrC_ok);
+        EXPECT_EQ(namesOf(db).size(), 1u);
+        ASSERT_EQ(db.redo(), OVErrC_ok);
+        db.close();
+        OVDatabase again("OmvariProject");
+        ASSERT_EQ(openPlan(again, plan), OVErrC_ok);
+        EXPECT_EQ(namesOf(again).size(), 2u);
+        again.close();
+    }
 }
 
 } // namespace

@@ -246,6 +246,8 @@ public:
     // Every caller passes -1 as lockId; isNew makes a cancel remove the object.
     int beginEdit(int id, bool isNew, int lockId);
     // A non-empty caption commits; an empty one leaves the change to the next commit.
+    // The object stays locked in its edit until the commit is written: after a
+    // failed write the same endEdit (or cancelEdit) can follow.
     int endEdit(int id, const std::string& caption);
     // Restores the object kept when the edit began; a new object is deleted again.
     int cancelEdit(int id);

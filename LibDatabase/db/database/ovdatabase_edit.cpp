@@ -62,13 +62,17 @@ int OVDatabase::endEdit(int id, const std::string& caption)
             impl->m_editCounts.erase(id);
             return OVErrC_ok;
         }
-        OV_CHECK(object->endEdit());
-        impl->m_editCounts.erase(id);
+        // The edit ends only once its step is written: a write that fails (a
+        // full disk, a folder gone) leaves it open and locked, so that the
+        // editor's next Ok writes it again, or its Cancel takes it back.
+        OV_CHECK(object->settleEdit());
         // The second pass sees what the first one calculated.
         OV_CHECK(recalculate());
         OV_CHECK(recalculate());
         if (!caption.empty())
             OV_CHECK(commitTransaction(caption));
+        impl->m_editCounts.erase(id);
+        OV_CHECK(object->releaseEdit());
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }

@@ -6,6 +6,7 @@
 #include "LibDatabase/db/database/ovdatabase_p.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
 
 #include <sstream>
 
@@ -26,9 +27,28 @@ int OVDatabase::savePartialStep(const std::string& caption, bool opensStep)
         // write: the transaction must still be recorded.
         const int since = impl->m_lastPartialWrite > 0 ? impl->m_lastPartialWrite : -1;
         const bool newFile = impl->m_storage.startsNewPartialFile();
-        OV_CHECK(impl->m_storage.appendPartial([&](std::ostream& out) {
-            return writeStream(out, since, newFile, caption, opensStep);
-        }));
+        // A write that fails (a full disk, a folder gone) leaves the changes
+        // in memory as changed since the last write, for the next commit or
+        // save; the step the index took for them goes, and what the files
+        // hold is read from them again.
+        const OVDBIndex::Mark mark = impl->m_storage.index().mark();
+        const auto forgetUnwrittenStep = [this](const OVDBIndex::Mark& taken) {
+            impl->m_storage.index().takeBack(taken);
+            impl->m_committedTexts.clear();
+        };
+        int written = OVErrC_ok;
+        try {
+            written = impl->m_storage.appendPartial([&](std::ostream& out) {
+                return writeStream(out, since, newFile, caption, opensStep);
+            });
+        } catch (const OVErrDetails&) {
+            forgetUnwrittenStep(mark);
+            OV_RETHROW();
+        }
+        if (isError(written)) {
+            forgetUnwrittenStep(mark);
+            return OV_TRACE();
+        }
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }

@@ -1066,17 +1066,29 @@ int OVDBObject::checkEditing() const
 
 int OVDBObject::endEdit()
 {
+    OV_CHECK(settleEdit());
+    return releaseEdit();
+}
+
+int OVDBObject::settleEdit()
+{
     OV_CHECK(checkEditing());
-    impl->m_lists->m_backup.reset();
-    impl->m_lists->m_begunForm.clear();
     // A variable not made is initialised already.
     for (const OVVariableSlot& slot : impl->m_lists->m_variable.view()) {
         if (OVVariable* variable = slot.variable())
             variable->markInitialised();
     }
+    markModified();
+    return OVErrC_ok;
+}
+
+int OVDBObject::releaseEdit()
+{
+    OV_CHECK(checkEditing());
+    impl->m_lists->m_backup.reset();
+    impl->m_lists->m_begunForm.clear();
     impl->dropEmptyLists();
     OV_CHECK(unlock());
-    markModified();
     impl->m_isNew = false;
     return OVErrC_ok;
 }

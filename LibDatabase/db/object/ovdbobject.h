@@ -273,8 +273,16 @@ public:
     // --- Edit steps (called by the database's edit cycle) --------------------
     // Locks for lockId and keeps a backup copy.
     int beginEdit(int lockId, bool isNew);
-    // Drops the backup, fixes prompt variables and unlocks.
+    // Drops the backup, fixes prompt variables and unlocks: settleEdit, then
+    // releaseEdit.
     int endEdit();
+    // Makes the edit's result what the object holds and what a write records
+    // (prompt variables fixed, the change counted), while the lock and the
+    // backup stay: the edit can still be cancelled, or ended again once its
+    // step is written.
+    int settleEdit();
+    // Drops the backup and unlocks: the edit is over.
+    int releaseEdit();
     // Restores the object from its backup and unlocks; the id stays and the
     // modification time is the backup's.
     int cancelEdit();

@@ -9,6 +9,9 @@
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -93,26 +96,72 @@ struct OVDBIndex::RecordFile
         OV_CHECK(makeDirectory(directoryPart(path), true));
         return OVFileIO::appendDurably(path, data, false);
 #else
-        if (m_handle < 0 || path != m_path || !stillNamed())
-            OV_CHECK(open(path));
-        // Seen as every durable write is, so that a test can play a power loss.
-        if (OVFileIO::DurabilityHook* hook = OVFileIO::durabilityHook())
+        switch (write(path, data)) {
+        case Failure::None:
+            return OVErrC_ok;
+        case Failure::NotCreated:
+            return raiseUserError(
+                OVErrC_FileCreate, OV_HERE, "%s", ("Could not create the file " + path).c_str());
+        case Failure::NotWritten:
+            break;
+        }
+        return raiseUserError(OVErrC_FileWrite, OV_HERE, "%s", ("Failed write of " + path).c_str());
+#endif
+    }
+
+    // What stopped a write; why is in OVFileIO::lastFailure.
+    enum class Failure { None, NotCreated, NotWritten };
+
+    // Appends data as one record, raising nothing.
+    Failure write(const std::string& path, const std::string& data)
+    {
+#ifdef _WIN32
+        QDir().mkpath(QString::fromUtf8(directoryPart(path).c_str()));
+        QFile file(QString::fromUtf8(path.c_str()));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return Failure::NotCreated;
+        const qint64 size = static_cast<qint64>(data.size());
+        return file.write(data.data(), size) == size && file.flush() ? Failure::None
+                                                                     : Failure::NotWritten;
+#else
+        int played = 0;
+        // Seen as every durable write is, so that a test can play a power
+        // loss, a full disk or a folder that cannot be written.
+        if (OVFileIO::DurabilityHook* hook = OVFileIO::durabilityHook()) {
             hook->beforeWrite(path);
+            played = hook->writeFault(path);
+        }
+        if (played != 0 && OVFileIO::isWriteRefusal(played)) {
+            close();
+            OVFileIO::noteFileFailure(played);
+            return Failure::NotCreated;
+        }
+        if ((m_handle < 0 || path != m_path || !stillNamed()) && !open(path))
+            return Failure::NotCreated;
+        const off_t before = ::lseek(m_handle, 0, SEEK_END);
         const char* next = data.data();
-        size_t left = data.size();
+        size_t left = played != 0 ? 0 : data.size();
         while (left > 0) {
             const ssize_t written = ::write(m_handle, next, left);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0) {
-                close();
-                return raiseUserError(
-                    OVErrC_FileWrite, OV_HERE, "%s", ("Failed write of " + path).c_str());
+                played = written < 0 ? errno : ENOSPC;
+                break;
             }
             next += written;
             left -= static_cast<size_t>(written);
         }
-        return OVErrC_ok;
+        if (played == 0)
+            return Failure::None;
+        // A record cut by a full disk would hide every record after it: the
+        // file goes back to its last whole record.  Best effort: a cut last
+        // record alone is dropped on reading.
+        const bool cutBack = before < 0 || ::ftruncate(m_handle, before) == 0;
+        (void)cutBack;
+        close();
+        OVFileIO::noteFileFailure(played);
+        return Failure::NotWritten;
 #endif
     }
 
@@ -127,17 +176,19 @@ struct OVDBIndex::RecordFile
 
 private:
 #ifndef _WIN32
-    int open(const std::string& path)
+    // The folder is made for the saved mark too: it may come before any
+    // transaction.
+    bool open(const std::string& path)
     {
         close();
-        // The folder is made for the saved mark too: it may come before any transaction.
-        OV_CHECK(makeDirectory(directoryPart(path), true));
+        QDir().mkpath(QString::fromUtf8(directoryPart(path).c_str()));
         m_handle = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        if (m_handle < 0)
-            return raiseUserError(
-                OVErrC_FileCreate, OV_HERE, "%s", ("Could not create the file " + path).c_str());
+        if (m_handle < 0) {
+            OVFileIO::noteFileFailure(errno);
+            return false;
+        }
         m_path = path;
-        return OVErrC_ok;
+        return true;
     }
 
     bool stillNamed() const
@@ -247,6 +298,48 @@ int OVDBIndex::addTransaction(const std::string& caption, std::string& outText, 
         OV_RETHROW();
     }
     return OVErrC_ok;
+}
+
+OVDBIndex::Mark OVDBIndex::mark() const
+{
+    Mark now;
+    now.count = m_transaction.count();
+    for (int id = 0; m_undone > 0 && id < now.count; ++id) {
+        if (m_transaction[id]->getStatus() == OVDBTransaction::Undone)
+            now.undone.push_back(id);
+    }
+    return now;
+}
+
+void OVDBIndex::takeBack(const Mark& mark)
+{
+    while (m_transaction.count() > std::max(mark.count, 0)) {
+        OVDBTransaction taken(*m_transaction[m_transaction.count() - 1]);
+        taken.setStatus(OVDBTransaction::Discarded);
+        appendQuietly(taken);
+        m_transaction.remove(m_transaction.count() - 1);
+    }
+    for (const int id : mark.undone) {
+        if (id >= m_transaction.count()
+            || m_transaction[id]->getStatus() == OVDBTransaction::Undone)
+            continue;
+        m_transaction[id]->setStatus(OVDBTransaction::Undone);
+        appendQuietly(*m_transaction[id]);
+    }
+    countUndone();
+}
+
+// The record file follows the list where it can: the failure being taken
+// back is the one reported, and a record this cannot write leaves a step
+// that the next commit records again under the same id.
+void OVDBIndex::appendQuietly(const OVDBTransaction& transaction)
+{
+    std::ostringstream text;
+    if (m_fileName.empty()
+        || isError(
+            writeObjectMember(OVDBConst::IndexTransactionTag, transaction, text, m_recordFlags)))
+        return;
+    m_file->write(m_fileName, text.str());
 }
 
 int OVDBIndex::undo()

@@ -43,6 +43,20 @@ public:
     // the transaction's text for the "Transaction" entry.  An empty caption
     // records a change made in place: no undo step.
     int addTransaction(const std::string& caption, std::string& outText, int flags);
+    // The list as a commit begins, so that a commit whose changes could not
+    // be written can be taken back.
+    struct Mark
+    {
+        int count = 0; // the transactions then
+        std::vector<int> undone; // the undone ones then, which a commit discards
+    };
+    Mark mark() const;
+    // Takes back the commits since mark: the transactions they added leave
+    // the list (discarded in the record file), and the steps they discarded
+    // are undone again, so that the next commit records the same changes
+    // under the same id.  Raises nothing: the disk may still refuse the
+    // records, and the next record of an id replaces the earlier ones.
+    void takeBack(const Mark& mark);
     // The newest done undo step becomes undone; none: nothing happens.
     int undo();
     // The oldest undone step becomes done; none: nothing happens.
@@ -85,6 +99,7 @@ public:
 
 private:
     int appendTransactionRecord(const OVDBTransaction& transaction);
+    void appendQuietly(const OVDBTransaction& transaction);
     int appendRecord(const std::string& tag, const OVObject& record);
     int rewriteFile();
     int applyRecord(const OVObject& record, const std::string& tag, int maxId);

@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -114,6 +115,9 @@ struct OVDBStorage::Impl
 {
     // Where the first full save of a session puts the base copy.
     std::string leftBaseFile() const;
+    // With the new version written to newFile: keeps the previous one as old
+    // and the base copy, then renames the new version over the plan.
+    int replacePlanFile(const std::string& newFile, const std::string& old, bool existed);
     std::string unusedSuffix(const char* suffix) const;
     // No index, no base copy, and the next append starts a new file.
     void startNewSession();
@@ -433,14 +437,33 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
         OV_CHECK(writer.finish());
     }
     existed = fileExists(plan);
+    // A save that fails from here on (the cache folder full or gone) leaves
+    // the plan file as it was and neither version beside it: the next save
+    // writes it again.
+    if (isError(impl->replacePlanFile(newFile, old, existed))) {
+        QFile::remove(toQString(newFile));
+        if (existed)
+            QFile::remove(toQString(old));
+        return OV_TRACE();
+    }
+    return OVErrC_ok;
+}
+
+int OVDBStorage::Impl::replacePlanFile(
+    const std::string& newFile, const std::string& old, bool existed)
+{
+    FileNames& names = m_names;
+    const std::string& plan = names.plan;
     if (existed)
         OV_CHECK(keepPreviousVersion(plan, old));
     // The steps of the partial-change file apply to the plan as it was
     // before this save, or, for a plan this save makes, to what it writes.
+    // The base copy is named only once it is whole.
     if (names.base.empty()) {
-        names.base = impl->leftBaseFile();
-        OV_CHECK(makeDirectory(directoryPart(names.base), true));
-        OV_CHECK(copyDurably(existed ? old : newFile, names.base));
+        const std::string base = leftBaseFile();
+        OV_CHECK(makeDirectory(directoryPart(base), true));
+        OV_CHECK(copyDurably(existed ? old : newFile, base));
+        names.base = base;
     }
     OV_CHECK(renameFile(newFile, plan, true));
     OVFileIO::syncFolder(plan);
@@ -513,7 +536,18 @@ int OVDBStorage::appendPartial(const std::function<int(std::ostream&)>& write)
     OV_CHECK(makeDirectory(directoryPart(partial), true));
     std::ostringstream text;
     OV_CHECK(write(text));
-    OV_CHECK(OVFileIO::appendDurably(partial, text.str(), true));
+    const QFileInfo before(toQString(partial));
+    const bool existed = before.exists();
+    const qint64 size = before.size();
+    if (isError(OVFileIO::appendDurably(partial, text.str(), true))) {
+        // A transaction cut by a full disk would end the replay there, before
+        // every later one: the file goes back to its last whole transaction.
+        if (!existed)
+            QFile::remove(toQString(partial));
+        else
+            QFile::resize(toQString(partial), size);
+        return OV_TRACE();
+    }
     impl->m_newPartialFile = false;
     return OVErrC_ok;
 }

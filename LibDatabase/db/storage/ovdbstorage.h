@@ -112,7 +112,8 @@ public:
     // Whether the next append starts a new file (with the magic line).
     bool startsNewPartialFile() const;
     // Appends what write puts into the stream, in one write that is flushed
-    // to disk; a failure of write appends nothing.
+    // to disk; a failure of write or of the append (a full disk) leaves the
+    // file as it was.
     int appendPartial(const std::function<int(std::ostream&)>& write);
     // Empty path: this plan's file, and the next append starts a new one.
     // Otherwise the partial-change file of path with its index and base
