@@ -137,7 +137,13 @@ int OVDBManagerQt::editFaultyScript(int objectId, OVDBScript* script)
     OV_CHECK(db->beginEdit(objectId, false, -1));
     live->copyFrom(copy);
     object->markModified();
-    OV_CHECK(db->endEdit(objectId, "Edit Script"));
+    // A step that could not be written leaves the edit open: the editor is
+    // gone, so the script goes back to what it was and the failure is said.
+    const int ended = db->endEdit(objectId, "Edit Script");
+    if (isError(ended)) {
+        db->cancelEdit(objectId);
+        return ended;
+    }
     return OVErrC_ok;
 }
 
