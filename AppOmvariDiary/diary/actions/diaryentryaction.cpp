@@ -481,8 +481,9 @@ int DiaryActionMgr::keepRunsInPlace()
         if (DiaryEntry* entry = impl->m_diary->getEntry(id))
             entries.push_back(entry);
     }
-    impl->m_unkeptRuns.clear();
+    // The ids stay until the write is done: a keeping that failed is tried again at the next.
     OV_CHECK(EntryCommand::keepRecordsInPlace(*impl->m_diary, entries));
+    impl->m_unkeptRuns.clear();
     return OVErrC_ok;
 }
 
