@@ -1,8 +1,10 @@
 // Benchmark of Run All on one entry of approved commands (1,000 and 2,000 commands against 100,
-// printed as the ratio of the time per command), of the commands question of a received plan
-// whose entry has a long title, and of a refusal and a run beside 10,000 held-back lines of 100
-// other plan files against none.
+// printed as the ratio of the time per command), of Run All over 250 to 2,000 selected tasks of
+// one line each in plans of 1,000 and 10,000 tasks (against 250 of 1,000, per task), of the
+// commands question of a received plan whose entry has a long title, and of a refusal and a run
+// beside 10,000 held-back lines of 100 other plan files against none.
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
+#include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
@@ -11,7 +13,9 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
 #include "LibGui/base/ovprompter.h"
+#include "LibObject/object/ovidlist.h"
 #include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +25,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -134,6 +139,88 @@ void BM_RunAllCommands(benchmark::State& state)
     }
     state.counters["questions"] = prompter.m_asked;
     plan.close();
+}
+
+// The best times per selected task of Run All over a selection, by the plan's tasks and the
+// selected ones.
+struct SelectionFigures
+{
+    double processor = 1e9; // the benchmark thread's
+    double clock = 1e9; // on the clock, the flushes to disk included
+};
+
+std::map<std::pair<int, int>, SelectionFigures>& selectionFigures()
+{
+    static std::map<std::pair<int, int>, SelectionFigures> figures;
+    return figures;
+}
+
+// Run All over the first selected of a saved plan of tasks tasks, each selected one holding one
+// command line; between the iterations the lines are opened again and the plan saved whole, so
+// that each iteration starts from the same files.
+void BM_RunAllOverSelection(benchmark::State& state)
+{
+    const int tasks = static_cast<int>(state.range(0));
+    const int selected = static_cast<int>(state.range(1));
+    Diary plan;
+    DiaryEntry* first = newPlanWithEntry(
+        plan, "selection" + std::to_string(tasks) + "-" + std::to_string(selected) + ".ovp");
+    if (!first)
+        return state.SkipWithError("open");
+    std::vector<int> ids { first->getId() };
+    for (int i = 1; i < tasks; ++i) {
+        DiaryEntry* entry = nullptr;
+        if (isError(plan.createEntry(nullptr, std::string(), -1, &entry)))
+            return state.SkipWithError("create");
+        ids.push_back(entry->getId());
+    }
+    OVIdList selection;
+    for (int i = 0; i < tasks; ++i) {
+        DiaryEntry* entry = plan.getEntry(ids[static_cast<std::size_t>(i)]);
+        entry->getProps()->setTitle("Task " + std::to_string(i));
+        if (i < selected) {
+            entry->getCommand()->setCommandsText("true task" + std::to_string(i) + " --quiet");
+            selection.add(entry->getId(), -1);
+        }
+    }
+    if (isError(plan.commitTransaction("Tasks")))
+        return state.SkipWithError("commit");
+    QuietMgr mgr(&plan);
+    SelectionFigures& figures = selectionFigures()[{ tasks, selected }];
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < selection.count(); ++i)
+            plan.getEntry(selection.getId(i))->getCommand()->resetCommands();
+        if (isError(plan.commitTransaction("Reset")) || isError(plan.saveDatabase(false, false)))
+            return state.SkipWithError("reset");
+        mgr.m_runs = 0;
+        DiaryActionParam param(selection, OVIdList(), -1, OVDateSlot(), new AllowingPrompter());
+        state.ResumeTiming();
+        const auto clockStart = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
+        const int status = mgr.doAction("CommandRunAll", &param, "");
+        const double taken = threadSeconds() - start;
+        const std::chrono::duration<double> onClock = std::chrono::steady_clock::now() - clockStart;
+        if (isError(status) || mgr.m_runs != selected)
+            return state.SkipWithError("run all");
+        figures.processor = std::min(figures.processor, taken / selected);
+        figures.clock = std::min(figures.clock, onClock.count() / selected);
+    }
+    plan.close();
+}
+
+void printSelection(int tasks, int selected)
+{
+    const auto found = selectionFigures().find({ tasks, selected });
+    const auto reference = selectionFigures().find({ 1000, 250 });
+    if (found == selectionFigures().end() || reference == selectionFigures().end())
+        return;
+    const SelectionFigures& f = found->second;
+    const SelectionFigures& r = reference->second;
+    std::printf("Run All over %5d of %6d tasks, per task: %8.1f us processor (%5.2fx), %8.1f us "
+                "on the clock (%5.2fx)\n",
+        selected, tasks, f.processor * 1e6, f.processor / r.processor, f.clock * 1e6,
+        f.clock / r.clock);
 }
 
 // The best time to the question and its size, by the length of the title.
@@ -329,6 +416,14 @@ BENCHMARK(BM_HeldBackNotes)->Arg(0)->Arg(10000)->Iterations(20)->Unit(benchmark:
 BENCHMARK(BM_RunAllCommands)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunAllCommands)->Arg(1000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunAllCommands)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunAllOverSelection)
+    ->Args({ 1000, 250 })
+    ->Args({ 1000, 1000 })
+    ->Args({ 10000, 250 })
+    ->Args({ 10000, 1000 })
+    ->Args({ 10000, 2000 })
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongTitleQuestion)->Arg(13)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -342,6 +437,11 @@ int main(int argc, char** argv)
                 "command, as ratios to 100 commands in the same run:\n");
     printRatio(1000, 100);
     printRatio(2000, 100);
+    std::printf("\nRun All over a selection of tasks of one line each, best of the iterations, "
+                "per selected task, as ratios to 250 of 1,000 tasks in the same run:\n");
+    for (const auto& [tasks, selected] : { std::pair { 1000, 250 }, { 1000, 1000 }, { 10000, 250 },
+             { 10000, 1000 }, { 10000, 2000 } })
+        printSelection(tasks, selected);
     std::printf("\nThe commands question of a received plan, best of the iterations:\n");
     printQuestion(13);
     printQuestion(100000);

@@ -2,11 +2,17 @@
 // back the plan's changes, never a run, and nothing runs twice.
 #include "actiontestsupport.h"
 
+#include "AppOmvariDiary/diary/actions/commandconsent.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "LibDatabase/db/storage/ovdbstorage.h"
+#include "tests/common/testfiles.h"
+
+#include <QFile>
 
 #include <map>
+#include <optional>
 
 namespace OvActionTest {
 namespace {
@@ -61,6 +67,21 @@ protected:
         return counted;
     }
     std::string ranRecord() { return at(task).getCommand()->getExecutedCommands(); }
+    // The programs' first arguments, in the order they ran.
+    std::vector<std::string> startedPrograms() const
+    {
+        std::vector<std::string> started;
+        for (const std::vector<std::string>& line : mgr.m_runs)
+            started.push_back(line.size() > 1 ? line[1] : line.front());
+        return started;
+    }
+    // Writes lines into the entry's commands as the entry editor does, its OK allowing them.
+    void writeInEditor(DiaryEntry& entry, const std::string& lines)
+    {
+        const WrittenCommands editor(plan, entry);
+        ASSERT_EQ(entry.getCommand()->setCommandsText(lines), OVErrC_ok);
+        editor.allow(plan, entry);
+    }
     OVDate due() { return at(task).getTime()->getOwnDue(); }
 
     void reopen(bool saved)
@@ -152,6 +173,125 @@ TEST_F(CommandUndo, NoLineRunsTwiceAfterItsActionIsUndone)
             EXPECT_EQ(ranRecord(), after);
         }
     }
+}
+
+// The plan file and its companions as they stand on disk: what a crash now leaves; nullopt for
+// a file that is not there.
+using DiskState = std::map<std::string, std::optional<std::string>>;
+
+DiskState diskStateOf(const std::string& file)
+{
+    const OVDBStorage::FileNames companions = OVDBStorage::companionNames(file);
+    DiskState state;
+    for (const std::string& path :
+        { file, companions.partial, companions.index, companions.base }) {
+        state[path] = QFile::exists(QString::fromStdString(path))
+            ? std::optional<std::string>(OvTest::readFile(path))
+            : std::nullopt;
+    }
+    return state;
+}
+
+void putBack(const DiskState& state)
+{
+    for (const auto& [path, text] : state) {
+        if (text)
+            OvTest::writeFile(path, *text);
+        else
+            QFile::remove(QString::fromStdString(path));
+    }
+}
+
+// Takes the files as they stand when the commands question shows, as a crash then would leave
+// them; the question is answered No, so that nothing else runs.
+class CrashingPrompter : public OVPrompter
+{
+public:
+    CrashingPrompter(const std::string& file, std::optional<DiskState>& left)
+        : m_file(file)
+        , m_left(left)
+    {
+    }
+    int prompt(const std::string&, const std::string&, int, int, int) override { return No; }
+    int promptList(const std::string&, const OVQuestionText&, int, int, int) override
+    {
+        if (!m_left)
+            m_left = diskStateOf(m_file);
+        return No;
+    }
+
+private:
+    std::string m_file;
+    std::optional<DiskState>& m_left;
+};
+
+// A crash or a kill while the commands question waits for a later line of Run All: the program
+// started again finds the files as they stood, which hold the runs before the question, so Run
+// All again runs each program once.  The later line is the task's own second one after a line the
+// user wrote here, or the second task's after the first task's lines in a selection.
+TEST_F(CommandUndo, ACrashWhileALaterLinesQuestionWaitsRunsNoProgramTwice)
+{
+    const struct
+    {
+        const char* name;
+        bool selection; // the line asked about is the other task's
+    } cases[] = { { "the task's second line", false }, { "the second task of a selection", true } };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh("crash" + std::to_string(++made));
+        writeInEditor(at(task), "true mine");
+        if (c.selection)
+            at(other).getCommand()->setCommandsText("true theirs");
+        else
+            at(task).getCommand()->setCommandsText("true mine\ntrue theirs");
+        ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+        std::vector<std::pair<int, int>> selected { { task, -1 } };
+        if (c.selection)
+            selected.push_back({ other, -1 });
+
+        std::optional<DiskState> left;
+        auto param = record(selected);
+        param->setContext(param->getSelectedId(), OVIdList(), -1, OVDateSlot(),
+            new CrashingPrompter(m_file, left));
+        ASSERT_EQ(mgr.doAction("CommandRunAll", param.get(), ""), OVErrC_ok);
+        ASSERT_TRUE(left) << "the question was asked";
+        EXPECT_EQ(startedPrograms(), std::vector<std::string> { "mine" });
+
+        ASSERT_EQ(plan.close(), OVErrC_ok);
+        putBack(*left);
+        ASSERT_EQ(plan.openWritable(
+                      m_file, false, "", true, plan.hasPartialFile(m_file), false, "", true),
+            OVErrC_ok);
+        ASSERT_EQ(run("CommandRunAll", selected), OVErrC_ok);
+        EXPECT_EQ(startedPrograms(), (std::vector<std::string> { "mine", "theirs" }));
+    }
+}
+
+// Run All over a selection, undone, then done again, also after a crash after the Undo: each
+// program has run once, and the record of what ran reads back as it stood.
+TEST_F(CommandUndo, RunAllOverASelectionUndoneRunsNoProgramTwice)
+{
+    fresh("selection");
+    at(task).getCommand()->setCommandsText("true first\ntrue second");
+    at(other).getCommand()->setCommandsText("true third");
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    const std::vector<std::pair<int, int>> both { { task, -1 }, { other, -1 } };
+    const std::vector<std::string> all { "first", "second", "third" };
+    ASSERT_EQ(run("CommandRunAll", both), OVErrC_ok);
+    ASSERT_EQ(startedPrograms(), all);
+    const std::string ranOfTask = ranRecord();
+    const std::string ranOfOther = at(other).getCommand()->getExecutedCommands();
+    ASSERT_EQ(run("Undo", {}), OVErrC_ok);
+    EXPECT_EQ(plan.getUndoText(), "Commands");
+    ASSERT_EQ(run("CommandRunAll", both), OVErrC_ok);
+    EXPECT_EQ(startedPrograms(), all);
+    ASSERT_EQ(run("Undo", {}), OVErrC_ok);
+    reopen(false);
+    ASSERT_EQ(run("CommandRunAll", both), OVErrC_ok);
+    EXPECT_EQ(startedPrograms(), all);
+    EXPECT_EQ(ranRecord(), ranOfTask);
+    EXPECT_EQ(at(other).getCommand()->getExecutedCommands(), ranOfOther);
 }
 
 } // namespace

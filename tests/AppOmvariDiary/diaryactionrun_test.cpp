@@ -2210,6 +2210,57 @@ TEST_F(CommandAnswers, SettingsTheVersionsBeforeKeptReadSafely)
     EXPECT_EQ(stored("AllowedPlanCommandContents"), "") << "the answer took their place";
 }
 
+// This version's answer, then the version before's on the same machine, in the form it writes:
+// a Yes sets its list of Yes answers and drops the plan file's No answers, a No sets its list of
+// No answers and leaves the Yes list.  Every answer given here drops the plan file from those
+// lists, so the version before's answer is the later one and holds at the next Start Session: its
+// No beside this version's Yes runs nothing and asks nothing, a No it gave for other lines asks
+// again, and its Yes beside this version's No runs the lines.
+TEST_F(CommandAnswers, AnAnswerTheVersionBeforeGaveSinceIsTheOneThatHolds)
+{
+    commandsOf(a, "@AUTOSTART\none");
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    const std::string key = OVSettingList::pathKey(m_file);
+    const struct
+    {
+        const char* name;
+        int here; // this version's answer
+        const char* tag; // the list the version before set, to the plan file and value
+        std::string value;
+        bool runs;
+        bool asked;
+    } cases[] = {
+        { "a Yes here, then a No there", OVPrompter::Yes, "RefusedPlanCommandContents", digest(),
+            false, false },
+        { "a Yes here, then a No there for other lines", OVPrompter::Yes,
+            "RefusedPlanCommandContents", std::string(64, 'f'), false, true },
+        { "a No here, then a Yes there", OVPrompter::No, "AllowedPlanCommandContents", digest(),
+            true, false },
+        { "a Yes here and there", OVPrompter::Yes, "AllowedPlanCommandContents", digest(), true,
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Given in an earlier run of this version, as its question keeps an answer.
+        if (c.here == OVPrompter::Yes)
+            PlanCommands::allow(m_file, digest());
+        else
+            PlanCommands::refuse(m_file, digest());
+        ASSERT_NO_FATAL_FAILURE(restart([&] {
+            ASSERT_EQ(OVParam::instance()->setSystemValue(c.tag, key + "|" + c.value), OVErrC_ok);
+        }));
+        questions.answers = { OVPrompter::No };
+        ASSERT_EQ(act("StartSession", a), OVErrC_ok);
+        EXPECT_EQ(window->m_runs.size(), c.runs ? 1u : 0u);
+        EXPECT_EQ(questions.lists.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(heldBackCommands(plan, at(a)).reason,
+            c.runs ? HeldBackCommands::None : HeldBackCommands::CommandsRefused);
+        ASSERT_EQ(plan.stopSession(), OVErrC_ok);
+        at(a).getCommand()->resetCommands();
+        ASSERT_EQ(OVParam::instance()->setSystemValue(c.tag, ""), OVErrC_ok);
+    }
+}
+
 // Lines whose run a received record may name but cannot tell apart, the second and the fourth,
 // after a line of their task that runs under the plan's approval, in each action that runs lines:
 // the question is asked before the second runs, once, and names both and why; Yes runs them, No

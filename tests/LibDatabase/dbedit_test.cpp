@@ -283,6 +283,41 @@ TEST_F(DBEdit, FieldsCommittedInPlaceOutliveTheUndoOfTheStepAroundThem)
     EXPECT_EQ(hours(), "none");
 }
 
+// Fields kept in place for many objects at once are one step of one write, made from the objects
+// alone: an object the files hold takes them at every replay, past the undo of the step after
+// them; one the files do not hold yet (its addition waits for a commit) comes with that commit,
+// and the undo of the commit removes it as ever.  The files give the same after a reopening.
+TEST_F(DBEdit, FieldsKeptInPlaceForManyObjectsAreOneStepThatOutlivesTheUndoAfterIt)
+{
+    const std::string partial = OVDatabase::makePartialPath(m_file);
+    const int cid = addUser(m_db, "Cid", "");
+    ASSERT_GE(cid, 0);
+    static_cast<OVDBUser*>(m_db.getObject(m_ann))->setName("Bea");
+    m_db.getObject(m_ann)->markModified();
+    static_cast<OVDBUser*>(m_db.getObject(cid))->setName("Cy");
+    const std::string before = readFile(partial);
+    ASSERT_EQ(m_db.keepFieldsInPlace({ m_db.getObject(m_ann), m_db.getObject(cid) }, { "Name" }),
+        OVErrC_ok);
+    const std::string step = readFile(partial).substr(before.size());
+    EXPECT_EQ(step.find("!Transaction!"), step.rfind("!Transaction!")) << step;
+    EXPECT_NE(step.find("!FieldsOf!" + std::to_string(cid)), std::string::npos) << step;
+    ASSERT_EQ(m_db.commitTransaction("Cid"), OVErrC_ok);
+
+    const Names both { { m_ann, "Bea" }, { cid, "Cy" } };
+    for (const bool reopened : { false, true }) {
+        SCOPED_TRACE(reopened ? "reopened" : "open");
+        if (reopened) {
+            ASSERT_EQ(m_db.close(), OVErrC_ok);
+            ASSERT_EQ(openPlan(m_db, m_file), OVErrC_ok);
+        }
+        EXPECT_EQ(namesOf(m_db), both);
+        ASSERT_EQ(m_db.undo(), OVErrC_ok);
+        EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Bea" } }));
+        ASSERT_EQ(m_db.redo(), OVErrC_ok);
+        EXPECT_EQ(namesOf(m_db), both);
+    }
+}
+
 TEST_F(DBEdit, EditStepsRefuseWhatTheyCannotEdit)
 {
     ASSERT_EQ(m_db.beginEdit(m_ann, false, -1), OVErrC_ok);

@@ -158,11 +158,16 @@ private:
     CommandsNow takeRunsNow(
         const std::string& action, const DiaryActionParam& param, DiaryEntry& entry);
     // Runs the lines of now, each when the plan's commands may run, and notes
-    // each line that did not run with why; then keeps the record of what ran
-    // where no Undo takes it back (EntryCommand::keepRecordInPlace).
+    // each line that did not run with why.  The record of what ran is kept
+    // where no Undo takes it back (keepRunsInPlace) once the action's walk is
+    // over, and before any question.
     int runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter);
-    // The runs of runCommandsNow.
-    int runLinesNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter);
+    // Keeps the record of what ran of every entry the action ran lines of
+    // since the last keeping in place, in one write for all of them
+    // (EntryCommand::keepRecordsInPlace): before the step that ends the
+    // action, before a question that waits on the user, and at the end of an
+    // entry action run outside one.
+    int keepRunsInPlace();
     // Runs the command line at index of the entry, as written, when the
     // plan's commands may run; ran tells whether it did.
     int runCommandLine(

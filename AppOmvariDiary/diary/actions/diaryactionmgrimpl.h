@@ -65,6 +65,9 @@ struct DiaryActionMgr::Impl
     std::vector<std::string> m_notStarted;
     // The entries that a run of their own last line completed (an auto-end line), by id.
     std::set<int> m_completedByLine;
+    // The entries with runs recorded since their record of what ran was last kept in place, by
+    // id: kept all at once as the action ends, and before it asks the user anything.
+    std::set<int> m_unkeptRuns;
 };
 
 // Notes, when atEnd, what the lines held back, in one write of the plan's notes for all entries.

@@ -299,6 +299,14 @@ int DiaryActionMgr::doAction(
     const HeldBackNoted noted { impl->m_heldBack, *impl->m_diary, impl->m_actionDepth == 1 };
     try {
         int status = dispatch(action, *record, *prompter);
+        // What ran is in the files before the action's step, in one write for its whole
+        // selection, however the action ended: no Undo of the step, or of one before it, makes
+        // a program run again.
+        const int kept = keepRunsInPlace();
+        if (status == OVErrC_ok || status == OVErrC_okCancel)
+            status = isError(kept) ? OV_TRACE() : status;
+        else if (isError(kept))
+            OVError::instance()->popPendingError(); // the action's own error is the one told
         // A program that did not start fails the action once its run is over.
         if (impl->m_actionDepth == 1 && status == OVErrC_ok)
             status = reportNotStarted();
@@ -313,6 +321,11 @@ int DiaryActionMgr::doAction(
         OV_CHECK(commitAction(outerTransaction));
     } catch (const OVErrDetails&) {
         impl->m_outerTransaction.clear();
+        try {
+            keepRunsInPlace();
+        } catch (const OVErrDetails&) {
+            OVError::instance()->popPendingError(); // the keeping's own; the action's goes on
+        }
         try {
             failAction(action, OVErrC_Error, outerTransaction);
         } catch (const OVErrDetails&) {
@@ -489,7 +502,11 @@ int DiaryActionMgr::completeSessionSteps(DiaryActionParam& record, OVPrompter& p
     OV_CHECK(entry->getCommand()->parseCommands());
     impl->m_completedByLine.erase(id);
     bool stop = false;
-    OV_CHECK(doEntryAction(A::CommandRunAll, record, id, -1, &prompter, false, stop));
+    const int ran = doEntryAction(A::CommandRunAll, record, id, -1, &prompter, false, stop);
+    // What ran is kept in place before the steps below: no Undo of either takes it back.
+    const int kept = keepRunsInPlace();
+    OV_CHECK(ran);
+    OV_CHECK(kept);
     DiaryEntry* done = plan.getEntry(id);
     const bool completedByLine = impl->m_completedByLine.erase(id) != 0;
     // The record of what ran is a step before the completion's: Undo of the completion leaves

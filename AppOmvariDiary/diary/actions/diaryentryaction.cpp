@@ -339,6 +339,9 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
         return false;
     }
     impl->m_askedInAction = true;
+    // What ran so far is kept before the question waits: a crash or a kill meanwhile runs none
+    // of it again.
+    OV_CHECK(keepRunsInPlace());
     // No is the default: Enter or Escape starts no program.
     const QuestionLines question = questionLines(
         asked, impl->m_runsNow, impl->m_reached, doubtfulNow(*impl->m_diary, impl->m_runsNow));
@@ -365,6 +368,8 @@ int DiaryActionMgr::confirmFromScript(OVPrompter& prompter, const std::string& a
             + "\" asks to do \"" + action + "\" with " + what + ".",
         false, false);
     const std::string closing = "Do you allow it?";
+    // What ran so far is kept before the question waits, as before the commands question.
+    OV_CHECK(keepRunsInPlace());
     // What a script asks may start a program: No is the default, and no key alone says Yes.
     const int yes = OVPrompter::Yes;
     const int no = OVPrompter::No | OVPrompter::Default;
@@ -467,18 +472,22 @@ DiaryActionMgr::CommandsNow DiaryActionMgr::allNow(const std::string& file, Diar
     return now;
 }
 
-int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter)
+int DiaryActionMgr::keepRunsInPlace()
 {
-    const int status = runLinesNow(entry, now, prompter);
-    // What ran is in the files before the action goes on, once for all its lines: no Undo of
-    // the action's step, or of one before it, makes a program run again.
-    const int kept = entry.getCommand()->keepRecordInPlace();
-    OV_CHECK(status);
-    OV_CHECK(kept);
+    if (impl->m_unkeptRuns.empty())
+        return OVErrC_ok;
+    std::vector<DiaryEntry*> entries;
+    for (const int id : impl->m_unkeptRuns) {
+        if (DiaryEntry* entry = impl->m_diary->getEntry(id))
+            entries.push_back(entry);
+    }
+    // The ids stay until the write is done: a keeping that failed is tried again at the next.
+    OV_CHECK(EntryCommand::keepRecordsInPlace(*impl->m_diary, entries));
+    impl->m_unkeptRuns.clear();
     return OVErrC_ok;
 }
 
-int DiaryActionMgr::runLinesNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter)
+int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter)
 {
     // The lines as written; each is run and recorded by the words computed for it when it runs.
     const std::vector<DiaryCommand> written = writtenCommands(*entry.getCommand());
@@ -575,6 +584,7 @@ int DiaryActionMgr::runCommandLine(
     const int countBefore = changeCount();
     const bool checked = impl->m_commandsCheckedAt == countBefore;
     bool completed = false;
+    impl->m_unkeptRuns.insert(entry.getId());
     OV_CHECK(entry.recordProgramRun(runText, &completed));
     if (settles)
         entry.getCommand()->settleFailedRun(written);
@@ -916,15 +926,19 @@ int DiaryActionMgr::doEntryAction(const std::string& action, DiaryActionParam& p
     // However the action ends, what it held back is noted: at the end of the
     // action that runs it, in one write for all its entries.
     const HeldBackNoted noted { impl->m_heldBack, *impl->m_diary, impl->m_actionDepth == 0 };
+    int status = OVErrC_ok;
     try {
-        OV_CHECK(handler(call));
+        status = handler(call);
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
+    // Run outside an action, its run is over here: what ran is kept, however the handler ended.
+    const int kept = impl->m_actionDepth == 0 ? keepRunsInPlace() : OVErrC_ok;
+    OV_CHECK(status);
+    OV_CHECK(kept);
     // The handlers keep the entry; only the plan's own removal drops one.
     if (impl->m_diary->getEntry(entryId) == entry)
         dropNotesOfReopened(file, *entry, ranBefore);
-    // Run outside an action, its run is over here.
     if (impl->m_actionDepth == 0)
         OV_CHECK(reportNotStarted());
     return OVErrC_ok;

@@ -40,11 +40,13 @@ OVSettingList& planAnswers()
 constexpr char yesMark[] = "yes:";
 constexpr char noMark[] = "no:";
 
-// The lists that held the answers before one entry a plan file did.  A Yes
-// was kept in the first, a No in the second; a No given before a No kept
-// what it was asked about is in the third and holds for whatever the plan's
-// commands are.  They are read only for a plan file that has no answer of
-// its own, and each answer drops the plan file from all of them.
+// The lists that held the answers before one entry a plan file did, and
+// that the version before still writes.  A Yes was kept in the first, a No
+// in the second; a No given before a No kept what it was asked about is in
+// the third and holds for whatever the plan's commands are.  Each answer
+// given here drops the plan file from all of them, so that what they hold
+// for a plan file with an answer of its own was answered later, by the
+// version before: it is read in that answer's place.
 OVSettingList& yesListBefore()
 {
     static OVSettingList plans("AllowedPlanCommandContents", OVSettingList::Values {});
@@ -160,23 +162,34 @@ std::vector<std::string> unevaluatedWords(DiaryEntry& entry, const std::string& 
         line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); });
 }
 
+bool anyValue(const std::string&)
+{
+    return true;
+}
+
+// Whether the lists kept before hold an answer for the plan file: one the
+// version before gave after every answer given here.
+bool answeredBefore(const std::string& file)
+{
+    return yesListBefore().holdsValue(file, anyValue) || noListBefore().holdsValue(file, anyValue)
+        || wholePlanNoListBefore().contains(file);
+}
+
 // The answers kept in the plan file's own entry: one, or none for a plan
-// file that has not been asked since answers were kept so.  Another run of
-// the program may have kept its own meanwhile: a No among them holds.
+// file that has not been asked since answers were kept so, or that the
+// version before answered since.  Another run of the program may have kept
+// its own meanwhile: a No among them holds.
 std::set<std::string> answersGiven(const std::string& file)
 {
-    return file.empty() ? std::set<std::string>() : planAnswers().secondsOf(file);
+    if (file.empty() || answeredBefore(file))
+        return std::set<std::string>();
+    return planAnswers().secondsOf(file);
 }
 
 bool anyNo(const std::set<std::string>& answers)
 {
     return std::any_of(answers.begin(), answers.end(),
         [](const std::string& answer) { return answer.rfind(noMark, 0) == 0; });
-}
-
-bool anyValue(const std::string&)
-{
-    return true;
 }
 
 // Whether the lists kept before hold a No for the plan file.  They may hold

@@ -211,10 +211,30 @@ int EntryCommand::keepRecordInPlace()
 {
     DiaryEntry* owner = get_parent();
     OVDatabase* plan = owner ? owner->getDatabase() : nullptr;
-    if (!plan || !impl.exists() || !impl->m_unkept)
+    if (!plan)
         return OVErrC_ok;
-    OV_CHECK(plan->commitFieldsInPlace(*owner, { recordTag }));
-    impl->m_unkept = false;
+    OV_CHECK(keepRecordsInPlace(*plan, { owner }));
+    return OVErrC_ok;
+}
+
+// Only the records with runs not kept yet are written: a run marks its record, so nothing of
+// the files needs reading to find them.
+int EntryCommand::keepRecordsInPlace(OVDatabase& plan, const std::vector<DiaryEntry*>& entries)
+{
+    std::vector<EntryCommand*> unkept;
+    std::vector<const OVDBObject*> owners;
+    for (DiaryEntry* entry : entries) {
+        EntryCommand* commands = entry ? entry->getCommand() : nullptr;
+        if (!commands || !commands->impl.exists() || !commands->impl->m_unkept)
+            continue;
+        unkept.push_back(commands);
+        owners.push_back(entry);
+    }
+    if (owners.empty())
+        return OVErrC_ok;
+    OV_CHECK(plan.keepFieldsInPlace(owners, { recordTag }));
+    for (EntryCommand* commands : unkept)
+        commands->impl->m_unkept = false;
     return OVErrC_ok;
 }
 

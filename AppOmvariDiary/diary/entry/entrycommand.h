@@ -59,6 +59,10 @@ public:
     // run was part of is taken back.  A record made anew (the move to the next
     // occurrence, a Clear) is the change of its step, which Undo takes back.
     int keepRecordInPlace();
+    // keepRecordInPlace for each of entries, entries of plan, in one write
+    // for all of them, which reads nothing of the plan's files: its cost
+    // follows the entries, not the plan.
+    static int keepRecordsInPlace(OVDatabase& plan, const std::vector<DiaryEntry*>& entries);
     // Forgets that command has run.
     int clearCommand(const std::string& command);
     // Every command open again (the entry moved to its next occurrence).

@@ -269,6 +269,14 @@ public:
     // yet (the step that adds it carries them), or a plan not loaded,
     // read-only or without a file: nothing is recorded.
     int commitFieldsInPlace(const OVDBObject& object, const std::vector<std::string>& tags);
+    // The same for each of objects, in one step and one flush, without
+    // reading what the files hold: for a caller that knows it changed those
+    // fields (a record kept for a whole selection at once), so that the cost
+    // follows the objects, not the plan.  The fields are recorded as they
+    // stand, changed or not; a replay passes over the record of an object
+    // it does not hold yet (the step that adds it carries its fields).
+    int keepFieldsInPlace(
+        const std::vector<const OVDBObject*>& objects, const std::vector<std::string>& tags);
     // Takes back every change made since the last commit: the plan is read
     // again from its committed state, the way undo does, and the history
     // stays.  Pointers to the plan's objects are stale afterwards.  A plan
@@ -637,6 +645,9 @@ private:
     // notes in places, when given, where each object's block lies in out.
     int writeStream(std::ostream& out, int since, bool newPartialFile, const std::string& caption,
         bool opensStep, OVBlockPlaces* places = nullptr);
+    // Appends a step taken in place that holds what records writes (the
+    // fields records of one or more objects), flushed to disk in one write.
+    int appendFieldsStep(const std::function<int(std::ostream&)>& records);
     // After a full save wrote the plan file: the places of the file the
     // committed texts now start from, kept (those of the plan file as it
     // was, which a first save copies to the base) or written.

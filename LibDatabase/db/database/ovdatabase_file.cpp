@@ -476,20 +476,8 @@ int OVDatabase::commitFieldsInPlace(const OVDBObject& object, const std::vector<
         }
         if (changed.empty())
             return OVErrC_ok;
-        const bool newFile = impl->m_storage.startsNewPartialFile();
-        OV_CHECK(impl->m_storage.appendPartial([&](std::ostream& out) -> int {
-            if (newFile) {
-                out << OVDBConst::FileHeader << '\n';
-                OV_CHECK(writeTaggedValuef(
-                    OVDBConst::VersionTag, out, "%d", impl->m_databaseFileVersion));
-            }
-            std::string step;
-            OV_CHECK(impl->m_storage.index().addTransaction(std::string(), step, flags));
-            OV_CHECK(writeTaggedValuef(OVDBConst::TransactionTag, out, "%s", step.c_str()));
-            OV_CHECK(writeFieldsRecord(object.getId(), now, changed, out));
-            if (!out.good())
-                return raiseUserError(OVErrC_FileWrite, OV_HERE, "%s", "Write operation failed.");
-            return OVErrC_ok;
+        OV_CHECK(appendFieldsStep([&](std::ostream& out) {
+            return writeFieldsRecord(object.getId(), now, changed, out);
         }));
         impl->m_committedTexts[object.getId()] = held.mergedWith(changed, now);
     } catch (const OVErrDetails&) {
@@ -497,6 +485,68 @@ int OVDatabase::commitFieldsInPlace(const OVDBObject& object, const std::vector<
     }
     historyChanged();
     return OVErrC_ok;
+}
+
+// Each object's text is made once, from the object alone: nothing of the
+// files is read, so a selection of a large plan costs what the selection
+// holds.  A text the files are known to give (kept by an earlier step in
+// place) takes the fields in, so that the next such step writes only what
+// changes after this one.
+int OVDatabase::keepFieldsInPlace(
+    const std::vector<const OVDBObject*>& objects, const std::vector<std::string>& tags)
+{
+    try {
+        if (!impl->m_isLoaded || impl->m_storage.isReadOnly() || impl->m_reloading
+            || impl->m_storage.fileNames().plan.empty() || objects.empty() || tags.empty())
+            return OVErrC_ok;
+        const int flags = impl->m_appFileVersion;
+        std::vector<std::unique_ptr<OVObjectFields>> now;
+        now.reserve(objects.size());
+        for (const OVDBObject* object : objects) {
+            OVTextOutStream text;
+            OV_CHECK(object->writeObject(text, flags));
+            now.push_back(std::make_unique<OVObjectFields>());
+            OV_CHECK(now.back()->parse(text.text()));
+        }
+        OV_CHECK(appendFieldsStep([&](std::ostream& out) {
+            for (std::size_t i = 0; i < objects.size(); ++i)
+                OV_CHECK(writeFieldsRecord(objects[i]->getId(), *now[i], tags, out));
+            return OVErrC_ok;
+        }));
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            const auto known = impl->m_committedTexts.find(objects[i]->getId());
+            if (known == impl->m_committedTexts.end())
+                continue;
+            OVObjectFields held;
+            if (isError(held.parse(known->second)) || held.className() != now[i]->className())
+                impl->m_committedTexts.erase(known);
+            else
+                known->second = held.mergedWith(tags, *now[i]);
+        }
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVDatabase::appendFieldsStep(const std::function<int(std::ostream&)>& records)
+{
+    const int flags = impl->m_appFileVersion;
+    const bool newFile = impl->m_storage.startsNewPartialFile();
+    return impl->m_storage.appendPartial([&](std::ostream& out) -> int {
+        if (newFile) {
+            out << OVDBConst::FileHeader << '\n';
+            OV_CHECK(
+                writeTaggedValuef(OVDBConst::VersionTag, out, "%d", impl->m_databaseFileVersion));
+        }
+        std::string step;
+        OV_CHECK(impl->m_storage.index().addTransaction(std::string(), step, flags));
+        OV_CHECK(writeTaggedValuef(OVDBConst::TransactionTag, out, "%s", step.c_str()));
+        OV_CHECK(records(out));
+        if (!out.good())
+            return raiseUserError(OVErrC_FileWrite, OV_HERE, "%s", "Write operation failed.");
+        return OVErrC_ok;
+    });
 }
 
 // A step taken in place records only what it changed in the objects the
