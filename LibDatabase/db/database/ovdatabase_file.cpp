@@ -8,6 +8,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/database/ovdatabase_p.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibObject/object/ovobjectfields.h"
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
@@ -483,7 +484,6 @@ int OVDatabase::commitFieldsInPlace(const OVDBObject& object, const std::vector<
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
-    historyChanged();
     return OVErrC_ok;
 }
 
@@ -533,6 +533,26 @@ int OVDatabase::appendFieldsStep(const std::function<int(std::ostream&)>& record
 {
     const int flags = impl->m_appFileVersion;
     const bool newFile = impl->m_storage.startsNewPartialFile();
+    // A write the disk refuses leaves no step in the index (as a commit's).
+    const OVDBIndex::Mark mark = impl->m_storage.index().mark();
+    int written = OVErrC_ok;
+    try {
+        written = appendFieldsRecords(newFile, flags, records);
+    } catch (const OVErrDetails&) {
+        impl->m_storage.index().takeBack(mark);
+        OV_RETHROW();
+    }
+    if (isError(written)) {
+        impl->m_storage.index().takeBack(mark);
+        return OV_TRACE();
+    }
+    historyChanged();
+    return OVErrC_ok;
+}
+
+int OVDatabase::appendFieldsRecords(
+    bool newFile, int flags, const std::function<int(std::ostream&)>& records)
+{
     return impl->m_storage.appendPartial([&](std::ostream& out) -> int {
         if (newFile) {
             out << OVDBConst::FileHeader << '\n';
