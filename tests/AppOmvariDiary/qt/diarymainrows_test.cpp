@@ -259,8 +259,13 @@ TEST_F(HighlightTest, KeysMoveTheWindowsEntryWithTheHighlight)
         std::function<void()> keys;
         std::function<int()> expected; // the row highlighted then; -1: any other row
     } cases[] = {
-        { "Right into an open folder", [&] { return openAlpha(); },
-            [&] { QTest::keyClick(tree(), Qt::Key_Right); }, [&] { return alphaOne; } },
+        { "Right into a folder", [&] { return alpha; },
+            [&] {
+                QTest::keyClick(tree(), Qt::Key_Right); // opens it
+                settle();
+                QTest::keyClick(tree(), Qt::Key_Right);
+            },
+            [&] { return alphaOne; } },
         { "Left out of a folder",
             [&] {
                 openAlpha();
