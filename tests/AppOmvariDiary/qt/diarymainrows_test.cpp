@@ -463,7 +463,7 @@ protected:
 
 // Paste As answered Cancel or Escape in its editor changes nothing: no entry, no hidden copy,
 // no step, nothing in the files, nothing for autosave; so does its type list closed by Escape.
-// Answered Ok, Paste As and Paste add one copy, which one Undo takes back.
+// Answered Ok, Paste As and Paste add one copy, which one Undo takes back and Redo gives back.
 TEST_F(PasteTest, ACancelledPasteChangesNothing)
 {
     const auto cancel = [](QWidget* widget) {
@@ -528,6 +528,14 @@ TEST_F(PasteTest, ACancelledPasteChangesNothing)
             ASSERT_EQ(childCount(target), 1);
             EXPECT_EQ(plan->getEntry(target)->getChild(0)->getChildCount(), 3);
             EXPECT_EQ(transactions(), steps + 1);
+            ui().actionUndo->trigger();
+            settle();
+            EXPECT_EQ(childCount(target), 0);
+            // Redo gives the copy back whole, and Undo takes it again.
+            ui().actionRedo->trigger();
+            settle();
+            ASSERT_EQ(childCount(target), 1);
+            EXPECT_EQ(plan->getEntry(target)->getChild(0)->getChildCount(), 3);
             ui().actionUndo->trigger();
             settle();
             EXPECT_EQ(childCount(target), 0);
