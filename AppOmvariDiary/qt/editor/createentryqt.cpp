@@ -80,6 +80,7 @@ struct CreateEntryQt::Impl
     std::string m_spec; // chosen spec name
     std::string m_child; // chosen member tag of the parent's child array
     bool m_selectFirst = true; // the next load selects the first row
+    bool m_pasteUncommitted = false; // a paste waits for its editor's Ok to be committed
     OVTreeWidgetQt* createList = nullptr;
 };
 
@@ -259,13 +260,19 @@ int CreateEntryQt::doWork(QWidget* parent)
         break;
     case PasteMode: {
         OVPtrArray<OVDBObject> pasted(false);
-        OV_CHECK(pasteAndClean(std::string(), pasted));
+        OV_CHECK(pasteAndClean(std::string(), pasted, true));
         edit_completed(OVErrC_ok);
         break;
     }
     default: {
         OVPtrArray<OVDBObject> pasted(false);
-        OV_CHECK(pasteAndClean(impl->m_spec, pasted));
+        // One copy goes to its editor uncommitted, as a new entry does: the
+        // editor's Ok commits it with the edit as one step, and its Cancel
+        // takes back the whole paste (see dropCancelledPaste).  Several copies
+        // are committed first, as the user may edit none.
+        const bool single = impl->m_dbClipboard && impl->m_dbClipboard->getObjects().count() == 1;
+        OV_CHECK(pasteAndClean(impl->m_spec, pasted, !single));
+        impl->m_pasteUncommitted = single;
         OV_CHECK(editPasted(pasted, parent));
         break;
     }
@@ -290,8 +297,10 @@ int CreateEntryQt::createAndEdit(QWidget* parent)
 }
 
 // The paste leaves its commit to this step, so that one undo takes back the
-// copies together with the spent time and plans removed from them.
-int CreateEntryQt::pasteAndClean(const std::string& spec, OVPtrArray<OVDBObject>& pasted)
+// copies together with the spent time and plans removed from them; without
+// commit, the editor that follows commits or takes back the whole paste.
+int CreateEntryQt::pasteAndClean(
+    const std::string& spec, OVPtrArray<OVDBObject>& pasted, bool commit)
 {
     Impl& m = *impl;
     if (!m.m_dbClipboard)
@@ -303,7 +312,8 @@ int CreateEntryQt::pasteAndClean(const std::string& spec, OVPtrArray<OVDBObject>
     else
         OV_CHECK(m.m_dbClipboard->pasteAs(target, pasted, m.m_child, spec, pasteCaption));
     OV_CHECK(cleanPasted(pasted, m.m_dbClipboard->getWereCopied()));
-    OV_CHECK(m.m_diary->commitTransaction(pasteCaption));
+    if (commit)
+        OV_CHECK(m.m_diary->commitTransaction(pasteCaption));
     return OVErrC_ok;
 }
 
@@ -483,7 +493,23 @@ void CreateEntryQt::edit_completed(int result)
 {
     if (QWidget* caller = parentWidget())
         caller->window()->raise();
-    OV_SLOT({ return closeDialog(result, false); });
+    OV_SLOT({
+        OV_CHECK(dropCancelledPaste(result));
+        return closeDialog(result, false);
+    });
+}
+
+// A paste is more than its copies: the specs it applies and what the plan
+// calculates from the copies change other entries too.  None of it is a
+// step the user made, so a paste its editor did not accept takes the plan
+// back to its last step, with no step of its own and nothing left to save.
+int CreateEntryQt::dropCancelledPaste(int result)
+{
+    if (!std::exchange(impl->m_pasteUncommitted, false) || result == OVErrC_ok)
+        return OVErrC_ok;
+    if (impl->m_diary->hasUncommittedChanges())
+        OV_CHECK(impl->m_diary->dropUncommittedChanges());
+    return OVErrC_ok;
 }
 
 void CreateEntryQt::close_pressed()

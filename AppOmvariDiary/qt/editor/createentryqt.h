@@ -89,8 +89,10 @@ private:
     int advance(QWidget* parent);
     int doWork(QWidget* parent);
     int createAndEdit(QWidget* parent);
-    int pasteAndClean(const std::string& spec, OVPtrArray<OVDBObject>& pasted);
+    int pasteAndClean(const std::string& spec, OVPtrArray<OVDBObject>& pasted, bool commit);
     int editPasted(const OVPtrArray<OVDBObject>& pasted, QWidget* parent);
+    // A paste left to its editor, which did not answer Ok, taken back whole.
+    int dropCancelledPaste(int result);
     int openEditor(int entryId, QWidget* parent);
     void loadPlaces();
     void loadTargets();

@@ -90,6 +90,8 @@ OVTreeWidgetQt::OVTreeWidgetQt(QWidget* parent)
     connect(this, &QTreeWidget::itemActivated, this, &OVTreeWidgetQt::item_activated);
     connect(this, &QTreeWidget::itemExpanded, this, &OVTreeWidgetQt::item_expanded);
     connect(this, &QTreeWidget::itemCollapsed, this, &OVTreeWidgetQt::item_collapsed);
+    // A fill blocks the signals: what arrives here is the user's (or an owner's) own change.
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &OVTreeWidgetQt::followSelection);
     if (isTouchMode()) {
         setScrollStyle(this);
         grabGesture(swipeGestureType());
@@ -527,6 +529,14 @@ void OVTreeWidgetQt::updateSelection()
     m_selected.clear();
     for (QTreeWidgetItem* item : selectedItems())
         m_selected.add(itemId(item), columnCount() < 2 ? -1 : itemSeq(item));
+}
+
+void OVTreeWidgetQt::followSelection()
+{
+    const OVIdList before = m_selected;
+    updateSelection();
+    if (m_selected != before)
+        emit selectionMoved();
 }
 
 void OVTreeWidgetQt::setTickIcon(QTreeWidgetItem* item, int id, int seq)

@@ -30,6 +30,12 @@ class OVListMenuQt;
 // there toggles the row's tick, a Shift-click the range from the last ticked
 // row.  The two tick anchors point to items and are forgotten at beginFill,
 // which deletes every item.
+//
+// m_selected follows the rows the user sees highlighted: a key (arrows,
+// Page, Home, End, a title's first letters), a drag or a click that moves
+// the selection rebuilds it at once and emits selectionMoved, so that an
+// owner acting on m_selected never acts on a row the highlight has left.
+// idSelected stays the signal of a click (and of Return or Enter).
 class OVTreeWidgetQt : public QTreeWidget, public OVGestureHandlerQt
 {
     Q_OBJECT
@@ -131,6 +137,8 @@ public:
 
 signals:
     void idSelected();
+    // The rows selected changed other than by a fill; m_selected has just been rebuilt.
+    void selectionMoved();
     void displaySelected();
     void idActivated(int id);
     void idSeqActivated(int id, int seq);
@@ -172,6 +180,8 @@ private:
     // last item when b is null) the tick state on.
     void tickRange(QTreeWidgetItem* a, QTreeWidgetItem* b, bool on);
     void setTicked(QTreeWidgetItem* item, bool on);
+    // m_selected rebuilt from the rows selected now; selectionMoved when that changed it.
+    void followSelection();
     // The height of the item's own row on the screen; 0 when it is not shown.
     int rowHeightOf(QTreeWidgetItem* item) const;
     // What layoutColumns worked from besides the rows, as it left it.

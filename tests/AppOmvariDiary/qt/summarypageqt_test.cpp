@@ -24,6 +24,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -229,9 +230,13 @@ TEST_F(TaskList, ContextAndOutsideSelection)
     emit list.taskList()->customContextMenuRequested(QPoint(3, 4));
     EXPECT_EQ(contextIds.back(), b->getId());
 
-    // Ids equal to the list's own selection change nothing.
+    // Ids equal to the list's own selection change nothing.  The row is
+    // unselected behind the list's back: a change it sees rebuilds its selection.
     list.taskList()->m_selected = ids;
-    rowOf(b)->setSelected(false);
+    {
+        const QSignalBlocker silent(list.taskList());
+        rowOf(b)->setSelected(false);
+    }
     list.selectIds(ids);
     EXPECT_FALSE(rowOf(b)->isSelected());
     EXPECT_EQ(emitted, 0);

@@ -1,0 +1,548 @@
+// The main window acts on the row the user sees highlighted, and a cancelled paste changes nothing.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/qt/editor/createentryqt.h"
+#include "AppOmvariDiary/qt/editor/diaryentryqt.h"
+#include "AppOmvariDiary/qt/views/diarytreeqt.h"
+#include "AppOmvariDiary/qt/views/entrydetailsqt.h"
+#include "AppOmvariDiary/qt/window/diarymainqt.h"
+#include "AppOmvariDiary/qt/window/diarymainqtform.h"
+#include "LibCore/error/overror.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovduration.h"
+#include "LibGui/qt/widgets/ovtextbrowserqt.h"
+#include "tests/AppOmvariDiary/plantestsupport.h"
+#include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
+#include "tests/LibGui/qt/guitest.h"
+#include "tests/LibGui/qt/recorders.h"
+#include "tests/common/errorscope.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Omvari;
+
+// Answers every message box with the button of pressCaption and every
+// question with the button of that caption, else its Escape answer.
+class Boxes : public OvTest::BoxRecorder
+{
+public:
+    int choose(QWidget*, QMessageBox::Icon, const QString& title, const QString&,
+        const Buttons& buttons, int, int escapeIndex) override
+    {
+        chosen.push_back(title.toStdString());
+        for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
+            if (QString(buttons[i].first).remove(QLatin1Char('&'))
+                == QString::fromStdString(pressCaption))
+                return i;
+        }
+        return escapeIndex;
+    }
+    std::vector<std::string> chosen; // the questions' titles
+};
+
+std::string readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+class MainRowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        boxes.pressCaption = "Yes";
+        window = OvMainTest::openPlanWindow<DiaryMainQt>(dir, files, params, &hooks, plan);
+        window->show();
+        OvTest::settleLayouts();
+        ui().mainTab->setCurrentWidget(ui().treeTab);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        DiaryMainQt::closeMainWindows();
+        OvTest::dropPendingErrors();
+    }
+    const Ui_DiaryMainQt& ui() const { return window->form(); }
+    DiaryTreeQt* tree() const { return ui().treeView; }
+    int addEntry(int parentId, const std::string& title, int specId = -1,
+        const std::string& member = std::string())
+    {
+        DiaryEntry* entry
+            = OvPlanTest::addEntry(*plan, plan->getEntry(parentId), 'T', title, member, specId);
+        EXPECT_EQ(plan->commitTransaction("Add " + title), OVErrC_ok);
+        return entry ? entry->getId() : -1;
+    }
+    int addSpec(const std::string& name, const std::string& text)
+    {
+        auto spec = std::make_unique<OVObjectSpec>(name);
+        spec->setText(text);
+        OVObjectSpec* added = spec.release();
+        EXPECT_EQ(plan->addObjectSpec(added), OVErrC_ok);
+        EXPECT_EQ(plan->resolveSpecInheritance(added, nullptr), OVErrC_ok) << name;
+        return added->getId();
+    }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        QCoreApplication::processEvents();
+    }
+    QTreeWidgetItem* rowOf(int id) const { return tree()->findItem(id, -1); }
+    std::string titleOf(int id) const
+    {
+        const DiaryEntry* entry = plan->getEntry(id);
+        return entry ? entry->getProps()->getTitle() : std::string();
+    }
+    // A click on the row's title, scrolled to first, as the user makes it.
+    void click(int id)
+    {
+        QTreeWidgetItem* row = rowOf(id);
+        ASSERT_NE(row, nullptr) << titleOf(id);
+        tree()->scrollToItem(row);
+        const QRect shown = tree()->visualItemRect(row);
+        const QPoint at(std::max(shown.left(), 0) + 30, shown.center().y());
+        // On the title, in the tree's left half: a click there leaves the details pane as it is.
+        QTest::mouseMove(tree()->viewport(), at);
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->selection().getFirstId(), id) << titleOf(id);
+        ASSERT_TRUE(window->isTabsShown());
+    }
+    // The id of the one highlighted row, which is the current one; -1 otherwise.
+    int highlighted() const
+    {
+        const QList<QTreeWidgetItem*> selected = tree()->selectedItems();
+        if (selected.size() != 1 || tree()->currentItem() != selected.front())
+            return -1;
+        return OVTreeWidgetQt::itemId(selected.front());
+    }
+    std::string details() const
+    {
+        return ui().entryDisplay->detailsField()->toPlainText().toStdString();
+    }
+    // The window's entry is the highlighted one: its selection, the details pane.
+    void expectCurrent(int id)
+    {
+        EXPECT_EQ(highlighted(), id) << "highlighted, expected " << titleOf(id);
+        ASSERT_EQ(window->selection().count(), 1);
+        EXPECT_EQ(window->selection().getFirstId(), id) << titleOf(id);
+        EXPECT_EQ(ui().entryDisplay->entryId(), id) << titleOf(id);
+        EXPECT_NE(details().find(titleOf(id)), std::string::npos) << details();
+    }
+    int transactions() const { return plan->getDBIndex().getTransactionCount(); }
+
+    OvTest::TempParams params;
+    Boxes boxes;
+    OvMainTest::ProductHooks hooks;
+    QTemporaryDir dir;
+    Diary* plan = nullptr;
+    DiaryMainQt* window = nullptr;
+    int files = 0;
+};
+
+// A plan of folders (whose type holds tasks, so that Create Child opens the
+// editor at once), tasks and enough rows below them for a page.
+class HighlightTest : public MainRowsTest
+{
+protected:
+    void SetUp() override
+    {
+        MainRowsTest::SetUp();
+        taskSpec = addSpec("Task", "$<EntryType> = init(\"Task\");\n");
+        const int folderSpec = addSpec("TaskFolder", "$[Tasks] = ${Task}[];\n");
+        alpha = addEntry(-1, "Alpha", folderSpec);
+        alphaOne = addEntry(alpha, "Alpha one", taskSpec, "Tasks");
+        addEntry(alpha, "Alpha two", taskSpec, "Tasks");
+        beta = addEntry(-1, "Beta", folderSpec);
+        gamma = addEntry(-1, "Gamma");
+        for (int i = 10; i < 50; ++i)
+            addEntry(-1, "Filler " + std::to_string(i));
+        omega = addEntry(-1, "Omega");
+        settle();
+    }
+    // The user opens Alpha by hand; Alpha is the row to start from.
+    int openAlpha()
+    {
+        rowOf(alpha)->setExpanded(true);
+        settle();
+        EXPECT_EQ(rowOf(alpha)->childCount(), 2);
+        return alpha;
+    }
+    int taskSpec = -1;
+    int alpha = -1;
+    int alphaOne = -1;
+    int beta = -1;
+    int gamma = -1;
+    int omega = -1;
+};
+
+// Create Child and the context menu opened from the keyboard after a key take the highlighted
+// row.  Then a click and each key: the row the keys highlight becomes the window's entry (its
+// selection and the details pane), also after a refresh, and Delete removes that entry and only
+// it.
+TEST_F(HighlightTest, KeysMoveTheWindowsEntryWithTheHighlight)
+{
+    // Create Child after a key: under the highlighted folder.
+    click(alpha);
+    QTest::keyClick(tree(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    expectCurrent(beta);
+    bool edited = false;
+    OvTest::answerModal([&](QWidget* widget) {
+        auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+        ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 60000));
+        QTest::keyClicks(QApplication::focusWidget(), "New step");
+        editor->ok_pressed();
+        edited = true;
+    });
+    QTest::keyClick(tree(), Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited || HasFailure(); }, 120000));
+    settle();
+    EXPECT_EQ(plan->getEntry(alpha)->getChildCount(), 2);
+    ASSERT_EQ(plan->getEntry(beta)->getChildCount(), 1);
+    EXPECT_EQ(plan->getEntry(beta)->getChild(0)->getProps()->getTitle(), "New step");
+
+    // The context menu opened from the keyboard acts on the highlighted row.
+    click(gamma);
+    QTest::keyClick(tree(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    const int below = highlighted();
+    ASSERT_NE(below, gamma);
+    const QPoint at = tree()->visualItemRect(tree()->currentItem()).center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, tree()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree(), &menuKey);
+    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action == ui().actionDelete)
+            remove = action;
+    }
+    ASSERT_NE(remove, nullptr);
+    menu->close();
+    remove->trigger();
+    settle();
+    EXPECT_EQ(plan->getEntry(below), nullptr);
+    EXPECT_NE(plan->getEntry(gamma), nullptr);
+
+    const struct
+    {
+        const char* name;
+        std::function<int()> start; // the row clicked first
+        std::function<void()> keys;
+        std::function<int()> expected; // the row highlighted then; -1: any other row
+    } cases[] = {
+        { "Right into a folder", [&] { return alpha; },
+            [&] {
+                QTest::keyClick(tree(), Qt::Key_Right); // opens it
+                settle();
+                QTest::keyClick(tree(), Qt::Key_Right);
+            },
+            [&] { return alphaOne; } },
+        { "Left out of a folder",
+            [&] {
+                openAlpha();
+                return alphaOne;
+            },
+            [&] { QTest::keyClick(tree(), Qt::Key_Left); }, [&] { return alpha; } },
+        { "Down", [&] { return beta; }, [&] { QTest::keyClick(tree(), Qt::Key_Down); },
+            [&] { return gamma; } },
+        { "Up", [&] { return gamma; }, [&] { QTest::keyClick(tree(), Qt::Key_Up); },
+            [&] { return beta; } },
+        { "Page Down", [&] { return beta; }, [&] { QTest::keyClick(tree(), Qt::Key_PageDown); },
+            [] { return -1; } },
+        { "Page Up", [&] { return omega; }, [&] { QTest::keyClick(tree(), Qt::Key_PageUp); },
+            [] { return -1; } },
+        { "Home", [&] { return gamma; }, [&] { QTest::keyClick(tree(), Qt::Key_Home); },
+            [&] { return alpha; } },
+        { "End", [&] { return beta; }, [&] { QTest::keyClick(tree(), Qt::Key_End); },
+            [&] { return omega; } },
+        { "A title's first letters", [&] { return alpha; }, [&] { QTest::keyClicks(tree(), "ga"); },
+            [&] { return gamma; } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int start = c.start();
+        click(start);
+        c.keys();
+        QCoreApplication::processEvents();
+        const int moved = highlighted();
+        ASSERT_GE(moved, 0);
+        ASSERT_NE(moved, start);
+        if (c.expected() >= 0)
+            EXPECT_EQ(moved, c.expected()) << titleOf(moved);
+        expectCurrent(moved);
+        // A refresh keeps both on it.
+        settle();
+        expectCurrent(moved);
+
+        const int steps = transactions();
+        const DiaryEntry* startParent = plan->getEntry(start)->getParentEntry();
+        const bool startUnder = startParent && startParent->getId() == moved;
+        std::cerr << "DBG focus "
+                  << (QApplication::focusWidget()
+                             ? QApplication::focusWidget()->metaObject()->className()
+                             : "none")
+                  << " "
+                  << (QApplication::focusWidget()
+                             ? QApplication::focusWidget()->objectName().toStdString()
+                             : "")
+                  << "\n";
+        // From the Edit menu: a key typed just before may still be the tree's search.
+        ASSERT_TRUE(ui().actionDelete->isEnabled());
+        ui().actionDelete->trigger();
+        settle();
+        EXPECT_EQ(plan->getEntry(moved), nullptr) << titleOf(moved);
+        EXPECT_EQ(plan->getEntry(start) != nullptr, !startUnder) << titleOf(start);
+        EXPECT_EQ(transactions(), steps + 1);
+        ui().actionUndo->trigger();
+        settle();
+        ASSERT_NE(plan->getEntry(moved), nullptr);
+        tree()->collapseAll();
+        settle();
+    }
+}
+
+// A new sort order places the rows anew: the highlight the keys moved and the window's entry stay
+// on the same entry.
+TEST_F(HighlightTest, ASortedTreeKeepsTheHighlightedEntry)
+{
+    click(beta);
+    QTest::keyClick(tree(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    expectCurrent(gamma);
+    for (QAction* order : { ui().actionAlphabetical, ui().actionApplication }) {
+        SCOPED_TRACE(order->objectName().toStdString());
+        order->trigger();
+        settle();
+        expectCurrent(gamma);
+        ui().actionRecalculate->trigger();
+        settle();
+        expectCurrent(gamma);
+    }
+    OvTest::saveScreenshot(window, "highlightedrow");
+    // The details pane opened (on a narrow screen over the whole window) shows it.
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    OvTest::settleLayouts();
+    expectCurrent(gamma);
+    OvTest::saveScreenshot(window, "highlightedrowdetails");
+}
+
+// Copies of a task with steps, pasted under a plain and under a repeating
+// task; the plan is saved first, so that its files show what a change wrote.
+class PasteTest : public MainRowsTest
+{
+protected:
+    void SetUp() override
+    {
+        MainRowsTest::SetUp();
+        // The plan's own entry type, which holds entries of its type.
+        const int entrySpec = plan->findObjectSpec("Default")->getId();
+        copied = addEntry(-1, "Website relaunch", entrySpec);
+        for (const char* step : { "Draft", "Review", "Publish" }) {
+            const int id = addEntry(copied, step, entrySpec, "Object");
+            plan->getEntry(id)->getTime()->setDuration(OVDuration(700 * 3600));
+        }
+        plain = addEntry(-1, "Plain target", entrySpec);
+        weekly = addEntry(-1, "Weekly status report", entrySpec);
+        DiaryEntry* repeating = plan->getEntry(weekly);
+        repeating->getProps()->setResource(plan->getResourceAt(0)->getId());
+        repeating->getTime()->setDuration(OVDuration(2 * 3600));
+        repeating->getTime()->setStartAfter(OVDate(2026, 2, 2, 9, 0, 0, 0, 0));
+        repeating->getTime()->setDue(OVDate(2026, 2, 6, 17, 0, 0, 0, 0));
+        repeating->getRepeat()->setStartRepeat("+1 Week");
+        repeating->getRepeat()->setDueRepeat("+1 Week");
+        repeating->getRepeat()->setRepeating(true);
+        ASSERT_EQ(plan->commitTransaction("Weekly"), OVErrC_ok);
+        settle();
+        click(copied);
+        ui().actionCopy->trigger();
+        settle();
+    }
+    // What the plan holds and would write, and its history.
+    struct State
+    {
+        std::string text; // the whole plan as a save writes it
+        std::string planFile;
+        std::string partialFile;
+        int steps = 0;
+        std::string undo;
+        bool needsSave = false;
+        bool operator==(const State& other) const
+        {
+            return text == other.text && planFile == other.planFile
+                && partialFile == other.partialFile && steps == other.steps && undo == other.undo
+                && needsSave == other.needsSave;
+        }
+    };
+    // A plan text without its stamps of time: what autosave writes again
+    // after the plan is read back is the same plan.
+    static std::string withoutStamps(std::string text)
+    {
+        for (const std::string stamp : { "\n!D+WriteTime!", "\n!D+MT!" }) {
+            for (std::size_t at = text.find(stamp); at != std::string::npos;
+                 at = text.find(stamp, at))
+                text.erase(at, text.find('\n', at + 1) - at);
+        }
+        return text;
+    }
+    std::string planText() { return withoutStamps(OvPlanTest::planText(*plan)); }
+    State state()
+    {
+        const std::string file = plan->getCompleteFile();
+        return { planText(), withoutStamps(readFile(QString::fromStdString(file))),
+            readFile(QString::fromStdString(OVDatabase::makePartialPath(file))), transactions(),
+            plan->getUndoText(), plan->needsSave() };
+    }
+    // Paste As on the target: a type list, when one shows, is closed by
+    // Escape (closeList) or answered by Return on its first type; the editor
+    // is answered by answer.
+    void pasteAs(int target, const std::function<void(QWidget*)>& answer, bool closeList = false)
+    {
+        click(target);
+        bool answered = false;
+        const auto edit = [&](QWidget* widget) {
+            answer(widget);
+            answered = true;
+        };
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* list = qobject_cast<CreateEntryQt*>(widget);
+            if (!list)
+                return edit(widget);
+            if (closeList) {
+                escape(widget);
+                answered = true;
+                return;
+            }
+            OvTest::answerModal(edit);
+            QTest::keyClick(list->createList(), Qt::Key_Return);
+        });
+        ASSERT_TRUE(ui().actionPasteAs->isEnabled());
+        ui().actionPasteAs->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered || HasFailure(); }, 120000));
+        settle();
+    }
+    int childCount(int id) { return plan->getEntry(id)->getChildCount(); }
+    static void escape(QWidget* widget)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : widget, Qt::Key_Escape);
+    }
+
+    int copied = -1;
+    int plain = -1;
+    int weekly = -1;
+};
+
+// Paste As answered Cancel or Escape in its editor changes nothing: no entry, no hidden copy,
+// no step, nothing in the files, nothing for autosave; so does its type list closed by Escape.
+// Answered Ok, Paste As and Paste add one copy, which one Undo takes back and Redo gives back.
+TEST_F(PasteTest, ACancelledPasteChangesNothing)
+{
+    const auto cancel = [](QWidget* widget) {
+        auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+        ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+        for (QPushButton* button : editor->findChildren<QPushButton*>()) {
+            if (button->text() == "Cancel" && button->isVisible())
+                return QTest::mouseClick(button, Qt::LeftButton);
+        }
+        ADD_FAILURE() << "no Cancel";
+    };
+    const auto editorEscape = [](QWidget* widget) {
+        ASSERT_NE(qobject_cast<DiaryEntryQt*>(widget), nullptr)
+            << widget->metaObject()->className();
+        escape(widget);
+    };
+    const auto ok = [](QWidget* widget) {
+        auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+        ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+        editor->ok_pressed();
+    };
+    for (const int target : { plain, weekly }) {
+        SCOPED_TRACE(titleOf(target));
+        ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+        settle();
+        const State before = state();
+        const int duration = plan->getEntry(target)->getTime()->getDuration().getTotalSeconds();
+        const struct
+        {
+            const char* name;
+            std::function<void(QWidget*)> answer;
+            bool closeList;
+        } cancels[] = {
+            { "editor's Cancel", cancel, false },
+            { "editor's Escape", editorEscape, false },
+            { "type list's Escape", editorEscape, true },
+        };
+        for (const auto& c : cancels) {
+            SCOPED_TRACE(c.name);
+            pasteAs(target, c.answer, c.closeList);
+            EXPECT_EQ(childCount(target), 0);
+            EXPECT_EQ(plan->getEntry(target)->getTime()->getDuration().getTotalSeconds(), duration);
+            const State after = state();
+            EXPECT_EQ(after.steps, before.steps);
+            EXPECT_EQ(after.undo, before.undo);
+            EXPECT_EQ(after.needsSave, before.needsSave);
+            EXPECT_EQ(after.partialFile, before.partialFile);
+            EXPECT_TRUE(after == before) << after.text;
+        }
+
+        // Ok: one copy, with its steps, which one Undo takes back.
+        for (QAction* action : { ui().actionPasteAs, ui().actionPaste }) {
+            SCOPED_TRACE(action->objectName().toStdString());
+            const int steps = transactions();
+            if (action == ui().actionPaste) {
+                click(target);
+                action->trigger();
+                settle();
+            } else {
+                pasteAs(target, ok);
+            }
+            ASSERT_EQ(childCount(target), 1);
+            EXPECT_EQ(plan->getEntry(target)->getChild(0)->getChildCount(), 3);
+            EXPECT_EQ(transactions(), steps + 1);
+            ui().actionUndo->trigger();
+            settle();
+            EXPECT_EQ(childCount(target), 0);
+            // Redo gives the copy back whole, and Undo takes it again.
+            ui().actionRedo->trigger();
+            settle();
+            ASSERT_EQ(childCount(target), 1);
+            EXPECT_EQ(plan->getEntry(target)->getChild(0)->getChildCount(), 3);
+            ui().actionUndo->trigger();
+            settle();
+            EXPECT_EQ(childCount(target), 0);
+            EXPECT_EQ(plan->getEntry(target)->getTime()->getDuration().getTotalSeconds(), duration);
+            EXPECT_EQ(planText(), before.text);
+        }
+    }
+}
+
+} // namespace
