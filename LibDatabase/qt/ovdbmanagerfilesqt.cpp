@@ -729,6 +729,7 @@ int OVDBManagerQt::writePlan(const std::function<int()>& write, bool automatic)
 {
     OVDatabase* db = impl->m_database;
     OVFileIO::resetLastFailure();
+    const bool changedBefore = db->isModified();
     int status = OVErrC_ok;
     try {
         status = write();
@@ -750,7 +751,9 @@ int OVDBManagerQt::writePlan(const std::function<int()>& write, bool automatic)
         }
         return status;
     }
-    if (severityOf(status) >= OVSeverityFatal)
+    // The plan itself was written: what failed after it (a push to a shared
+    // copy) is reported as it was raised.
+    if (severityOf(status) >= OVSeverityFatal || (changedBefore && !db->isModified()))
         return status;
     const int cause = OVFileIO::lastFailure();
     std::string details;

@@ -372,11 +372,13 @@ TEST_F(FilesTest, OpeningAFileThatIsNoPlanKeepsThePlanThatWasOpen)
     const std::string other = path("other.ovp");
     writeFile(other, readFile(file));
     {
-        // The same text under another kind of plan.
+        // The same text under another kind of plan, in each line that names it.
         std::string text = readFile(other);
-        const std::size_t at = text.find("QtTest");
-        ASSERT_NE(at, std::string::npos);
-        writeFile(other, text.replace(at, 6, "Garden"));
+        const std::string own = "!AppType!" + plan.getAppType() + "\n";
+        ASSERT_NE(text.find(own), std::string::npos);
+        for (std::size_t at; (at = text.find(own)) != std::string::npos;)
+            text.replace(at, own.size(), "!AppType!Garden\n");
+        writeFile(other, text);
     }
     const std::string kept = readFile(other);
     ASSERT_EQ(window->loadFile(file), OVErrC_ok);
@@ -646,7 +648,11 @@ TEST_F(FilesTest, ACloseWhoseSaveFailsKeepsWindowPlanAndLock)
     window->show();
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(boxes.titles(),
+        (std::vector<std::string> { "Not Saved: " + file
+            + " was not saved.  Save again, or save the plan elsewhere with Save As.\nThe plan "
+              "stays open with all its changes." }));
+    EXPECT_EQ(shown.count(), 0) << "said once, by the window";
     EXPECT_TRUE(plan.isLoaded());
     OVLockFile other;
     EXPECT_NE(other.lockDatabaseFile(file, false), OVErrC_ok) << "the lock is still held";

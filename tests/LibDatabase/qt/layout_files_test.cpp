@@ -3,6 +3,7 @@
 #include "dbqtfixture.h"
 
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibDatabase/db/storage/ovlockfile.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "tests/common/filefaults.h"
