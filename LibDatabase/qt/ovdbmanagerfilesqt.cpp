@@ -311,7 +311,7 @@ void OVDBManagerQt::notePlanFileRefusal(int refusal, bool recovered)
 {
     const std::string& plan = impl->m_database->getCompleteFile();
     std::string text = withPath("%s cannot be saved where it is: ", plan) + refusalText(refusal)
-        + ".  It opens read-only: nothing saves it, automatically or otherwise.";
+        + ".  It opens read-only: nothing is saved to it automatically.";
     if (recovered)
         text += "  It shows the changes recovered from the session that ended without saving.";
     text += "  Changes are kept with the plan until you save it in another folder with Save As.";

@@ -216,7 +216,8 @@ private:
     // Runs a full write of the plan.  A failure is said with what the user
     // can do (an automatic save says each failure once, until a save
     // succeeds) and answers OVErrC_okCancel: the plan stays open, with every
-    // committed step kept for the next save.  Only a fatal error ends the run.
+    // committed step kept for the next save.  A fatal error, and one that
+    // came after the plan was written (a push), are answered as raised.
     int writePlan(const std::function<int()>& write, bool automatic);
     // openOrCreate as the questions of the open are answered.
     int openOrCreateAsked(const std::string& path, unsigned options);

@@ -105,8 +105,9 @@ TEST_F(LayoutFiles, ReadOnlyPlanAndAFailedSave)
     entry(nullptr, "Order the desks");
     ASSERT_EQ(db.close(), OVErrC_ok);
     params.set("AutoSave", "1");
+    ChosenFile chosen(m_file);
     OvTest::FileFaults faults;
-    faults.failWrites(directoryPart(m_file) + "/", EROFS);
+    faults.failWrites(directoryPart(m_file), EROFS);
     OVDBManagerQt window(&db);
     window.resize(700, 500);
     window.show();
