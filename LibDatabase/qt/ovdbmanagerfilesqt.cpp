@@ -220,7 +220,7 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
             return OVErrC_ok;
         // The plan open now stays open until the one asked for is known to
         // read: a file that is no plan closes nothing and is left untouched.
-        if (fileExists(path)) {
+        if (fileExists(path) && !directoryExists(path)) {
             int checked = OVErrC_ok;
             try {
                 checked = db->checkPlanFile(path);
