@@ -125,6 +125,25 @@ TEST_F(LayoutFiles, ReadOnlyPlanAndAFailedSave)
     // Ended as a session that did not save: its changes wait for the next open.
     ASSERT_EQ(db.close(), OVErrC_ok);
     window.lockFile()->unlock();
+
+    // A file that is no plan, with no plan open: another, a new one, or Quit.
+    const std::string notes = path("Notes for the new office.txt");
+    writeFile(notes, "Call the bank\n");
+    OvTest::answerModal([&](QWidget* box) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box, OvTest::windowHangGuardMs));
+        answerShown("open_failed_choices", "Quit", problems);
+        for (auto* button : box->findChildren<QPushButton*>()) {
+            if (button->isVisible() && button->text().remove('&') == "Ok") {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button Ok";
+    });
+    EXPECT_EQ(window.loadFile(notes), OVErrC_okShutdown);
+    EXPECT_EQ(problems, "");
+    EXPECT_FALSE(db.isLoaded());
+    EXPECT_EQ(readFile(notes), "Call the bank\n");
 }
 
 } // namespace
