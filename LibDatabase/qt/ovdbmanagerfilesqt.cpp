@@ -6,6 +6,7 @@
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovdirectory.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/param/ovparam.h"
 #include "LibDatabase/db/database/ovdatabase.h"
@@ -19,12 +20,15 @@
 #include "LibGui/qt/kernel/ovunattendedquestionsqt.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -117,6 +121,40 @@ void dropUnmadePlan(OVDatabase* db, OVLockFile* lock)
     lock->unlock();
 }
 
+// Drops every pending error: the failure they describe has been said.
+void dropPendingErrors()
+{
+    OVError* errors = OVError::instance();
+    while (errors->hasPendingError())
+        errors->popPendingError();
+}
+
+// What the file layer found, as the user can act on it: why the plan at
+// path could not be written, and what to do.
+std::string saveFailureText(const std::string& path, int cause)
+{
+    if (cause == ENOSPC || cause == EDQUOT)
+        return withPath("%s was not saved: the disk is full.  Free some space on it and save "
+                        "again, or save the plan on another disk with Save As.",
+            path);
+    if (OVFileIO::isWriteRefusal(cause))
+        return withPath("%s was not saved: its folder cannot be written (it is read-only, or you "
+                        "may not write there).  Save the plan in another folder with Save As.",
+            path);
+    if (cause == ENOENT || cause == ENOTDIR || !directoryExists(directoryPart(path)))
+        return withPath("%s was not saved: its folder is no longer there.  Save the plan "
+                        "elsewhere with Save As, or reconnect its disk and save again.",
+            path);
+    return withPath(
+        "%s was not saved.  Save again, or save the plan elsewhere with Save As.", path);
+}
+
+// Why a plan's folder refuses its file, as planFileRefusal found it.
+std::string refusalText(int refusal)
+{
+    return refusal == EROFS ? "it is on a read-only disk" : "you may not write in its folder";
+}
+
 } // namespace
 
 void OVDBManagerQt::showBusy(const std::string& message)
@@ -154,6 +192,10 @@ int OVDBManagerQt::startUp(const std::string& path, int interval, const std::str
         return status;
     if (isError(status))
         return OV_TRACE();
+    // The prompts of a failed open may have led to another plan: that one
+    // opens first next time, not the file that failed.
+    if (impl->m_database->isLoaded() && !impl->m_database->getCompleteFile().empty())
+        chosen = impl->m_database->getCompleteFile();
     if (!chosen.empty())
         OV_CHECK(addRecentFile(chosen));
     if (!impl->m_startHidden) {
@@ -176,6 +218,21 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
     if (db->isLoaded()) {
         if (path == db->getCompleteFile() || !closeCurrent)
             return OVErrC_ok;
+        // The plan open now stays open until the one asked for is known to
+        // read: a file that is no plan closes nothing and is left untouched.
+        if (fileExists(path) && !directoryExists(path)) {
+            int checked = OVErrC_ok;
+            try {
+                checked = db->checkPlanFile(path);
+            } catch (const OVErrDetails&) {
+                checked = OV_TRACE();
+            }
+            if (isError(checked)) {
+                int result = OVErrC_ok;
+                OV_CHECK(openFailed(path, tolerateSchemaErrors, true, result));
+                return result;
+            }
+        }
         const int closed = confirmClose();
         if (isError(closed))
             return OV_TRACE();
@@ -201,7 +258,11 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
     const int locked = lockOrAsk(file);
     if (locked == OVErrC_okShutdown || isError(locked))
         return isError(locked) ? OV_TRACE() : locked;
-    OV_CHECK(removeDeadSaveTemporaries(file));
+    // A folder that refuses a new file refuses the save's too: the plan
+    // opens, and nothing writes it, nor clears what it left there.
+    const int refusal = planFileRefusal(file);
+    if (refusal == 0)
+        OV_CHECK(removeDeadSaveTemporaries(file));
     const bool madeHere = !fileExists(file);
     OVDBOpenOptions asked;
     asked.create = createFlag;
@@ -211,28 +272,59 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
     asked.pullExternals = true;
     asked.definitionFile = impl->m_specFileImport;
     asked.continuePastUserErrors = tolerateSchemaErrors;
+    int result = OVErrC_ok;
+    OV_CHECK(openLocked(file, asked, tolerateSchemaErrors, madeHere, result));
+    if (result != OVErrC_ok)
+        return result;
+    setPlanFileRefusal(refusal);
+    if (refusal != 0)
+        notePlanFileRefusal(refusal, asked.loadPartial && db->isModified());
+    OV_CHECK(impl->m_dbClipboard->readClipboardFile());
+    OV_CHECK(askAutoSave(createFlag));
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::openLocked(const std::string& path, const OVDBOpenOptions& asked,
+    bool tolerateSchemaErrors, bool madeHere, int& result)
+{
+    OVDatabase* db = impl->m_database;
     int opened = OVErrC_ok;
     try {
-        opened = db->open(file, asked);
+        opened = db->open(path, asked);
     } catch (const OVErrDetails&) {
         // A file that is no plan at all is the damage the question below
         // offers to repair, whatever severity the reader gave it.
         opened = OV_TRACE();
     }
-    if (isError(opened)) {
-        int result = OVErrC_ok;
-        const int handled = openFailed(file, tolerateSchemaErrors, result);
-        if (isError(handled))
-            return OV_TRACE();
-        if (result != OVErrC_ok) {
-            if (madeHere)
-                dropUnmadePlan(db, impl->m_lockFile.get());
-            return result;
-        }
-    }
-    OV_CHECK(impl->m_dbClipboard->readClipboardFile());
-    OV_CHECK(askAutoSave(createFlag));
+    if (!isError(opened))
+        return OVErrC_ok;
+    const int handled = openFailed(path, tolerateSchemaErrors, false, result);
+    if (isError(handled))
+        return OV_TRACE();
+    // OVErrC_okCancel: the user went on with another plan, now open.
+    if (result != OVErrC_ok && result != OVErrC_okCancel && madeHere)
+        dropUnmadePlan(db, impl->m_lockFile.get());
     return OVErrC_ok;
+}
+
+void OVDBManagerQt::notePlanFileRefusal(int refusal, bool recovered)
+{
+    const std::string& plan = impl->m_database->getCompleteFile();
+    std::string text = withPath("%s cannot be saved where it is: ", plan) + refusalText(refusal)
+        + ".  It opens read-only: nothing is saved to it automatically.";
+    if (recovered)
+        text += "  It shows the changes recovered from the session that ended without saving.";
+    text += "  Changes are kept with the plan until you save it in another folder with Save As.";
+    showInformation("Read-Only Plan", text, this);
+    if (impl->m_unattended)
+        return;
+    if (!impl->m_readOnlyLabel) {
+        impl->m_readOnlyLabel = new QLabel(statusBar());
+        impl->m_readOnlyLabel->setObjectName("readOnlyPlan");
+        statusBar()->addPermanentWidget(impl->m_readOnlyLabel);
+    }
+    impl->m_readOnlyLabel->setText("Read-only: Save As to keep changes");
+    impl->m_readOnlyLabel->show();
 }
 
 int OVDBManagerQt::askMissingFile(std::string& path, bool& create, std::string& templatePath,
@@ -296,7 +388,8 @@ int OVDBManagerQt::lockOrAsk(const std::string& path)
     }
 }
 
-int OVDBManagerQt::openFailed(const std::string& path, bool tolerateSchemaErrors, int& result)
+int OVDBManagerQt::openFailed(
+    const std::string& path, bool tolerateSchemaErrors, bool keptOpen, int& result)
 {
     OVDatabase* db = impl->m_database;
     OVError* errors = OVError::instance();
@@ -346,13 +439,59 @@ int OVDBManagerQt::openFailed(const std::string& path, bool tolerateSchemaErrors
             msgBoxCancel, this);
     else
         answer.clear();
-    if (!pressed(answer, "Ok"))
+    if (pressed(answer, "Ok")) {
+        errors->popPendingError();
+        // The plan before goes first, as the user answers its close.
+        const int closed = confirmClose();
+        if (keptOpen && closed != OVErrC_ok) {
+            result = OVErrC_okCancel;
+            return OVErrC_ok;
+        }
+        OV_CHECK(renameFile(path, unusedBackupName(path), false));
+        impl->m_lockFile->unlock();
+        OV_CHECK(createFile(path, true));
+        return OVErrC_ok;
+    }
+    // A plan the failed open read in part stays as it was left.
+    if (!keptOpen && db->isLoaded())
         return leaveAsItIs();
-    errors->popPendingError();
-    confirmClose();
-    OV_CHECK(renameFile(path, unusedBackupName(path), false));
+    // A file the user tried is no fault of the program: its details are
+    // shown as a warning, which ends nothing.
+    if (OVErrDetails* details = errors->pendingDetails()) {
+        if (details->severity() > OVSeverityWarning && details->severity() < OVSeverityFatal)
+            details->setSeverity(OVSeverityWarning);
+    }
+    const int shown = errors->notifyDelayedHandlers(false);
+    if (isFatalError(shown))
+        return OV_TRACE();
+    dropPendingErrors();
+    // The plan that was open before the file was tried stays open, under its lock.
+    if (keptOpen) {
+        result = OVErrC_okCancel;
+        return OVErrC_ok;
+    }
     impl->m_lockFile->unlock();
-    OV_CHECK(createFile(path, true));
+    OV_CHECK(askAfterFailedOpen(path, result));
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::askAfterFailedOpen(const std::string& path, int& result)
+{
+    const std::string filter = "*" + OVApplication::instance()->extension();
+    const std::string answer
+        = askQuestion("Load File", withPath("%s could not be opened.   Do you want to:", path),
+            "Open Another", "Create New", quitSpec, this);
+    int status = OVErrC_okShutdown;
+    if (pressed(answer, "Open Another"))
+        status = openFile("Open", filter, true);
+    else if (pressed(answer, "Create New"))
+        status = newFile(
+            "New", filter, makeDatabasePath(OVApplication::instance()->application()), true);
+    if (isError(status))
+        return OV_TRACE();
+    // As with a missing file: a dismissed dialog, like Quit, leaves no plan.
+    // Another plan opened is open whole: the open that failed stops there.
+    result = impl->m_database->isLoaded() ? OVErrC_okCancel : OVErrC_okShutdown;
     return OVErrC_ok;
 }
 
@@ -576,10 +715,60 @@ int OVDBManagerQt::saveDatabase(bool includeManualExternals)
     }
     showBusy("Saving...");
     OVSetCursorQt wait(Qt::WaitCursor);
-    OV_CHECK(db->saveDatabase(true, includeManualExternals));
+    const int saved = writePlan(
+        [db, includeManualExternals] { return db->saveDatabase(true, includeManualExternals); },
+        false);
+    if (saved != OVErrC_ok)
+        return saved;
     statusBar()->showMessage("Saved", shownFor);
     emit push_state_changed();
     return OVErrC_ok;
+}
+
+int OVDBManagerQt::writePlan(const std::function<int()>& write, bool automatic)
+{
+    OVDatabase* db = impl->m_database;
+    OVFileIO::resetLastFailure();
+    const bool changedBefore = db->isModified();
+    int status = OVErrC_ok;
+    try {
+        status = write();
+        if (isError(status))
+            status = OV_TRACE();
+    } catch (const OVErrDetails&) {
+        status = OV_TRACE();
+    }
+    if (!isError(status)) {
+        // A plan left unchanged was written (an automatic save that was not
+        // due leaves it changed); a Save the user asked for that succeeded
+        // shows that the file can be written after all.
+        if (!db->isModified())
+            impl->m_saidSaveFailure.clear();
+        if (!automatic && planFileRefusal() != 0) {
+            setPlanFileRefusal(0);
+            if (impl->m_readOnlyLabel)
+                impl->m_readOnlyLabel->hide();
+        }
+        return status;
+    }
+    // The plan itself was written: what failed after it (a push to a shared
+    // copy) is reported as it was raised.
+    if (severityOf(status) >= OVSeverityFatal || (changedBefore && !db->isModified()))
+        return status;
+    const int cause = OVFileIO::lastFailure();
+    std::string details;
+    if (const OVErrDetails* error = OVError::instance()->pendingDetails())
+        details = error->aspect(1) == error->aspect(0) ? error->aspect(1)
+                                                       : error->aspect(1) + "\n" + error->aspect(0);
+    dropPendingErrors();
+    const std::string text = saveFailureText(db->getCompleteFile(), cause)
+        + "\nThe plan stays open with all its changes.";
+    statusBar()->showMessage("Not saved");
+    if (!automatic || text != impl->m_saidSaveFailure)
+        showMessageBox("Not Saved", text, details, msgBoxOk, std::string(), std::string(),
+            std::string(), QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning), this);
+    impl->m_saidSaveFailure = text;
+    return OVErrC_okCancel;
 }
 
 int OVDBManagerQt::save()
@@ -616,11 +805,18 @@ int OVDBManagerQt::saveAs()
     }
     showBusy("Saving...");
     OVSetCursorQt wait(Qt::WaitCursor);
-    OV_CHECK(db->saveAs(name, false));
+    // A plan whose file could not be written is written whole under the
+    // new name, and from then on saved there.
+    const int saved = writePlan([db, &name] { return db->saveAs(name, false); }, false);
+    if (saved != OVErrC_ok)
+        return isError(saved) ? OV_TRACE() : OVErrC_ok;
     if (newLock) {
         impl->m_lockFile->unlock();
         impl->m_lockFile = std::move(newLock);
     }
+    setPlanFileRefusal(0);
+    if (impl->m_readOnlyLabel)
+        impl->m_readOnlyLabel->hide();
     OV_CHECK(addRecentFile(name));
     statusBar()->showMessage("Saved", shownFor);
     return OVErrC_ok;
@@ -673,7 +869,9 @@ int OVDBManagerQt::importFile(
         // The plan as it is now, unsaved changes included, stays among the
         // backups: a replace is easily regretted.  A snapshot keeps the file
         // it writes over, so the plan is written whole first.
-        OV_CHECK(db->saveDatabase(true, false));
+        const int saved = writePlan([db] { return db->saveDatabase(true, false); }, false);
+        if (saved != OVErrC_ok)
+            return isError(saved) ? OV_TRACE() : OVErrC_ok;
         OV_CHECK(db->takeSnapshot(false));
         OV_CHECK(db->replaceWithFile(text));
         OV_CHECK(db->pushExternals(true));
@@ -691,8 +889,12 @@ int OVDBManagerQt::confirmClose()
         return OVErrC_ok;
     const std::string& file = db->getCompleteFile();
     if (db->isModified()) {
-        if (db->getAutoSave()) {
-            OV_CHECK(db->saveDatabase(true, true));
+        // A file that cannot be written is not saved without a word: the
+        // user is asked, as without autosave.
+        if (db->getAutoSave() && planFileRefusal() == 0) {
+            const int saved = writePlan([db] { return db->saveDatabase(true, true); }, false);
+            if (saved != OVErrC_ok)
+                return isError(saved) ? OV_TRACE() : saved;
         } else {
             const int answer = OVQuestionsQt::instance()->choose(nullptr, QMessageBox::Question,
                 "Save", qt(file + " has changes and needs to be saved."),
@@ -702,7 +904,9 @@ int OVDBManagerQt::confirmClose()
             if (answer == 0) {
                 showBusy("Saving...");
                 OVSetCursorQt wait(Qt::WaitCursor);
-                OV_CHECK(db->saveDatabase(true, true));
+                const int saved = writePlan([db] { return db->saveDatabase(true, true); }, false);
+                if (saved != OVErrC_ok)
+                    return isError(saved) ? OV_TRACE() : saved;
                 statusBar()->showMessage("Saved", shownFor);
             } else if (answer == 1) {
                 OV_CHECK(db->deletePartialFile(std::string()));
@@ -736,6 +940,10 @@ int OVDBManagerQt::confirmClose()
     OV_CHECK(db->stopBackgroundThread());
     OV_CHECK(db->close());
     OV_CHECK(impl->m_lockFile->unlock());
+    setPlanFileRefusal(0);
+    impl->m_saidSaveFailure.clear();
+    if (impl->m_readOnlyLabel)
+        impl->m_readOnlyLabel->hide();
     return OVErrC_ok;
 }
 

@@ -347,7 +347,7 @@ int OVDBManagerQt::runCycle()
     OV_CHECK(addCheckerNotifications());
     OV_CHECK(checkSpecsAndQueries());
     OV_CHECK(addScriptErrorNotification());
-    OV_CHECK(autoSave(false));
+    OV_CHECK(writePlan([this] { return autoSave(false); }, true));
     const int mergeState = db->getMergeState();
     if (mergeState == 2 || mergeState == 3)
         QTimer::singleShot(rerunAfterMerge, this, &OVDBManagerQt::timer_expired);
@@ -534,7 +534,7 @@ void OVDBManagerQt::app_state_changed(Qt::ApplicationState state)
         break;
     case Qt::ApplicationHidden:
     case Qt::ApplicationInactive:
-        showStateError(runTraced([this] { return autoSave(true); }));
+        showStateError(writePlan([this] { return autoSave(true); }, true));
         impl->m_suspended = false;
         break;
     case Qt::ApplicationSuspended: {
@@ -542,11 +542,11 @@ void OVDBManagerQt::app_state_changed(Qt::ApplicationState state)
         if (!db || !db->isLoaded())
             break;
         int status = OVErrC_ok;
-        if (db->isModified())
-            status = runTraced([db] { return db->saveDatabase(false, false); });
+        if (db->isModified() && planFileRefusal() == 0)
+            status = writePlan([db] { return db->saveDatabase(false, false); }, true);
         // The partial-change file holds every change since the last full
         // write: it goes only once that write has succeeded.
-        if (!isError(status))
+        if (status == OVErrC_ok && !db->isModified())
             status = runTraced([db] { return db->removeSessionFiles(false, true); });
         showStateError(status);
         break;

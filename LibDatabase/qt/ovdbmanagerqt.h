@@ -18,6 +18,7 @@ class QTreeWidget;
 namespace Omvari {
 
 class OVDatabase;
+struct OVDBOpenOptions;
 class OVDBClipboardQt;
 class OVDBObject;
 class OVDBScript;
@@ -198,7 +199,26 @@ private:
     int askMissingFile(std::string& path, bool& create, std::string& templatePath,
         bool closeCurrent, bool& done, int& result);
     int lockOrAsk(const std::string& path);
-    int openFailed(const std::string& path, bool tolerateSchemaErrors, int& result);
+    // The questions of an open that failed; keptOpen: the plan open before
+    // the file was tried is still open, and stays so unless the user
+    // deletes the file.
+    int openFailed(const std::string& path, bool tolerateSchemaErrors, bool keptOpen, int& result);
+    // After an open that failed and left no plan open: another plan or a
+    // new one, opened whole (OVErrC_okCancel in result: the failed open
+    // stops), or Quit (OVErrC_okShutdown).
+    int askAfterFailedOpen(const std::string& path, int& result);
+    // The open of the plan at path, once it is locked and known to read.
+    int openLocked(const std::string& path, const OVDBOpenOptions& asked, bool tolerateSchemaErrors,
+        bool madeHere, int& result);
+    // A plan whose file cannot be replaced opens all the same; the user is
+    // told why, once, and nothing saves it until Save As puts it elsewhere.
+    void notePlanFileRefusal(int refusal, bool recovered);
+    // Runs a full write of the plan.  A failure is said with what the user
+    // can do (an automatic save says each failure once, until a save
+    // succeeds) and answers OVErrC_okCancel: the plan stays open, with every
+    // committed step kept for the next save.  A fatal error, and one that
+    // came after the plan was written (a push), are answered as raised.
+    int writePlan(const std::function<int()>& write, bool automatic);
     // openOrCreate as the questions of the open are answered.
     int openOrCreateAsked(const std::string& path, unsigned options);
     int askAutoSave(bool created);

@@ -6,6 +6,7 @@
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibGui/qt/notify/ovnotifylistqt.h"
 
+#include <QLabel>
 #include <QTimer>
 
 #include <memory>
@@ -31,6 +32,8 @@ struct OVDBManagerQt::Impl
     bool m_queryErrors = false; // the last parse failed
     bool m_startHidden = false; // while false, the start shows the window
     bool m_unattended = false; // an open under way that no window shows asks nothing
+    std::string m_saidSaveFailure; // the save failure last shown; empty once a save succeeded
+    QLabel* m_readOnlyLabel = nullptr; // in the status bar while the plan's file cannot be written
     OVDBManagerQt* m_nextManager = nullptr;
     OVDBManagerQt* m_prevManager = nullptr;
 };

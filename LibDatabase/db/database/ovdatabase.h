@@ -311,6 +311,11 @@ public:
         const std::string& definitionFile, bool continuePastUserErrors);
     int openReadOnly(const std::string& path, bool keepPartial, bool loadPartial,
         const std::string& definitionFile, bool continuePastUserErrors);
+    // Whether path holds a plan of this database's kind, read whole into a
+    // database of its own: raises what an open of it would raise about its
+    // content, and touches no file, companions included.  This database
+    // stays as it is, open or not.
+    int checkPlanFile(const std::string& path) const;
     // Creates a new plan file with its default content and saves it.
     int createNew(const std::string& path, bool overwrite, const std::string& definitionFile,
         bool continuePastUserErrors);

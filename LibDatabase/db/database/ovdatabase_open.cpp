@@ -123,6 +123,18 @@ int OVDatabase::open(const std::string& path, const OVDBOpenOptions& options)
     return OVErrC_ok;
 }
 
+int OVDatabase::checkPlanFile(const std::string& path) const
+{
+    const std::unique_ptr<OVDatabase> probe(createDatabase(impl->m_appType));
+    OV_CHECK(readPlanFile(*probe, path));
+    const std::string& found = probe->impl->m_appType;
+    if (!impl->m_appType.empty() && found != impl->m_appType)
+        return raiseUserError(OVErrC_WrongAppType, OV_HERE,
+            "%s is not a %s data file (it is a %s data file).", path.c_str(),
+            impl->m_appType.c_str(), found.c_str());
+    return OVErrC_ok;
+}
+
 // The steps of an open once the plan file is there.
 int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpenOptions& options)
 {

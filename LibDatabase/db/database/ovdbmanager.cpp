@@ -5,6 +5,7 @@
 #include "LibCore/base/ovclock.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/param/ovparamoption.h"
@@ -40,6 +41,7 @@ struct OVDBManager::Impl
     bool m_loadRecent = true; // open the most recent file when none is named
     std::vector<std::string> m_recentFile; // most recent first
     std::int64_t m_lastActivity = 0; // seconds since 1970
+    int m_planFileRefusal = 0; // errno with which the plan's folder refuses a write; 0: none
 };
 
 OVDBManager::OVDBManager(OVDatabase* database)
@@ -121,12 +123,45 @@ int OVDBManager::autoSave(bool force)
 {
     OVDatabase* db = impl->m_database;
     // A read-only plan is never written, however the setting stands.
-    if (!db || !db->isLoaded() || db->isReadOnly() || !db->getAutoSave() || !db->isModified())
+    if (!db || !db->isLoaded() || db->isReadOnly() || impl->m_planFileRefusal != 0
+        || !db->getAutoSave() || !db->isModified())
         return OVErrC_ok;
     if (!force && OVClock::nowSeconds() <= impl->m_lastActivity + idleSeconds)
         return OVErrC_ok;
     OV_CHECK(db->saveDatabase(true, false));
     return OVErrC_ok;
+}
+
+int OVDBManager::planFileRefusal(const std::string& path)
+{
+    if (path.empty() || !fileExists(path))
+        return 0;
+    OVFileIO::resetLastFailure();
+    int opened = OVErrC_ok;
+    {
+        // The probe's temporary goes with the writer.
+        OVFileIO::DurableWriter probe(path, OVSeverityWarning);
+        try {
+            opened = probe.open();
+        } catch (const OVErrDetails&) {
+            opened = currentStatus();
+        }
+    }
+    if (!isError(opened))
+        return 0;
+    OVError::instance()->popPendingError();
+    const int cause = OVFileIO::lastFailure();
+    return OVFileIO::isWriteRefusal(cause) ? cause : 0;
+}
+
+void OVDBManager::setPlanFileRefusal(int refusal)
+{
+    impl->m_planFileRefusal = refusal;
+}
+
+int OVDBManager::planFileRefusal() const
+{
+    return impl->m_planFileRefusal;
 }
 
 bool OVDBManager::hasExternals() const

@@ -34,10 +34,20 @@ public:
     // Stores the list, without duplicates, as at most five paths.
     int saveRecentFiles();
     int loadRecentFiles();
-    // A full save when one is due: the plan is loaded, writable, set to
-    // save automatically and changed, and (unless forced) the user has
-    // been idle for more than ten seconds.
+    // A full save when one is due: the plan is loaded, writable, its file
+    // not refused, set to save automatically and changed, and (unless
+    // forced) the user has been idle for more than ten seconds.
     int autoSave(bool force);
+    // The error number (errno) with which the folder of the plan file at
+    // path refuses a new file (a read-only folder or disk, no permission),
+    // found by creating and removing a temporary there through the file
+    // layer; 0 when it can be written, or fails for another cause.  Raises
+    // nothing.
+    static int planFileRefusal(const std::string& path);
+    // The open plan's file cannot be replaced (refusal as planFileRefusal
+    // gives it, 0 when it can): nothing saves it behind the user's back.
+    void setPlanFileRefusal(int refusal);
+    int planFileRefusal() const;
 
     bool hasExternals() const;
     bool needsSave() const;

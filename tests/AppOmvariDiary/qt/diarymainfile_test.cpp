@@ -404,6 +404,30 @@ TEST_F(MainFileTest, FileNewStartsAPlanOfItsOwnAndADismissedDialogKeepsTheOpenOn
     EXPECT_EQ(plan->getResourceCount(), 1);
 }
 
+// File -> Open of a text file with a plan open: the plan stays in the window,
+// with its change, and the text file is left as it was.
+TEST_F(MainFileTest, FileOpenOfATextFileKeepsThePlanThatWasOpen)
+{
+    CountingWindow* window = openWindow();
+    const std::string first = plan->getCompleteFile();
+    addResource("Kept Person");
+    const std::string notes = dir.filePath("notes.txt").toStdString();
+    const std::string text = "Call the bank\nBuy stamps\n";
+    OvTest::writeFile(notes, text);
+    OvTest::DelayedHandlerCount shown;
+    dialogs.openAnswer = QString::fromStdString(notes);
+    dialogs.pressCaption = "Ok";
+    window->open_selected();
+    ASSERT_TRUE(plan->isLoaded());
+    EXPECT_EQ(plan->getCompleteFile(), first);
+    EXPECT_EQ(plan->getResourceCount(), 2);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(OvTest::readFile(notes), text);
+    addResource("Added After");
+    EXPECT_EQ(plan->getResourceCount(), 3);
+}
+
 // File -> New over a plan whose last session was never closed: its unsaved step waits in the
 // journal in the cache folder.  Overwritten from the template beside the program, the plan is
 // new: the window shows it, and it opens again without the old step.  A file of the user's

@@ -648,8 +648,15 @@ TEST_F(MainWindowTest, ACloseKeepsTheLayoutAndAFailedSaveKeepsWindowPlanAndLock)
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(file)));
 
     OvTest::DelayedHandlerCount shown;
+    boxes.boxes.clear();
     EXPECT_FALSE(window->close());
-    EXPECT_EQ(shown.count(), 1);
+    // The close's refresh tries the autosave first; each box says the same.
+    ASSERT_FALSE(boxes.boxes.empty());
+    for (const auto& box : boxes.boxes) {
+        EXPECT_EQ(box.title, "Not Saved");
+        EXPECT_EQ(box.text, boxes.boxes[0].text);
+    }
+    EXPECT_EQ(shown.count(), 0) << "said by the window, as a save that failed";
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->database()->isLoaded());
     OVLockFile other;

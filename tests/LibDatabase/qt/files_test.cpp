@@ -2,6 +2,7 @@
 // import and Quit.
 #include "dbqtfixture.h"
 #include "tests/LibGui/qt/identityscope.h"
+#include "tests/common/filefaults.h"
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/param/ovparam.h"
@@ -14,9 +15,12 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <functional>
 
@@ -325,11 +329,16 @@ TEST_F(FilesTest, ACorruptFileIsShownOrKeptUnderANameNoFileHasYet)
           "it, and restore from a backup.";
 
     // "Ok" shows the error; the file stays as it was, and free for others.
+    // With no plan open, another or a new one is offered, or Quit.
     {
         OvTest::DelayedHandlerCount shown;
         boxes.pressCaption = "Ok";
         EXPECT_NE(window->loadFile(file), OVErrC_ok);
-        EXPECT_EQ(boxes.titles(), std::vector<std::string> { question });
+        EXPECT_EQ(boxes.titles(),
+            (std::vector<std::string> {
+                question, "Load File: " + file + " could not be opened.   Do you want to:" }));
+        EXPECT_EQ(boxes.boxes.back().specs,
+            (std::vector<std::string> { "Open Another", "Create New", "Quit#Shortcut:q" }));
         EXPECT_EQ(shown.count(), 1);
         EXPECT_FALSE(plan.isLoaded());
         EXPECT_EQ(readFile(file), "not a plan\n");
@@ -349,6 +358,219 @@ TEST_F(FilesTest, ACorruptFileIsShownOrKeptUnderANameNoFileHasYet)
     EXPECT_TRUE(namesOf(plan).empty());
     EXPECT_EQ(readFile(file + ".bak"), "an earlier rescue\n");
     EXPECT_EQ(readFile(file + ".bak1"), "not a plan\n");
+}
+
+// File -> Open of a file that is no plan, or a plan of another kind, with a
+// plan open: the plan stays open, unchanged and editable, the error is shown
+// as a warning that ends nothing, and the file tried is neither changed nor
+// given companions.
+TEST_F(FilesTest, OpeningAFileThatIsNoPlanKeepsThePlanThatWasOpen)
+{
+    const std::string file = existing("plan.ovp");
+    const std::string notes = path("notes.txt");
+    writeFile(notes, "Call the bank\nBuy stamps\n");
+    const std::string other = path("other.ovp");
+    writeFile(other, readFile(file));
+    {
+        // The same text under another kind of plan, in each line that names it.
+        std::string text = readFile(other);
+        const std::string own = "!AppType!" + plan.getAppType() + "\n";
+        ASSERT_NE(text.find(own), std::string::npos);
+        for (std::size_t at; (at = text.find(own)) != std::string::npos;)
+            text.replace(at, own.size(), "!AppType!Garden\n");
+        writeFile(other, text);
+    }
+    const std::string kept = readFile(other);
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    plan.setAutoSave(false);
+    auto* unsaved = new Entry;
+    unsaved->setName("Unsaved");
+    ASSERT_EQ(plan.addObject(unsaved, &plan, "E", "", -1, "Add"), OVErrC_ok);
+
+    for (const std::string& tried : { notes, other }) {
+        SCOPED_TRACE(tried);
+        const std::string before = readFile(tried);
+        OvTest::DelayedHandlerCount shown;
+        boxes.boxes.clear();
+        boxes.chosen.clear();
+        boxes.pressCaption = "Ok";
+        boxes.fileAnswer = QString::fromStdString(tried);
+        EXPECT_EQ(window->openFile("Open", "*.ovp", true), OVErrC_okCancel);
+        EXPECT_EQ(boxes.titles(),
+            (std::vector<std::string> { "Corrupt File: There was a problem opening " + tried
+                + ".  Press OK to view the error details.\nIf the file is corrupt, then you can "
+                  "delete it, and restore from a backup." }));
+        EXPECT_TRUE(boxes.chosen.empty()) << "the plan's close was not asked for";
+        EXPECT_EQ(shown.count(), 1);
+        EXPECT_FALSE(OVError::instance()->hasPendingError());
+
+        EXPECT_TRUE(plan.isLoaded());
+        EXPECT_EQ(plan.getCompleteFile(), file);
+        EXPECT_NE(plan.getObject(unsaved->getId()), nullptr);
+        EXPECT_EQ(readFile(tried), before);
+        EXPECT_FALSE(fileExists(OVDatabase::makePartialPath(tried)));
+        EXPECT_FALSE(directoryExists(directoryPart(OVDatabase::makePartialPath(tried))))
+            << "no companion folder, no lock";
+        const std::vector<std::string>& recent = window->recentFiles();
+        EXPECT_EQ(std::count(recent.begin(), recent.end(), tried), 0);
+        OVLockFile probe;
+        EXPECT_NE(probe.lockDatabaseFile(file, false), OVErrC_ok) << "the plan is still locked";
+    }
+    EXPECT_EQ(readFile(other), kept);
+
+    // Still the user's to edit, and saved where it was.
+    auto* later = new Entry;
+    later->setName("Later");
+    ASSERT_EQ(plan.addObject(later, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    ASSERT_EQ(window->save(), OVErrC_ok);
+    const std::string saved = readFile(file);
+    EXPECT_NE(saved.find("Unsaved"), std::string::npos);
+    EXPECT_NE(saved.find("Later"), std::string::npos);
+}
+
+// A plan whose folder refuses new files (played: the tests run where no
+// permission stops a write), left with the changes of a session that ended
+// without a save: it opens with them, says once why it is read-only, and no
+// save tries its folder behind the user's back.  Save As writes it all
+// elsewhere, where it is saved from then on.
+TEST_F(FilesTest, APlanInAReadOnlyFolderOpensWithItsRecoveredChangesAndSaveAsKeepsThem)
+{
+    const std::string folder = path("readonly");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string file = existing("readonly/plan.ovp");
+    {
+        Plan left;
+        ASSERT_EQ(left.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
+        auto* added = new Entry;
+        added->setName("Recovered");
+        ASSERT_EQ(left.addObject(added, &left, "E", "", -1, "Add"), OVErrC_ok);
+        ASSERT_EQ(left.close(), OVErrC_ok);
+    }
+    ASSERT_TRUE(plan.hasPartialFile(file));
+    const std::string before = readFile(file);
+    params.set("AutoSave", "1");
+    for (const int refusal : { EROFS, EACCES }) {
+        SCOPED_TRACE(refusal);
+        OvTest::FileFaults faults;
+        faults.failWrites(folder + "/", refusal);
+        OvTest::DelayedHandlerCount shown;
+        boxes.boxes.clear();
+        boxes.fileAnswer = QString::fromStdString(file);
+        ASSERT_EQ(window->openFile("Open", "*.ovp", true), OVErrC_ok);
+        ASSERT_TRUE(plan.isLoaded());
+        EXPECT_EQ(plan.getCompleteFile(), file);
+        std::vector<std::string> names;
+        for (const auto& [id, name] : namesOf(plan))
+            names.push_back(name);
+        EXPECT_EQ(names, std::vector<std::string> { "Recovered" });
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, "Read-Only Plan");
+        EXPECT_NE(boxes.boxes[0].text.find(
+                      refusal == EROFS ? "read-only disk" : "may not write in its folder"),
+            std::string::npos)
+            << boxes.boxes[0].text;
+        EXPECT_NE(boxes.boxes[0].text.find("Save As"), std::string::npos);
+        const auto* label = window->findChild<QLabel*>("readOnlyPlan");
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->isHidden());
+
+        // The update cycle runs as its timer drives it: the plan is not
+        // saved, and nothing more is said.
+        window->timer_expired();
+        window->timer_expired();
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(shown.count(), 0);
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_TRUE(plan.isModified());
+        if (refusal == EROFS) {
+            // Closed, it keeps the changes for its next open.
+            boxes.chosen.clear();
+            boxes.choices = { 2 };
+            EXPECT_EQ(window->confirmClose(), OVErrC_okCancel);
+            EXPECT_EQ(boxes.chosen.size(), 1u) << "the close asks, as without autosave";
+            // Ended without a save again: the changes wait for the next open.
+            ASSERT_EQ(plan.close(), OVErrC_ok);
+            window->lockFile()->unlock();
+            continue;
+        }
+
+        // Save As elsewhere writes the plan with its changes and attaches it there.
+        const std::string copy = path("elsewhere/copy.ovp");
+        boxes.fileAnswer = QString::fromStdString(copy);
+        ASSERT_EQ(window->saveAs(), OVErrC_ok);
+        EXPECT_EQ(plan.getCompleteFile(), copy);
+        EXPECT_NE(readFile(copy).find("Recovered"), std::string::npos);
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_TRUE(label->isHidden());
+        auto* later = new Entry;
+        later->setName("Later");
+        ASSERT_EQ(plan.addObject(later, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        window->timer_expired();
+        EXPECT_NE(readFile(copy).find("Later"), std::string::npos);
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(shown.count(), 0);
+    }
+}
+
+// The autosave on a full disk (played) says why, once however often the
+// cycle tries again; the plan stays open and editable, and once there is
+// room the next save writes every change.  A Save the user asks for says each
+// failure, with what to do for its cause.
+TEST_F(FilesTest, ASaveThatFailsSaysWhyAndTheNextSaveWritesEverything)
+{
+    const std::string file = existing("plan.ovp");
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    plan.setAutoSave(true);
+    OvTest::DelayedHandlerCount shown;
+    OvTest::FileFaults faults;
+    faults.failWrites(file, ENOSPC);
+    auto* first = new Entry;
+    first->setName("First");
+    ASSERT_EQ(plan.addObject(first, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    window->timer_expired();
+    window->timer_expired();
+    EXPECT_GT(faults.failedWrites, 1) << "the autosave tried again";
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Not Saved");
+    EXPECT_EQ(boxes.boxes[0].text,
+        file
+            + " was not saved: the disk is full.  Free some space on it and save again, or save "
+              "the plan on another disk with Save As.\nThe plan stays open with all its changes.");
+    EXPECT_EQ(shown.count(), 0) << "no error box, nothing that ends the program";
+    EXPECT_TRUE(plan.isLoaded());
+    auto* second = new Entry;
+    second->setName("Second");
+    ASSERT_EQ(plan.addObject(second, &plan, "E", "", -1, "Add"), OVErrC_ok);
+
+    const struct
+    {
+        int cause;
+        std::string says;
+    } causes[] = {
+        { ENOSPC, "the disk is full" },
+        { EACCES, "its folder cannot be written" },
+        { EIO, " was not saved.  Save again, or save the plan elsewhere with Save As." },
+    };
+    for (const auto& c : causes) {
+        SCOPED_TRACE(c.cause);
+        faults.clear();
+        faults.failWrites(file, c.cause);
+        boxes.boxes.clear();
+        EXPECT_EQ(window->save(), OVErrC_ok);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_NE(boxes.boxes[0].text.find(c.says), std::string::npos) << boxes.boxes[0].text;
+        EXPECT_TRUE(plan.isModified());
+    }
+
+    faults.clear();
+    boxes.boxes.clear();
+    window->timer_expired();
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_FALSE(plan.isModified());
+    const std::string saved = readFile(file);
+    EXPECT_NE(saved.find("First"), std::string::npos);
+    EXPECT_NE(saved.find("Second"), std::string::npos);
+    EXPECT_EQ(shown.count(), 0);
 }
 
 TEST_F(FilesTest, APlanThatCannotBeMadeLeavesNoPlanAndNoLock)
@@ -426,7 +648,11 @@ TEST_F(FilesTest, ACloseWhoseSaveFailsKeepsWindowPlanAndLock)
     window->show();
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(boxes.titles(),
+        (std::vector<std::string> { "Not Saved: " + file
+            + " was not saved.  Save again, or save the plan elsewhere with Save As.\nThe plan "
+              "stays open with all its changes." }));
+    EXPECT_EQ(shown.count(), 0) << "said once, by the window";
     EXPECT_TRUE(plan.isLoaded());
     OVLockFile other;
     EXPECT_NE(other.lockDatabaseFile(file, false), OVErrC_ok) << "the lock is still held";

@@ -2,13 +2,18 @@
 // them.
 #include "dbqtfixture.h"
 
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibDatabase/db/storage/ovlockfile.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
+#include "tests/common/filefaults.h"
 #include "tests/common/windowwait.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+
+#include <cerrno>
 
 namespace OvDbQtTest {
 namespace {
@@ -89,6 +94,56 @@ TEST_F(LayoutFiles, LoadFileSaveAndImportTypePrompts)
     EXPECT_EQ(window.importFile("Import", "*.ovp", true, false), OVErrC_ok);
     EXPECT_EQ(problems, "");
     db.setAutoSave(true);
+}
+
+// A plan whose folder refuses its file (played): the notice at its open, the
+// window that stays read-only, and the box of a Save that fails.
+TEST_F(LayoutFiles, ReadOnlyPlanAndAFailedSave)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    entry(nullptr, "Order the desks");
+    ASSERT_EQ(db.close(), OVErrC_ok);
+    params.set("AutoSave", "1");
+    ChosenFile chosen(m_file);
+    OvTest::FileFaults faults;
+    faults.failWrites(directoryPart(m_file), EROFS);
+    OVDBManagerQt window(&db);
+    window.resize(700, 500);
+    window.show();
+
+    std::string problems;
+    answerShown("read_only_plan", "Ok", problems);
+    ASSERT_EQ(window.loadFile(m_file), OVErrC_ok);
+    EXPECT_EQ(problems, "");
+    OvTest::checkShown(&window, "read_only_plan_window");
+
+    answerShown("save_failed", "Ok", problems);
+    EXPECT_EQ(window.save(), OVErrC_ok);
+    EXPECT_EQ(problems, "");
+    EXPECT_TRUE(db.isLoaded());
+    // Ended as a session that did not save: its changes wait for the next open.
+    ASSERT_EQ(db.close(), OVErrC_ok);
+    window.lockFile()->unlock();
+
+    // A file that is no plan, with no plan open: another, a new one, or Quit.
+    const std::string notes = path("Notes for the new office.txt");
+    writeFile(notes, "Call the bank\n");
+    OvTest::answerModal([&](QWidget* box) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box, OvTest::windowHangGuardMs));
+        answerShown("open_failed_choices", "Quit", problems);
+        for (auto* button : box->findChildren<QPushButton*>()) {
+            if (button->isVisible() && button->text().remove('&') == "Ok") {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button Ok";
+    });
+    EXPECT_EQ(window.loadFile(notes), OVErrC_okShutdown);
+    EXPECT_EQ(problems, "");
+    EXPECT_FALSE(db.isLoaded());
+    EXPECT_EQ(readFile(notes), "Call the bank\n");
 }
 
 } // namespace

@@ -165,7 +165,9 @@ TEST_F(ManagerTest, AFailedSuspendWriteKeepsThePartialFileAndShowsOneBox)
     blockPlanFile();
     OvTest::DelayedHandlerCount shown;
     window->app_state_changed(Qt::ApplicationSuspended);
-    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes.back().title, "Not Saved");
+    EXPECT_EQ(shown.count(), 0);
     EXPECT_TRUE(partialFileExists());
     EXPECT_TRUE(db.isModified());
     EXPECT_FALSE(OVError::instance()->hasPendingError());
@@ -218,27 +220,26 @@ TEST_F(ManagerTest, AWorkerRequestBringsACycleOnTheWindowsThread)
     db.fault = nullptr;
 }
 
-// Timer ticks that come while the cycle's error box is open.
-struct TickingBox : OVErrHandler
+// Timer ticks that come while the cycle's box is open.
+struct TickingBox : OvTest::BoxRecorder
 {
     explicit TickingBox(OVDBManagerQt* window)
-        : OVErrHandler(false, true, false)
-        , window(window)
+        : window(window)
     {
-        OVError::instance()->addHandler(this);
     }
-    ~TickingBox() override { OVError::instance()->removeHandler(this); }
-    int handle(const OVErrDetails& details) override
+    std::string messageBox(const std::string& title, const Omvari::OVQuestionText& text,
+        const std::string& details, const std::string& spec1, const std::string& spec2,
+        const std::string& spec3, const std::string& spec4, const QIcon& icon,
+        QWidget* parent) override
     {
-        ++boxes;
         for (int i = 0; i < 3; ++i) {
             window->timer_expired();
             window->recalc_timer_expired();
         }
-        return details.status();
+        return BoxRecorder::messageBox(
+            title, text, details, spec1, spec2, spec3, spec4, icon, parent);
     }
     OVDBManagerQt* window;
-    int boxes = 0;
 };
 
 TEST_F(ManagerTest, AFailingAutosaveShowsOneBoxHoweverManyTicksCome)
@@ -248,7 +249,11 @@ TEST_F(ManagerTest, AFailingAutosaveShowsOneBoxHoweverManyTicksCome)
     advance(30);
     TickingBox box(window.get());
     window->timer_expired();
-    EXPECT_EQ(box.boxes, 1);
+    EXPECT_EQ(box.boxes.size(), 1u);
+    // The cycle goes on trying; what it says once it does not say again.
+    advance(30);
+    window->timer_expired();
+    EXPECT_EQ(box.boxes.size(), 1u);
     EXPECT_TRUE(partialFileExists());
     EXPECT_FALSE(OVError::instance()->hasPendingError());
 }
