@@ -41,7 +41,9 @@ namespace {
 constexpr int shownFor = 5000; // ms a finished file command stays in the status bar
 constexpr int guiStartDelay = 100; // ms
 
-const char* const quitSpec = "Quit#Shortcut:q";
+// Closing these questions answers Quit: they come while no plan is open,
+// and Quit is their one answer that opens no other dialog.
+const char* const quitSpec = "Quit#Escape#Shortcut:q";
 
 QString qt(const std::string& text)
 {

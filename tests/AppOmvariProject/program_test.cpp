@@ -308,7 +308,7 @@ TEST_F(ProgramOnScreen, AFreshStartShowsTheSamplePlanAndAddTaskOpensATaskEditor)
     EXPECT_TRUE(readFile(home(planFile)).contains("Website relaunch"));
 }
 
-TEST_F(ProgramOnScreen, AFailedStartShowsItsErrorAndEndsNonZero)
+TEST_F(ProgramOnScreen, AFailedStartShowsItsErrorAndOffersAnotherPlan)
 {
     // The application-data folder cannot be made: a file holds its place.
     ASSERT_TRUE(QDir().mkpath(home(".local")));
@@ -331,11 +331,13 @@ TEST_F(ProgramOnScreen, AFailedStartShowsItsErrorAndEndsNonZero)
             runFor(300);
         }
     }
-    EXPECT_GT(finish(), 0);
-    // The open's own question first, then the error itself.
-    ASSERT_GE(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+    // The open's own question first, then the error itself, then the choices of another plan or
+    // a new one; closing that box is its Quit, which ends the program as a Quit does.
+    ASSERT_EQ(boxes.size(), 3u) << ::testing::PrintToString(boxes);
     EXPECT_EQ(boxes[0], "Corrupt File");
     EXPECT_EQ(boxes[1], "Warning");
+    EXPECT_EQ(boxes[2], "Load File");
+    EXPECT_EQ(finish(), 0);
 }
 
 } // namespace

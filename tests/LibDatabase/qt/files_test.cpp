@@ -144,13 +144,13 @@ TEST_F(FilesTest, MissingFilePromptOffersPreviousOnlyWithTwoRecentFiles)
         std::vector<std::string> buttons;
         bool opened;
     } cases[] = {
-        { { missing }, "Quit", OVErrC_okShutdown, { "Find It", "Create New", "Quit#Shortcut:q" },
+        { { missing }, "Quit", OVErrC_okShutdown, { "Find It", "Create New", "Quit#Escape#Shortcut:q" },
             false },
         { { missing, older }, "Previous", OVErrC_ok,
-            { "Find It", "Create New", "Previous", "Quit#Shortcut:q" }, true },
-        { { missing }, "Find It", OVErrC_okShutdown, { "Find It", "Create New", "Quit#Shortcut:q" },
+            { "Find It", "Create New", "Previous", "Quit#Escape#Shortcut:q" }, true },
+        { { missing }, "Find It", OVErrC_okShutdown, { "Find It", "Create New", "Quit#Escape#Shortcut:q" },
             false },
-        { { missing }, "Create New", OVErrC_ok, { "Find It", "Create New", "Quit#Shortcut:q" },
+        { { missing }, "Create New", OVErrC_ok, { "Find It", "Create New", "Quit#Escape#Shortcut:q" },
             true },
     };
     for (const auto& c : cases) {
@@ -193,9 +193,9 @@ TEST_F(FilesTest, TheMissingFilePromptNamesALinksTargetAndAFolder)
         { link,
             "Could not find or access " + link + ".  It is a link to " + target
                 + ", which Create New would create.   Do you want to:",
-            { "Find It", "Create New", "Quit#Shortcut:q" }, OVErrC_ok },
+            { "Find It", "Create New", "Quit#Escape#Shortcut:q" }, OVErrC_ok },
         { folder, folder + " is a folder, not a plan file.   Do you want to:",
-            { "Find It", "Quit#Shortcut:q" }, OVErrC_okShutdown },
+            { "Find It", "Quit#Escape#Shortcut:q" }, OVErrC_okShutdown },
     };
     setRecent({});
     for (const auto& c : cases) {
@@ -338,7 +338,7 @@ TEST_F(FilesTest, ACorruptFileIsShownOrKeptUnderANameNoFileHasYet)
             (std::vector<std::string> {
                 question, "Load File: " + file + " could not be opened.   Do you want to:" }));
         EXPECT_EQ(boxes.boxes.back().specs,
-            (std::vector<std::string> { "Open Another", "Create New", "Quit#Shortcut:q" }));
+            (std::vector<std::string> { "Open Another", "Create New", "Quit#Escape#Shortcut:q" }));
         EXPECT_EQ(shown.count(), 1);
         EXPECT_FALSE(plan.isLoaded());
         EXPECT_EQ(readFile(file), "not a plan\n");
