@@ -144,14 +144,14 @@ TEST_F(FilesTest, MissingFilePromptOffersPreviousOnlyWithTwoRecentFiles)
         std::vector<std::string> buttons;
         bool opened;
     } cases[] = {
-        { { missing }, "Quit", OVErrC_okShutdown, { "Find It", "Create New", "Quit#Escape#Shortcut:q" },
-            false },
+        { { missing }, "Quit", OVErrC_okShutdown,
+            { "Find It", "Create New", "Quit#Escape#Shortcut:q" }, false },
         { { missing, older }, "Previous", OVErrC_ok,
             { "Find It", "Create New", "Previous", "Quit#Escape#Shortcut:q" }, true },
-        { { missing }, "Find It", OVErrC_okShutdown, { "Find It", "Create New", "Quit#Escape#Shortcut:q" },
-            false },
-        { { missing }, "Create New", OVErrC_ok, { "Find It", "Create New", "Quit#Escape#Shortcut:q" },
-            true },
+        { { missing }, "Find It", OVErrC_okShutdown,
+            { "Find It", "Create New", "Quit#Escape#Shortcut:q" }, false },
+        { { missing }, "Create New", OVErrC_ok,
+            { "Find It", "Create New", "Quit#Escape#Shortcut:q" }, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.press);
