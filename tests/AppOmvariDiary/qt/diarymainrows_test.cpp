@@ -306,15 +306,6 @@ TEST_F(HighlightTest, KeysMoveTheWindowsEntryWithTheHighlight)
         const int steps = transactions();
         const DiaryEntry* startParent = plan->getEntry(start)->getParentEntry();
         const bool startUnder = startParent && startParent->getId() == moved;
-        std::cerr << "DBG focus "
-                  << (QApplication::focusWidget()
-                             ? QApplication::focusWidget()->metaObject()->className()
-                             : "none")
-                  << " "
-                  << (QApplication::focusWidget()
-                             ? QApplication::focusWidget()->objectName().toStdString()
-                             : "")
-                  << "\n";
         // From the Edit menu: a key typed just before may still be the tree's search.
         ASSERT_TRUE(ui().actionDelete->isEnabled());
         ui().actionDelete->trigger();
