@@ -182,6 +182,7 @@ void OVDatabase::resetState(bool clearObjectPart)
     impl->m_uniqueId = 0;
     impl->m_lastFullWrite = 0;
     impl->m_lastPartialWrite = 0;
+    impl->m_committedModified = true;
     impl->m_creation = OVDBCreation();
     impl->m_committedTexts.clear();
     impl->m_blockPlaces.clear();
@@ -388,7 +389,7 @@ int OVDatabase::addObject(OVDBObject* object, OVDBObject* parent, const std::str
         OV_ASSERT(impl->m_object.lookup(object->getId()) != object);
 
         const bool isNew = !replaceTombstone(*object);
-        const bool uncommitted = isNew && caption.empty();
+        const bool uncommitted = caption.empty();
         if (uncommitted) {
             impl->m_creation.begin(*this, parent, impl->m_uniqueId);
             impl->m_creation.lastFullWrite = impl->m_lastFullWrite;
@@ -404,7 +405,7 @@ int OVDatabase::addObject(OVDBObject* object, OVDBObject* parent, const std::str
         if (isNew)
             OV_CHECK(object->runTrigger(OVDBConst::EventCreate));
         if (uncommitted)
-            impl->m_creation.end(*this, object->getId());
+            impl->m_creation.end(*this, object->getId(), !isNew);
         if (!caption.empty())
             OV_CHECK(commitTransaction(caption));
     } catch (const OVErrDetails&) {

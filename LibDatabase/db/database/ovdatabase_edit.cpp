@@ -90,7 +90,8 @@ bool OVDatabase::changedNothing(OVDBObject& edited)
 }
 
 // A new object that no write has recorded yet goes as if it had never been
-// added; one recorded already (a pasted copy, or one written with a step
+// added (one that took the place of its tombstone is removed again, with no
+// step); one recorded already (a pasted copy, or one written with a step
 // taken in place) is deleted in a step of its own.  An object whose edit no
 // write recorded is, once restored, what the files hold: it leaves the plan
 // as unmodified as it was, and nothing for the next commit.
@@ -111,11 +112,17 @@ int OVDatabase::cancelEdit(int id)
         OV_CHECK(object->cancelEdit());
         if (!isNew && !editRecorded)
             object->restoreModified(object->getModifyTime(), countBefore);
-        if (unrecorded)
+        const bool revived = unrecorded && impl->m_creation.revived;
+        if (unrecorded && !revived)
             OV_CHECK(discardCreation());
         OV_CHECK(recalculate());
-        if (isNew && !unrecorded)
+        if (revived) {
+            // No write holds it: its removal is no step of the user's.
+            impl->m_creation = OVDBCreation();
+            OV_CHECK(deleteObject(id, std::string()));
+        } else if (isNew && !unrecorded) {
             OV_CHECK(deleteObject(id, cancelCreationCaption));
+        }
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -164,9 +171,10 @@ void OVDBCreation::begin(const OVDatabase& db, const OVDBObject* parent, int nex
     }
 }
 
-void OVDBCreation::end(const OVDatabase& db, int addedId)
+void OVDBCreation::end(const OVDatabase& db, int addedId, bool tookTombstone)
 {
     id = addedId;
+    revived = tookTombstone;
     for (Touched& each : touched) {
         const OVDBObject* object = db.getObject(each.id);
         each.countAfter = object ? object->getLastUpdate() : -1;
@@ -221,6 +229,13 @@ int OVDatabase::dropUncommittedChanges()
         // Uncommitted changes never reach the partial-change file, so reading
         // the base copy and that file again gives the last committed state.
         OV_CHECK(reload());
+        // That state is what the files hold, also where the reload's start-up
+        // steps derived it again: nothing to commit, and nothing to save
+        // unless a step stands since the last full write.
+        impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
+        impl->m_changes.restart(impl->m_lastPartialWrite, {});
+        if (!impl->m_committedModified)
+            impl->m_lastFullWrite = impl->m_lastPartialWrite;
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -286,6 +301,7 @@ int OVDatabase::applyIndexState(bool redone)
         return OV_TRACE();
     }
     markModified();
+    impl->m_committedModified = true;
     historyChanged();
     OV_CHECK(pushExternals(true));
     return OVErrC_ok;

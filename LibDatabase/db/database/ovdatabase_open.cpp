@@ -159,6 +159,7 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
     impl->m_isLoaded = true;
     impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
     impl->m_lastFullWrite = impl->m_lastPartialWrite;
+    impl->m_committedModified = false;
     impl->m_changes.restart(impl->m_lastPartialWrite, {});
     impl->m_committedTexts.clear();
     impl->m_unownedChanges.clear();
@@ -489,6 +490,7 @@ int OVDatabase::loadPartialFile(bool skipSaved)
         if (isError(status) && severityOf(status) != 2)
             return OV_TRACE();
         markModified();
+        impl->m_committedModified = true;
         if (isError(status))
             return OV_TRACE();
     } catch (const OVErrDetails&) {

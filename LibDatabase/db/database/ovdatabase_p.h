@@ -89,11 +89,14 @@ struct OVDBCreation
     // Before the addition: the objects it touches are the own part and parent.
     void begin(const OVDatabase& db, const OVDBObject* parent, int nextIdBefore);
     // After it: the object added and the counts it left.
-    void end(const OVDatabase& db, int addedId);
+    void end(const OVDatabase& db, int addedId, bool tookTombstone);
     // Whether object was added last and nothing was written since.
     bool holds(const OVDBObject& object, int fullWrite, int partialWrite) const;
 
     int id = -1; // the added object; -1: none
+    // The object took the place of its tombstone (a cut one pasted back):
+    // its ids are not new, so it goes as a removal, not by its ids.
+    bool revived = false;
     int nextId = 0; // the next id before the addition
     int lastFullWrite = 0; // the write counts at the addition
     int lastPartialWrite = 0;
@@ -130,6 +133,11 @@ struct OVDatabase::Impl
     // --- Write state: the edit, save and partial slices all move it on. ---
     int m_lastFullWrite = 0; // global change count at the last full save
     int m_lastPartialWrite = 0; // global change count at the last partial write
+    // Whether the committed state differs from the last full write: a step
+    // written, replayed, undone or redone since (or no full write yet).  A
+    // reload that takes back uncommitted changes leaves the plan modified
+    // only then, so that autosave does not write the plan it read.
+    bool m_committedModified = false;
     // The objects changed since the last commit; the owner's and the
     // worker's thread (ovdatabase_changes.cpp).
     OVDBChangeList m_changes;

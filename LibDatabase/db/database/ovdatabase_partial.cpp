@@ -53,6 +53,7 @@ int OVDatabase::savePartialStep(const std::string& caption, bool opensStep)
         OV_RETHROW();
     }
     impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
+    impl->m_committedModified = true;
     impl->m_changes.restart(impl->m_lastPartialWrite, {});
     // The plan opens again with these changes replayed: the user's own
     // changes to the values that run stay trusted.

@@ -83,6 +83,7 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
         OV_CHECK(impl->m_storage.index().markSaved());
         impl->m_lastFullWrite = OVUpdateCounter::getGlobalCount(true);
         impl->m_lastPartialWrite = impl->m_lastFullWrite;
+        impl->m_committedModified = false;
         impl->m_changes.restart(impl->m_lastPartialWrite, {});
         if (syncExternals)
             OV_CHECK(pushExternals(includeManual));

@@ -11,6 +11,7 @@
 #include "AppOmvariDiary/qt/views/entrydetailsqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -386,11 +388,12 @@ protected:
         int steps = 0;
         std::string undo;
         bool needsSave = false;
+        bool modified = false;
         bool operator==(const State& other) const
         {
             return text == other.text && planFile == other.planFile
                 && partialFile == other.partialFile && steps == other.steps && undo == other.undo
-                && needsSave == other.needsSave;
+                && needsSave == other.needsSave && modified == other.modified;
         }
     };
     // A plan text without its stamps of time: what autosave writes again
@@ -410,7 +413,23 @@ protected:
         const std::string file = plan->getCompleteFile();
         return { planText(), withoutStamps(readFile(QString::fromStdString(file))),
             readFile(QString::fromStdString(OVDatabase::makePartialPath(file))), transactions(),
-            plan->getUndoText(), plan->needsSave() };
+            plan->getUndoText(), plan->needsSave(), plan->isModified() };
+    }
+    // The plan file as the disk holds it: a write shows in its bytes (their
+    // stamps of time) or its time.
+    std::pair<std::string, qint64> planFileAsWritten() const
+    {
+        const QString file = QString::fromStdString(plan->getCompleteFile());
+        return { readFile(file), QFileInfo(file).lastModified().toMSecsSinceEpoch() };
+    }
+    // An autosave tick an hour later, as when the user leaves the program.
+    void autosaveLater()
+    {
+        plan->setAutoSave(true);
+        OVClock::setFixed(OVClock::nowMicroseconds() + 3600LL * 1000000);
+        window->app_state_changed(Qt::ApplicationInactive);
+        OVClock::clearFixed();
+        QCoreApplication::processEvents();
     }
     // Paste As on the target: a type list, when one shows, is closed by
     // Escape (closeList) or answered by Return on its first type; the editor
@@ -453,7 +472,9 @@ protected:
 };
 
 // Paste As answered Cancel or Escape in its editor changes nothing: no entry, no hidden copy,
-// no step, nothing in the files, nothing for autosave; so does its type list closed by Escape.
+// no step, nothing in the files, nothing for autosave; so does its type list closed by Escape,
+// and so does a Paste As of an entry deleted just before (a cut), which a plan with that
+// unsaved step keeps unsaved.
 // Answered Ok, Paste As and Paste add one copy, which one Undo takes back and Redo gives back.
 TEST_F(PasteTest, ACancelledPasteChangesNothing)
 {
@@ -478,36 +499,64 @@ TEST_F(PasteTest, ACancelledPasteChangesNothing)
     };
     for (const int target : { plain, weekly }) {
         SCOPED_TRACE(titleOf(target));
-        ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
-        settle();
-        const State before = state();
         const int duration = plan->getEntry(target)->getTime()->getDuration().getTotalSeconds();
         const struct
         {
             const char* name;
             std::function<void(QWidget*)> answer;
             bool closeList;
+            bool afterDelete; // the copied entry deleted first, and that step not saved
         } cancels[] = {
-            { "editor's Cancel", cancel, false },
-            { "editor's Escape", editorEscape, false },
-            { "type list's Escape", editorEscape, true },
+            { "editor's Cancel", cancel, false, false },
+            { "editor's Escape", editorEscape, false, false },
+            { "type list's Escape", editorEscape, true, false },
+            { "editor's Cancel after a Delete", cancel, false, true },
         };
         for (const auto& c : cancels) {
             SCOPED_TRACE(c.name);
+            // Without autosave, so that the Delete's step stays unsaved.
+            plan->setAutoSave(!c.afterDelete);
+            if (c.afterDelete) {
+                click(copied);
+                ui().actionDelete->trigger();
+                settle();
+                ASSERT_EQ(plan->getEntry(copied), nullptr);
+            } else {
+                ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+                settle();
+            }
+            const State before = state();
+            ASSERT_EQ(before.modified, c.afterDelete);
+            const auto written = planFileAsWritten();
             pasteAs(target, c.answer, c.closeList);
             EXPECT_EQ(childCount(target), 0);
+            EXPECT_EQ(plan->getEntry(copied) == nullptr, c.afterDelete);
             EXPECT_EQ(plan->getEntry(target)->getTime()->getDuration().getTotalSeconds(), duration);
             const State after = state();
             EXPECT_EQ(after.steps, before.steps);
             EXPECT_EQ(after.undo, before.undo);
             EXPECT_EQ(after.needsSave, before.needsSave);
+            EXPECT_EQ(after.modified, before.modified);
             EXPECT_EQ(after.partialFile, before.partialFile);
             EXPECT_TRUE(after == before) << after.text;
+            if (!c.afterDelete) {
+                autosaveLater();
+                EXPECT_TRUE(planFileAsWritten() == written) << "autosave wrote the plan again";
+                continue;
+            }
+            // The Delete's own Undo brings the entry back, to copy again.
+            ui().actionUndo->trigger();
+            settle();
+            ASSERT_NE(plan->getEntry(copied), nullptr);
+            click(copied);
+            ui().actionCopy->trigger();
+            settle();
         }
 
         // Ok: one copy, with its steps, which one Undo takes back.
         for (QAction* action : { ui().actionPasteAs, ui().actionPaste }) {
             SCOPED_TRACE(action->objectName().toStdString());
+            const std::string unpasted = planText();
             const int steps = transactions();
             if (action == ui().actionPaste) {
                 click(target);
@@ -531,7 +580,7 @@ TEST_F(PasteTest, ACancelledPasteChangesNothing)
             settle();
             EXPECT_EQ(childCount(target), 0);
             EXPECT_EQ(plan->getEntry(target)->getTime()->getDuration().getTotalSeconds(), duration);
-            EXPECT_EQ(planText(), before.text);
+            EXPECT_EQ(planText(), unpasted);
         }
     }
 }
