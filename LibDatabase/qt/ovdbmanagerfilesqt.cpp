@@ -641,6 +641,9 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
         if (severityOf(made) >= OVSeverityFatal || !isDiskFailure(cause))
             return OV_TRACE();
         dropPendingErrors();
+        // The plan made nothing the user would miss: its first steps go too.
+        if (isError(db->deletePartialFile(path)))
+            dropPendingErrors();
         warnNotDone("Not Created", createFailureText(path, cause), this);
         return OVErrC_okFailed;
     }

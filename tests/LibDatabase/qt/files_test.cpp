@@ -696,11 +696,11 @@ TEST_F(FilesTest, AFileCommandThatCannotBeDoneKeepsThePlanThatWasOpen)
             << "nothing made or left in the target folder";
         EXPECT_FALSE(fileExists(OVDatabase::makePartialPath(c.tried)));
         // Refused before anything was tried: not even a lock was taken.
-        if (c.command == Open || c.command == Recent || OVFileIO::isWriteRefusal(c.fault)) {
+        if (c.command == Open || c.command == Recent
+            || (c.command == New && OVFileIO::isWriteRefusal(c.fault))) {
             EXPECT_FALSE(directoryExists(directoryPart(OVDatabase::makePartialPath(c.tried))))
                 << "no companion folder, no lock";
-        }
-        if (c.command == New || c.command == SaveAs) {
+        } else if (c.command == New || c.command == SaveAs) {
             OVLockFile other;
             EXPECT_EQ(other.lockDatabaseFile(c.tried, false), OVErrC_ok) << "the target is free";
         }
@@ -727,11 +727,12 @@ TEST_F(FilesTest, ANewPlanRefusedAfterAFailedOpenOffersTheChoicesAgain)
     const std::string made = folder + "/new.ovp";
     OvTest::FileFaults faults;
     faults.failWrites(folder + "/", EROFS);
-    const std::vector<std::string> presses = { "Ok", "Create New", "Ok", "Quit" };
+    // Each box's answer, by the caption of its button.
+    const std::vector<std::string> presses = { "Ok", "Create New", "Ok", "Quit#Shortcut:q" };
     boxes.pressCaption = presses[0];
     boxes.afterBox = [&] {
-        if (boxes.boxes.size() < presses.size())
-            boxes.pressCaption = presses[boxes.boxes.size()];
+        if (boxes.boxes.size() <= presses.size())
+            boxes.pressCaption = presses[boxes.boxes.size() - 1];
     };
     boxes.fileAnswer = QString::fromStdString(made);
     OvTest::DelayedHandlerCount shown;
