@@ -301,6 +301,13 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
                 return result;
         }
     }
+    // A new plan its folder refuses is said so before anything is made;
+    // the choices of another or a new plan follow, as after a failed open.
+    if (createFlag && !fileExists(file) && refusesNewPlan(file)) {
+        int result = OVErrC_ok;
+        OV_CHECK(askAfterFailedOpen(file, result));
+        return result;
+    }
     const int locked = lockOrAsk(file);
     if (locked == OVErrC_okShutdown || isError(locked))
         return isError(locked) ? OV_TRACE() : locked;

@@ -716,42 +716,62 @@ TEST_F(FilesTest, AFileCommandThatCannotBeDoneKeepsThePlanThatWasOpen)
     EXPECT_NE(readFile(file).find("Later"), std::string::npos);
 }
 
-// With no plan open (a file that failed at start), a new plan that its
-// folder refuses says why and offers the choices again.
-TEST_F(FilesTest, ANewPlanRefusedAfterAFailedOpenOffersTheChoicesAgain)
+// With no plan open (a file that failed at start, or the new plan to make
+// at start), a new plan that its folder refuses says why and offers the
+// choices of another or a new plan again.
+TEST_F(FilesTest, ANewPlanRefusedWithNoPlanOpenOffersTheChoicesAgain)
 {
     const std::string notes = path("notes.txt");
     writeFile(notes, "Call the bank\n");
     const std::string folder = path("readonly");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     const std::string made = folder + "/new.ovp";
+    const std::string notCreated = "Not Created: " + made
+        + " was not created: it is on a read-only disk.  Choose another folder for the new plan.";
+    const auto choicesAfter = [](const std::string& file) {
+        return "Load File: " + file + " could not be opened.   Do you want to:";
+    };
     OvTest::FileFaults faults;
     faults.failWrites(folder + "/", EROFS);
-    // Each box's answer, by the caption of its button.
-    const std::vector<std::string> presses = { "Ok", "Create New", "Ok", "Quit#Shortcut:q" };
-    boxes.pressCaption = presses[0];
-    boxes.afterBox = [&] {
-        if (boxes.boxes.size() <= presses.size())
-            boxes.pressCaption = presses[boxes.boxes.size() - 1];
+    const struct
+    {
+        bool atStart; // the plan made at start; otherwise a file that is no plan
+        std::vector<std::string> presses; // each box's answer, by its button's caption
+        std::vector<std::string> said; // from the second box on
+        int errorBoxes;
+    } cases[] = {
+        { false, { "Ok", "Create New", "Ok", "Quit#Shortcut:q" },
+            { choicesAfter(notes), notCreated, choicesAfter(notes) }, 1 },
+        { true, { "Ok", "Create New", "Ok", "Quit#Shortcut:q" },
+            { choicesAfter(made), notCreated, choicesAfter(made) }, 0 },
     };
-    boxes.fileAnswer = QString::fromStdString(made);
-    OvTest::DelayedHandlerCount shown;
-    EXPECT_EQ(window->loadFile(notes), OVErrC_okShutdown);
-    boxes.afterBox = nullptr;
-    OvTest::dropPendingErrors();
-    const std::string choices = "Load File: " + notes + " could not be opened.   Do you want to:";
-    const std::vector<std::string> said = boxes.titles();
-    ASSERT_EQ(said.size(), 4u);
-    EXPECT_EQ(said[1], choices);
-    EXPECT_EQ(said[2],
-        "Not Created: " + made
-            + " was not created: it is on a read-only disk.  Choose another folder for the new "
-              "plan.");
-    EXPECT_EQ(said[3], choices);
-    EXPECT_EQ(shown.count(), 1) << "only the file that failed to open";
-    EXPECT_FALSE(plan.isLoaded());
-    EXPECT_EQ(
-        QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden), QStringList());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.atStart);
+        boxes.boxes.clear();
+        boxes.pressCaption = c.presses[0];
+        boxes.afterBox = [&] {
+            if (boxes.boxes.size() <= c.presses.size())
+                boxes.pressCaption = c.presses[boxes.boxes.size() - 1];
+        };
+        boxes.fileAnswer = QString::fromStdString(made);
+        OvTest::DelayedHandlerCount shown;
+        EXPECT_EQ(c.atStart ? window->loadFile(made, OVDBLoadOptions::creating())
+                            : window->loadFile(notes),
+            OVErrC_okShutdown);
+        boxes.afterBox = nullptr;
+        OvTest::dropPendingErrors();
+        std::vector<std::string> said = boxes.titles();
+        ASSERT_FALSE(said.empty());
+        if (c.atStart)
+            EXPECT_EQ(said.front(), notCreated);
+        said.erase(said.begin());
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(shown.count(), c.errorBoxes) << "only a file that failed to open";
+        EXPECT_FALSE(plan.isLoaded());
+        EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
+            QStringList());
+        EXPECT_FALSE(directoryExists(directoryPart(OVDatabase::makePartialPath(made))));
+    }
     EXPECT_EQ(readFile(notes), "Call the bank\n");
 }
 
