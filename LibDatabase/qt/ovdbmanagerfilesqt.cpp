@@ -640,6 +640,11 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
     try {
         made = db->open(path, asked);
     } catch (const OVErrDetails&) {
+        // Only what the disk refused is said here; the rest goes on as raised.
+        if (!isDiskFailure(OVFileIO::lastFailure())) {
+            dropUnmadePlan(db, impl->m_lockFile.get());
+            OV_RETHROW();
+        }
         made = OV_TRACE();
     }
     if (isError(made)) {
