@@ -131,6 +131,20 @@ void dropPendingErrors()
         errors->popPendingError();
 }
 
+// Whether the file layer's failure is the disk's or the folder's, which the
+// user can mend, rather than the program's.
+bool isDiskFailure(int cause)
+{
+    return cause == ENOSPC || cause == EDQUOT || cause == ENOENT || cause == ENOTDIR
+        || OVFileIO::isWriteRefusal(cause);
+}
+
+void warnNotDone(const std::string& title, const std::string& text, QWidget* parent)
+{
+    showMessageBox(title, text, std::string(), msgBoxOk, std::string(), std::string(),
+        std::string(), QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning), parent);
+}
+
 // What the file layer found, as the user can act on it: why the plan at
 // path could not be written, and what to do.
 std::string saveFailureText(const std::string& path, int cause)
@@ -156,6 +170,35 @@ std::string refusalText(int refusal)
 {
     return refusal == EROFS ? "it is on a read-only disk" : "you may not write in its folder";
 }
+
+// Why no new plan could be made at path, as the file layer found it, and
+// what to do.
+std::string createFailureText(const std::string& path, int cause)
+{
+    std::string why = "it could not be written";
+    if (cause == ENOSPC || cause == EDQUOT)
+        why = "the disk is full";
+    else if (OVFileIO::isWriteRefusal(cause))
+        why = refusalText(cause);
+    else if (cause == ENOENT || cause == ENOTDIR || !directoryExists(directoryPart(path)))
+        why = "its folder is no longer there";
+    return withPath("%s was not created: ", path) + why
+        + ".  Choose another folder for the new plan.";
+}
+
+// Why path cannot be opened at all, or empty when it may be tried.
+std::string unopenableText(const std::string& path)
+{
+    if (directoryExists(path))
+        return withPath("%s is a folder, not a plan file.", path);
+    if (!fileExists(path))
+        return withPath("%s could not be found: it was moved, renamed or deleted, or its disk "
+                        "is not connected.",
+            path);
+    return std::string();
+}
+
+const char* const keptOpenText = "\nThe plan that was open stays open.";
 
 } // namespace
 
@@ -221,7 +264,10 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
         if (path == db->getCompleteFile() || !closeCurrent)
             return OVErrC_ok;
         // The plan open now stays open until the one asked for is known to
-        // read: a file that is no plan closes nothing and is left untouched.
+        // read: a file that is no plan, a folder or a file that is gone
+        // closes nothing and is left untouched.
+        if (!options.create && keepsPlanForUnopenable(path))
+            return OVErrC_okCancel;
         if (fileExists(path) && !directoryExists(path)) {
             int checked = OVErrC_ok;
             try {
@@ -256,6 +302,13 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
             if (done)
                 return result;
         }
+    }
+    // A new plan its folder refuses is said so before anything is made;
+    // the choices of another or a new plan follow, as after a failed open.
+    if (createFlag && !fileExists(file) && refusesNewPlan(file)) {
+        int result = OVErrC_ok;
+        OV_CHECK(askAfterFailedOpen(file, result));
+        return result;
     }
     const int locked = lockOrAsk(file);
     if (locked == OVErrC_okShutdown || isError(locked))
@@ -307,6 +360,27 @@ int OVDBManagerQt::openLocked(const std::string& path, const OVDBOpenOptions& as
     if (result != OVErrC_ok && result != OVErrC_okCancel && madeHere)
         dropUnmadePlan(db, impl->m_lockFile.get());
     return OVErrC_ok;
+}
+
+bool OVDBManagerQt::keepsPlanForUnopenable(const std::string& path)
+{
+    const std::string why = unopenableText(path);
+    if (why.empty())
+        return false;
+    warnNotDone("Not Opened", why + keptOpenText, this);
+    return true;
+}
+
+bool OVDBManagerQt::refusesNewPlan(const std::string& path)
+{
+    const int refusal = planFileRefusal(path);
+    if (refusal == 0)
+        return false;
+    std::string text = createFailureText(path, refusal);
+    if (impl->m_database->isLoaded())
+        text += keptOpenText;
+    warnNotDone("Not Created", text, this);
+    return true;
 }
 
 void OVDBManagerQt::notePlanFileRefusal(int refusal, bool recovered)
@@ -480,17 +554,21 @@ int OVDBManagerQt::openFailed(
 int OVDBManagerQt::askAfterFailedOpen(const std::string& path, int& result)
 {
     const std::string filter = "*" + OVApplication::instance()->extension();
-    const std::string answer
-        = askQuestion("Load File", withPath("%s could not be opened.   Do you want to:", path),
-            "Open Another", "Create New", quitSpec, this);
-    int status = OVErrC_okShutdown;
-    if (pressed(answer, "Open Another"))
-        status = openFile("Open", filter, true);
-    else if (pressed(answer, "Create New"))
-        status = newFile(
-            "New", filter, makeDatabasePath(OVApplication::instance()->application()), true);
-    if (isError(status))
-        return OV_TRACE();
+    // A new plan that could not be made where the user named it was said
+    // why: the choices come again.
+    for (int status = OVErrC_okFailed; status == OVErrC_okFailed;) {
+        const std::string answer
+            = askQuestion("Load File", withPath("%s could not be opened.   Do you want to:", path),
+                "Open Another", "Create New", quitSpec, this);
+        status = OVErrC_okShutdown;
+        if (pressed(answer, "Open Another"))
+            status = openFile("Open", filter, true);
+        else if (pressed(answer, "Create New"))
+            status = newFile(
+                "New", filter, makeDatabasePath(OVApplication::instance()->application()), true);
+        if (isError(status))
+            return OV_TRACE();
+    }
     // As with a missing file: a dismissed dialog, like Quit, leaves no plan.
     // Another plan opened is open whole: the open that failed stops there.
     result = impl->m_database->isLoaded() ? OVErrC_okCancel : OVErrC_okShutdown;
@@ -518,6 +596,8 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
     OVDatabase* db = impl->m_database;
     if (db->isLoaded() || path.empty())
         return OVErrC_ok;
+    if (refusesNewPlan(path))
+        return OVErrC_okFailed;
     const std::string lockedText = withPath("%s is locked by another user.", path);
     if (fileExists(path)) {
         if (impl->m_lockFile->lockDatabaseFile(path, false) != OVErrC_ok) {
@@ -557,16 +637,29 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
     asked.pullExternals = true;
     asked.definitionFile = impl->m_specFileImport;
     asked.continuePastUserErrors = tolerateSchemaErrors;
+    OVFileIO::resetLastFailure();
     int made = OVErrC_ok;
     try {
         made = db->open(path, asked);
     } catch (const OVErrDetails&) {
-        dropUnmadePlan(db, impl->m_lockFile.get());
-        OV_RETHROW();
+        // Only what the disk refused is said here; the rest goes on as raised.
+        if (!isDiskFailure(OVFileIO::lastFailure())) {
+            dropUnmadePlan(db, impl->m_lockFile.get());
+            OV_RETHROW();
+        }
+        made = OV_TRACE();
     }
     if (isError(made)) {
         dropUnmadePlan(db, impl->m_lockFile.get());
-        return OV_TRACE();
+        const int cause = OVFileIO::lastFailure();
+        if (severityOf(made) >= OVSeverityFatal || !isDiskFailure(cause))
+            return OV_TRACE();
+        dropPendingErrors();
+        // The plan made nothing the user would miss: its first steps go too.
+        if (isError(db->deletePartialFile(path)))
+            dropPendingErrors();
+        warnNotDone("Not Created", createFailureText(path, cause), this);
+        return OVErrC_okFailed;
     }
     OV_CHECK(impl->m_dbClipboard->readClipboardFile());
     return OVErrC_ok;
@@ -657,6 +750,9 @@ int OVDBManagerQt::newFile(const std::string& caption, const std::string& filter
         OVQuestionsQt::instance()->saveFileName(this, qt(caption), qt(directory), qt(filter)));
     if (name.empty())
         return OVErrC_okCancel;
+    if (refusesNewPlan(name))
+        return OVErrC_okFailed;
+    const std::string previous = loaded ? impl->m_database->getCompleteFile() : std::string();
     if (loaded) {
         const int closed = confirmClose();
         if (isError(closed))
@@ -664,7 +760,16 @@ int OVDBManagerQt::newFile(const std::string& caption, const std::string& filter
         if (closed == OVErrC_okCancel)
             return closed;
     }
-    OV_CHECK(createFile(name, true));
+    const int made = createFile(name, true);
+    if (isError(made))
+        return OV_TRACE();
+    if (made == OVErrC_okFailed) {
+        // What the disk refused only once the plan before was closed: that
+        // plan comes back, as its close left it.
+        if (!previous.empty())
+            OV_CHECK(loadFile(previous));
+        return made;
+    }
     OV_CHECK(addRecentFile(name));
     return OVErrC_ok;
 }
@@ -727,7 +832,8 @@ int OVDBManagerQt::saveDatabase(bool includeManualExternals)
     return OVErrC_ok;
 }
 
-int OVDBManagerQt::writePlan(const std::function<int()>& write, bool automatic)
+int OVDBManagerQt::writePlan(
+    const std::function<int()>& write, bool automatic, const std::string& target)
 {
     OVDatabase* db = impl->m_database;
     OVFileIO::resetLastFailure();
@@ -763,7 +869,7 @@ int OVDBManagerQt::writePlan(const std::function<int()>& write, bool automatic)
         details = error->aspect(1) == error->aspect(0) ? error->aspect(1)
                                                        : error->aspect(1) + "\n" + error->aspect(0);
     dropPendingErrors();
-    const std::string text = saveFailureText(db->getCompleteFile(), cause)
+    const std::string text = saveFailureText(target.empty() ? db->getCompleteFile() : target, cause)
         + "\nThe plan stays open with all its changes.";
     statusBar()->showMessage("Not saved");
     if (!automatic || text != impl->m_saidSaveFailure)
@@ -809,7 +915,7 @@ int OVDBManagerQt::saveAs()
     OVSetCursorQt wait(Qt::WaitCursor);
     // A plan whose file could not be written is written whole under the
     // new name, and from then on saved there.
-    const int saved = writePlan([db, &name] { return db->saveAs(name, false); }, false);
+    const int saved = writePlan([db, &name] { return db->saveAs(name, false); }, false, name);
     if (saved != OVErrC_ok)
         return isError(saved) ? OV_TRACE() : OVErrC_ok;
     if (newLock) {

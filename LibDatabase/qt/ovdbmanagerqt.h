@@ -117,6 +117,9 @@ public:
     int openOrCreate(const std::string& path, unsigned options);
     // The chosen template's path, or empty for none.
     int newFromTemplate(std::string& templatePath);
+    // OVErrC_okCancel: the dialog or the close was dismissed; OVErrC_okFailed:
+    // the plan could not be made there, as the user was told, and the plan
+    // open before (if any) is open again.
     int newFile(const std::string& caption, const std::string& filter, const std::string& directory,
         bool closeCurrent);
     int openFile(const std::string& caption, const std::string& filter, bool closeCurrent);
@@ -218,7 +221,15 @@ private:
     // succeeds) and answers OVErrC_okCancel: the plan stays open, with every
     // committed step kept for the next save.  A fatal error, and one that
     // came after the plan was written (a push), are answered as raised.
-    int writePlan(const std::function<int()>& write, bool automatic);
+    // target: the file written when it is not the plan's own (Save As).
+    int writePlan(const std::function<int()>& write, bool automatic,
+        const std::string& target = std::string());
+    // Whether the folder of path refuses the new plan file; if so the user
+    // is told why and what to do, and nothing is made or closed.
+    bool refusesNewPlan(const std::string& path);
+    // Whether the plan open now stays open because path cannot be opened
+    // at all (a folder, a file that is gone); if so the user is told why.
+    bool keepsPlanForUnopenable(const std::string& path);
     // openOrCreate as the questions of the open are answered.
     int openOrCreateAsked(const std::string& path, unsigned options);
     int askAutoSave(bool created);

@@ -134,7 +134,8 @@ int OVDBManager::autoSave(bool force)
 
 int OVDBManager::planFileRefusal(const std::string& path)
 {
-    if (path.empty() || !fileExists(path))
+    // The file itself need not be there yet: a new plan's folder is asked too.
+    if (path.empty() || (!fileExists(path) && !directoryExists(directoryPart(path))))
         return 0;
     OVFileIO::resetLastFailure();
     int opened = OVErrC_ok;

@@ -41,8 +41,8 @@ public:
     // The error number (errno) with which the folder of the plan file at
     // path refuses a new file (a read-only folder or disk, no permission),
     // found by creating and removing a temporary there through the file
-    // layer; 0 when it can be written, or fails for another cause.  Raises
-    // nothing.
+    // layer, whether or not the file is there yet; 0 when it can be
+    // written, or fails for another cause.  Raises nothing.
     static int planFileRefusal(const std::string& path);
     // The open plan's file cannot be replaced (refusal as planFileRefusal
     // gives it, 0 when it can): nothing saves it behind the user's back.

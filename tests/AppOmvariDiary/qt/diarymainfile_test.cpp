@@ -41,6 +41,7 @@
 #include "tests/LibGui/qt/identityscope.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
+#include "tests/common/filefaults.h"
 #include "tests/common/testfiles.h"
 #include "tests/common/viewerrecorder.h"
 
@@ -50,6 +51,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -424,6 +426,64 @@ TEST_F(MainFileTest, FileOpenOfATextFileKeepsThePlanThatWasOpen)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(OvTest::readFile(notes), text);
+    addResource("Added After");
+    EXPECT_EQ(plan->getResourceCount(), 3);
+}
+
+// File -> New into a folder that refuses files (played: the tests run where
+// no permission stops a write), File -> Open of a folder and a recent file
+// that is gone: each says why, and the plan stays in the window with its
+// change, alive for the next edit.
+TEST_F(MainFileTest, AFileCommandThatCannotBeDoneKeepsThePlanInTheWindow)
+{
+    CountingWindow* window = openWindow();
+    const std::string first = plan->getCompleteFile();
+    addResource("Kept Person");
+    const std::string folder = dir.filePath("readonly").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string gone = folder + "/gone.ovp";
+    QAction recent(QString::fromStdString(gone), nullptr);
+    QObject::connect(&recent, &QAction::triggered, window, &DiaryMainQt::recent_selected);
+    const struct
+    {
+        const char* command;
+        std::function<void()> run;
+        std::string box;
+    } cases[] = {
+        { "new", [window] { window->new_selected(); },
+            "Not Created|" + folder
+                + "/new.ovp was not created: you may not write in its folder.  Choose another "
+                  "folder for the new plan.\nThe plan that was open stays open." },
+        { "open", [window] { window->open_selected(); },
+            "Not Opened|" + folder
+                + " is a folder, not a plan file.\nThe plan that was open stays open." },
+        { "recent", [&recent] { recent.trigger(); },
+            "Not Opened|" + gone
+                + " could not be found: it was moved, renamed or deleted, or its disk is not "
+                  "connected.\nThe plan that was open stays open." },
+    };
+    OvTest::FileFaults faults;
+    faults.failWrites(folder + "/", EACCES);
+    dialogs.saveAnswer = QString::fromStdString(folder + "/new.ovp");
+    dialogs.openAnswer = QString::fromStdString(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        OvTest::DelayedHandlerCount shown;
+        dialogs.boxes.clear();
+        c.run();
+        std::vector<std::string> said;
+        for (const auto& box : dialogs.boxes)
+            said.push_back(box.title + "|" + box.text);
+        EXPECT_EQ(said, std::vector<std::string> { c.box });
+        EXPECT_EQ(shown.count(), 0) << "no error box";
+        ASSERT_TRUE(plan->isLoaded());
+        EXPECT_EQ(plan->getCompleteFile(), first);
+        EXPECT_EQ(plan->getResourceCount(), 2);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(plan->isRunning());
+        EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
+            QStringList());
+    }
     addResource("Added After");
     EXPECT_EQ(plan->getResourceCount(), 3);
 }

@@ -573,6 +573,208 @@ TEST_F(FilesTest, ASaveThatFailsSaysWhyAndTheNextSaveWritesEverything)
     EXPECT_EQ(shown.count(), 0);
 }
 
+// A file command that cannot be done where the user pointed it (a folder
+// that refuses files or a disk that is full, played: the tests run where no
+// permission stops a write; a folder or a file that is gone) says why and
+// what to do, and the plan that was open stays open with its unsaved change:
+// no error box, no file made or left at the target, the target free.
+TEST_F(FilesTest, AFileCommandThatCannotBeDoneKeepsThePlanThatWasOpen)
+{
+    const std::string file = existing("plan.ovp");
+    const std::string target = path("target");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(target)));
+    writeFile(path("other.ovp"), readFile(file));
+    const std::string stays = "\nThe plan that was open stays open.";
+    const std::string notSaved = "\nThe plan stays open with all its changes.";
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    plan.setAutoSave(true);
+    auto* unsaved = new Entry;
+    unsaved->setName("Unsaved");
+    ASSERT_EQ(plan.addObject(unsaved, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    const int unsavedId = unsaved->getId(); // the same after the plan is open again
+    enum Command { New, SaveAs, Open, Recent, Replace };
+    const struct
+    {
+        Command command;
+        std::string tried;
+        int fault; // played on writes into the target folder; 0: none
+        std::string box;
+    } cases[] = {
+        { New, target + "/new.ovp", EROFS,
+            "Not Created: " + target
+                + "/new.ovp was not created: it is on a read-only disk.  Choose another folder "
+                  "for the new plan."
+                + stays },
+        { New, target + "/new.ovp", EACCES,
+            "Not Created: " + target
+                + "/new.ovp was not created: you may not write in its folder.  Choose another "
+                  "folder for the new plan."
+                + stays },
+        // Found only once the plan before was closed: it is open again.
+        { New, target + "/new.ovp", ENOSPC,
+            "Not Created: " + target
+                + "/new.ovp was not created: the disk is full.  Choose another folder for the "
+                  "new plan." },
+        { SaveAs, target + "/copy.ovp", EROFS,
+            "Not Saved: " + target
+                + "/copy.ovp was not saved: its folder cannot be written (it is read-only, or "
+                  "you may not write there).  Save the plan in another folder with Save As."
+                + notSaved },
+        { SaveAs, target + "/copy.ovp", ENOSPC,
+            "Not Saved: " + target
+                + "/copy.ovp was not saved: the disk is full.  Free some space on it and save "
+                  "again, or save the plan on another disk with Save As."
+                + notSaved },
+        { Open, target, 0, "Not Opened: " + target + " is a folder, not a plan file." + stays },
+        { Open, target + "/gone.ovp", 0,
+            "Not Opened: " + target
+                + "/gone.ovp could not be found: it was moved, renamed or deleted, or its disk is "
+                  "not connected."
+                + stays },
+        { Recent, target + "/gone.ovp", 0,
+            "Not Opened: " + target
+                + "/gone.ovp could not be found: it was moved, renamed or deleted, or its disk is "
+                  "not connected."
+                + stays },
+        { Recent, target, 0, "Not Opened: " + target + " is a folder, not a plan file." + stays },
+        // The plan is written whole before it is replaced: a plan that cannot
+        // be written is not replaced.
+        { Replace, path("other.ovp"), ENOSPC,
+            "Not Saved: " + file
+                + " was not saved: the disk is full.  Free some space on it and save again, or "
+                  "save the plan on another disk with Save As."
+                + notSaved },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        const std::string fileBefore = readFile(file);
+        OvTest::FileFaults faults;
+        if (c.fault != 0)
+            faults.failWrites(c.command == Replace ? file : target + "/", c.fault);
+        OvTest::DelayedHandlerCount shown;
+        boxes.boxes.clear();
+        boxes.chosen.clear();
+        boxes.fileAnswer = QString::fromStdString(c.tried);
+        int status = OVErrC_ok;
+        switch (c.command) {
+        case New:
+            status = window->newFile("New", "*.ovp", "", true);
+            break;
+        case SaveAs:
+            status = window->saveAs();
+            break;
+        case Open:
+            status = window->openFile("Open", "*.ovp", true);
+            break;
+        case Recent:
+            status = window->loadFile(c.tried);
+            break;
+        case Replace:
+            boxes.pressCaption = "Replace";
+            status = window->importFile("Import", "*.ovp", true, false);
+            boxes.pressCaption.clear();
+            break;
+        }
+        EXPECT_FALSE(isError(status)) << status;
+        std::vector<std::string> said = boxes.titles();
+        said.erase(std::remove_if(said.begin(), said.end(),
+                       [](const std::string& box) { return box.rfind("Import Type", 0) == 0; }),
+            said.end());
+        EXPECT_EQ(said, std::vector<std::string> { c.box });
+        EXPECT_TRUE(boxes.chosen.empty()) << "the plan's close was not asked for";
+        EXPECT_EQ(shown.count(), 0) << "no error box";
+        EXPECT_FALSE(OVError::instance()->hasPendingError());
+        OvTest::dropPendingErrors();
+
+        ASSERT_TRUE(plan.isLoaded());
+        EXPECT_EQ(plan.getCompleteFile(), file);
+        EXPECT_NE(plan.getObject(unsavedId), nullptr);
+        if (c.command != New)
+            EXPECT_EQ(readFile(file), fileBefore);
+        EXPECT_EQ(QDir(QString::fromStdString(target)).entryList(QDir::Files | QDir::Hidden),
+            QStringList())
+            << "nothing made or left in the target folder";
+        EXPECT_FALSE(fileExists(OVDatabase::makePartialPath(c.tried)));
+        // Refused before anything was tried: not even a lock was taken.
+        if (c.command == Open || c.command == Recent
+            || (c.command == New && OVFileIO::isWriteRefusal(c.fault))) {
+            EXPECT_FALSE(directoryExists(directoryPart(OVDatabase::makePartialPath(c.tried))))
+                << "no companion folder, no lock";
+        } else if (c.command == New || c.command == SaveAs) {
+            OVLockFile other;
+            EXPECT_EQ(other.lockDatabaseFile(c.tried, false), OVErrC_ok) << "the target is free";
+        }
+        OVLockFile probe;
+        EXPECT_NE(probe.lockDatabaseFile(file, false), OVErrC_ok) << "the plan is still locked";
+    }
+    // Still the user's to edit, and saved where it was.
+    auto* later = new Entry;
+    later->setName("Later");
+    ASSERT_EQ(plan.addObject(later, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    ASSERT_EQ(window->save(), OVErrC_ok);
+    EXPECT_NE(readFile(file).find("Unsaved"), std::string::npos);
+    EXPECT_NE(readFile(file).find("Later"), std::string::npos);
+}
+
+// With no plan open (a file that failed at start, or the new plan to make
+// at start), a new plan that its folder refuses says why and offers the
+// choices of another or a new plan again.
+TEST_F(FilesTest, ANewPlanRefusedWithNoPlanOpenOffersTheChoicesAgain)
+{
+    const std::string notes = path("notes.txt");
+    writeFile(notes, "Call the bank\n");
+    const std::string folder = path("readonly");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string made = folder + "/new.ovp";
+    const std::string notCreated = "Not Created: " + made
+        + " was not created: it is on a read-only disk.  Choose another folder for the new plan.";
+    const auto choicesAfter = [](const std::string& file) {
+        return "Load File: " + file + " could not be opened.   Do you want to:";
+    };
+    OvTest::FileFaults faults;
+    faults.failWrites(folder + "/", EROFS);
+    const struct
+    {
+        bool atStart; // the plan made at start; otherwise a file that is no plan
+        std::vector<std::string> presses; // each box's answer, by its button's caption
+        std::vector<std::string> said; // from the second box on
+        int errorBoxes;
+    } cases[] = {
+        { false, { "Ok", "Create New", "Ok", "Quit#Shortcut:q" },
+            { choicesAfter(notes), notCreated, choicesAfter(notes) }, 1 },
+        { true, { "Ok", "Create New", "Ok", "Quit#Shortcut:q" },
+            { choicesAfter(made), notCreated, choicesAfter(made) }, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.atStart);
+        boxes.boxes.clear();
+        boxes.pressCaption = c.presses[0];
+        boxes.afterBox = [&] {
+            if (boxes.boxes.size() <= c.presses.size())
+                boxes.pressCaption = c.presses[boxes.boxes.size() - 1];
+        };
+        boxes.fileAnswer = QString::fromStdString(made);
+        OvTest::DelayedHandlerCount shown;
+        EXPECT_EQ(c.atStart ? window->loadFile(made, OVDBLoadOptions::creating())
+                            : window->loadFile(notes),
+            OVErrC_okShutdown);
+        boxes.afterBox = nullptr;
+        OvTest::dropPendingErrors();
+        std::vector<std::string> said = boxes.titles();
+        ASSERT_FALSE(said.empty());
+        if (c.atStart)
+            EXPECT_EQ(said.front(), notCreated);
+        said.erase(said.begin());
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(shown.count(), c.errorBoxes) << "only a file that failed to open";
+        EXPECT_FALSE(plan.isLoaded());
+        EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden),
+            QStringList());
+        EXPECT_FALSE(directoryExists(directoryPart(OVDatabase::makePartialPath(made))));
+    }
+    EXPECT_EQ(readFile(notes), "Call the bank\n");
+}
+
 TEST_F(FilesTest, APlanThatCannotBeMadeLeavesNoPlanAndNoLock)
 {
     // Its folder cannot be made: a file holds its place.
