@@ -653,8 +653,9 @@ private:
     // Appends a step taken in place that holds what records writes (the
     // fields records of one or more objects), flushed to disk in one write.
     int appendFieldsStep(const std::function<int(std::ostream&)>& records);
-    int appendFieldsRecords(
-        bool newFile, int flags, const std::function<int(std::ostream&)>& records);
+    // Appends one step that write makes to the partial-change file, flushed
+    // to disk; a write that fails leaves no step in the index.
+    int appendStep(const std::function<int(std::ostream&)>& write);
     // After a full save wrote the plan file: the places of the file the
     // committed texts now start from, kept (those of the plan file as it
     // was, which a first save copies to the base) or written.

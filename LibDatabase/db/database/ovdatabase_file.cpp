@@ -8,7 +8,6 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/database/ovdatabase_p.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
-#include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibObject/object/ovobjectfields.h"
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
@@ -533,27 +532,7 @@ int OVDatabase::appendFieldsStep(const std::function<int(std::ostream&)>& record
 {
     const int flags = impl->m_appFileVersion;
     const bool newFile = impl->m_storage.startsNewPartialFile();
-    // A write the disk refuses leaves no step in the index (as a commit's).
-    const OVDBIndex::Mark mark = impl->m_storage.index().mark();
-    int written = OVErrC_ok;
-    try {
-        written = appendFieldsRecords(newFile, flags, records);
-    } catch (const OVErrDetails&) {
-        impl->m_storage.index().takeBack(mark);
-        OV_RETHROW();
-    }
-    if (isError(written)) {
-        impl->m_storage.index().takeBack(mark);
-        return OV_TRACE();
-    }
-    historyChanged();
-    return OVErrC_ok;
-}
-
-int OVDatabase::appendFieldsRecords(
-    bool newFile, int flags, const std::function<int(std::ostream&)>& records)
-{
-    return impl->m_storage.appendPartial([&](std::ostream& out) -> int {
+    OV_CHECK(appendStep([&](std::ostream& out) -> int {
         if (newFile) {
             out << OVDBConst::FileHeader << '\n';
             OV_CHECK(
@@ -566,7 +545,9 @@ int OVDatabase::appendFieldsRecords(
         if (!out.good())
             return raiseUserError(OVErrC_FileWrite, OV_HERE, "%s", "Write operation failed.");
         return OVErrC_ok;
-    });
+    }));
+    historyChanged();
+    return OVErrC_ok;
 }
 
 // A step taken in place records only what it changed in the objects the

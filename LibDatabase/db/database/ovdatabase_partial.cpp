@@ -29,24 +29,18 @@ int OVDatabase::savePartialStep(const std::string& caption, bool opensStep)
         const bool newFile = impl->m_storage.startsNewPartialFile();
         // A write that fails (a full disk, a folder gone) leaves the changes
         // in memory as changed since the last write, for the next commit or
-        // save; the step the index took for them goes, and what the files
-        // hold is read from them again.
-        const OVDBIndex::Mark mark = impl->m_storage.index().mark();
-        const auto forgetUnwrittenStep = [this](const OVDBIndex::Mark& taken) {
-            impl->m_storage.index().takeBack(taken);
-            impl->m_committedTexts.clear();
-        };
+        // save, and what the files hold is read from them again.
         int written = OVErrC_ok;
         try {
-            written = impl->m_storage.appendPartial([&](std::ostream& out) {
+            written = appendStep([&](std::ostream& out) {
                 return writeStream(out, since, newFile, caption, opensStep);
             });
         } catch (const OVErrDetails&) {
-            forgetUnwrittenStep(mark);
+            impl->m_committedTexts.clear();
             OV_RETHROW();
         }
         if (isError(written)) {
-            forgetUnwrittenStep(mark);
+            impl->m_committedTexts.clear();
             return OV_TRACE();
         }
     } catch (const OVErrDetails&) {
@@ -128,6 +122,25 @@ int OVDatabase::replayPartialFile(bool skipSaved)
     // The warning stays for the error log, in the words the user reads.
     setPendingErrorMessage("%s", said.c_str());
     return status;
+}
+
+// The index takes a step as the step is written; a write the disk refuses
+// must leave no step behind, or Undo would offer one that holds nothing.
+int OVDatabase::appendStep(const std::function<int(std::ostream&)>& write)
+{
+    const OVDBIndex::Mark mark = impl->m_storage.index().mark();
+    int written = OVErrC_ok;
+    try {
+        written = impl->m_storage.appendPartial(write);
+    } catch (const OVErrDetails&) {
+        impl->m_storage.index().takeBack(mark);
+        OV_RETHROW();
+    }
+    if (isError(written)) {
+        impl->m_storage.index().takeBack(mark);
+        return OV_TRACE();
+    }
+    return OVErrC_ok;
 }
 
 } // namespace Omvari

@@ -740,9 +740,9 @@ TEST_F(FilesTest, ANewPlanRefusedWithNoPlanOpenOffersTheChoicesAgain)
         std::vector<std::string> said; // from the second box on
         int errorBoxes;
     } cases[] = {
-        { false, { "Ok", "Create New", "Ok", "Quit#Shortcut:q" },
+        { false, { "Ok", "Create New", "Ok", "Quit#Escape#Shortcut:q" },
             { choicesAfter(notes), notCreated, choicesAfter(notes) }, 1 },
-        { true, { "Ok", "Create New", "Ok", "Quit#Shortcut:q" },
+        { true, { "Ok", "Create New", "Ok", "Quit#Escape#Shortcut:q" },
             { choicesAfter(made), notCreated, choicesAfter(made) }, 0 },
     };
     for (const auto& c : cases) {

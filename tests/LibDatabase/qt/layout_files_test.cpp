@@ -36,7 +36,7 @@ public:
     {
         return m_file;
     }
-    void choose(const std::string& file) { m_file = QString::fromStdString(file); }
+    void pick(const std::string& file) { m_file = QString::fromStdString(file); }
 
 private:
     QString m_file;
@@ -129,16 +129,16 @@ TEST_F(LayoutFiles, ReadOnlyPlanAndAFailedSave)
     EXPECT_TRUE(db.isLoaded());
 
     // A new plan in the same folder, and a folder to open: the plan stays.
-    chosen.choose(path("Quarterly plan for the new office.ovp"));
+    chosen.pick(path("Quarterly plan for the new office.ovp"));
     answerShown("new_plan_not_created", "Ok", problems);
     EXPECT_EQ(window.newFile("New", "*.ovp", "", true), OVErrC_okFailed);
     EXPECT_EQ(problems, "");
-    chosen.choose(directoryPart(m_file));
+    chosen.pick(directoryPart(m_file));
     answerShown("folder_not_opened", "Ok", problems);
     EXPECT_EQ(window.openFile("Open", "*.ovp", true), OVErrC_okCancel);
     EXPECT_EQ(problems, "");
     EXPECT_EQ(db.getCompleteFile(), m_file);
-    chosen.choose(m_file);
+    chosen.pick(m_file);
     // Ended as a session that did not save: its changes wait for the next open.
     ASSERT_EQ(db.close(), OVErrC_ok);
     window.lockFile()->unlock();
