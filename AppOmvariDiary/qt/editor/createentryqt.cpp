@@ -80,7 +80,8 @@ struct CreateEntryQt::Impl
     std::string m_spec; // chosen spec name
     std::string m_child; // chosen member tag of the parent's child array
     bool m_selectFirst = true; // the next load selects the first row
-    bool m_pasteUncommitted = false; // a paste waits for its editor's Ok to be committed
+    bool m_pasteUncommitted = false; // a paste waits for its editors' Ok to be committed
+    int m_editorsLeft = 0; // editors of that paste still to answer
     OVTreeWidgetQt* createList = nullptr;
 };
 
@@ -266,13 +267,11 @@ int CreateEntryQt::doWork(QWidget* parent)
     }
     default: {
         OVPtrArray<OVDBObject> pasted(false);
-        // One copy goes to its editor uncommitted, as a new entry does: the
-        // editor's Ok commits it with the edit as one step, and its Cancel
-        // takes back the whole paste (see dropCancelledPaste).  Several copies
-        // are committed first, as the user may edit none.
-        const bool single = impl->m_dbClipboard && impl->m_dbClipboard->getObjects().count() == 1;
-        OV_CHECK(pasteAndClean(impl->m_spec, pasted, !single));
-        impl->m_pasteUncommitted = single;
+        // The copies go to their editors uncommitted, as a new entry does:
+        // their Ok commits them with the edits as one step, and a Cancel
+        // takes back the whole paste (see settlePaste).
+        OV_CHECK(pasteAndClean(impl->m_spec, pasted, false));
+        impl->m_pasteUncommitted = true;
         OV_CHECK(editPasted(pasted, parent));
         break;
     }
@@ -292,7 +291,7 @@ int CreateEntryQt::createAndEdit(QWidget* parent)
         m.m_diary->getEntry(m.m_parent), m.m_child, spec->getId(), &created));
     if (!dynamic_cast<DiaryEntry*>(created))
         return OVErrC_ok;
-    OV_CHECK(openEditor(created->getId(), parent));
+    OV_CHECK(openEditor(created->getId(), true, parent));
     return OVErrC_ok;
 }
 
@@ -319,22 +318,33 @@ int CreateEntryQt::pasteAndClean(
 
 int CreateEntryQt::editPasted(const OVPtrArray<OVDBObject>& pasted, QWidget* parent)
 {
-    if (pasted.count() > 1
-        && askQuestion(
-               "Paste As", "Do you want to edit the new records?", msgBoxYes, msgBoxNo, parent)
-            != msgBoxYes) {
+    Impl& m = *impl;
+    const bool alone = pasted.count() == 1;
+    const bool edit = alone
+        || (pasted.count() > 1
+            && askQuestion(
+                   "Paste As", "Do you want to edit the new records?", msgBoxYes, msgBoxNo, parent)
+                == msgBoxYes);
+    if (!edit) {
+        m.m_pasteUncommitted = false;
+        OV_CHECK(m.m_diary->commitTransaction(pasteCaption));
         edit_completed(OVErrC_ok);
         return OVErrC_ok;
     }
-    for (int i = 0; i < pasted.count(); ++i)
-        OV_CHECK(openEditor(pasted[i]->getId(), parent));
+    // One after the other, until one of them takes the paste back.
+    m.m_editorsLeft = pasted.count();
+    for (int i = 0; i < pasted.count() && m.m_pasteUncommitted; ++i)
+        OV_CHECK(openEditor(pasted[i]->getId(), alone, parent));
     return OVErrC_ok;
 }
 
-int CreateEntryQt::openEditor(int entryId, QWidget* parent)
+// An editor of its own owns its step, as a new entry: its Ok commits it, its
+// Cancel removes it.  One of several leaves both to the paste (settlePaste):
+// it edits the copy as it stands, and its Cancel only restores it.
+int CreateEntryQt::openEditor(int entryId, bool ownStep, QWidget* parent)
 {
-    OV_CHECK(DiaryEntryQt::editEntry(impl->m_diary, impl->m_windowData, entryId, -1, true,
-        OVSlotQt(this, editorResultSlot), parent));
+    OV_CHECK(DiaryEntryQt::editEntry(impl->m_diary, impl->m_windowData, entryId, -1, ownStep,
+        OVSlotQt(this, editorResultSlot), parent, ownStep));
     return OVErrC_ok;
 }
 
@@ -494,21 +504,30 @@ void CreateEntryQt::edit_completed(int result)
     if (QWidget* caller = parentWidget())
         caller->window()->raise();
     OV_SLOT({
-        OV_CHECK(dropCancelledPaste(result));
+        OV_CHECK(settlePaste(result));
+        if (impl->m_pasteUncommitted)
+            return OVErrC_ok;
         return closeDialog(result, false);
     });
 }
 
 // A paste is more than its copies: the specs it applies and what the plan
 // calculates from the copies change other entries too.  None of it is a
-// step the user made, so a paste its editor did not accept takes the plan
-// back to its last step, with no step of its own and nothing left to save.
-int CreateEntryQt::dropCancelledPaste(int result)
+// step the user made, so a paste that an editor did not accept takes the
+// plan back to its last step, with no step of its own and nothing left to
+// save.  Accepted by the last editor, it is one step with their edits.
+int CreateEntryQt::settlePaste(int result)
 {
-    if (!std::exchange(impl->m_pasteUncommitted, false) || result == OVErrC_ok)
+    Impl& m = *impl;
+    if (!m.m_pasteUncommitted || (result == OVErrC_ok && --m.m_editorsLeft > 0))
         return OVErrC_ok;
-    if (impl->m_diary->hasUncommittedChanges())
-        OV_CHECK(impl->m_diary->dropUncommittedChanges());
+    m.m_pasteUncommitted = false;
+    if (!m.m_diary->hasUncommittedChanges())
+        return OVErrC_ok;
+    if (result == OVErrC_ok)
+        OV_CHECK(m.m_diary->commitTransaction(pasteCaption));
+    else
+        OV_CHECK(m.m_diary->dropUncommittedChanges());
     return OVErrC_ok;
 }
 

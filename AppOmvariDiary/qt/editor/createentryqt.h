@@ -91,9 +91,10 @@ private:
     int createAndEdit(QWidget* parent);
     int pasteAndClean(const std::string& spec, OVPtrArray<OVDBObject>& pasted, bool commit);
     int editPasted(const OVPtrArray<OVDBObject>& pasted, QWidget* parent);
-    // A paste left to its editor, which did not answer Ok, taken back whole.
-    int dropCancelledPaste(int result);
-    int openEditor(int entryId, QWidget* parent);
+    // A paste left to its editors, as one of them answered: taken back whole
+    // after any answer but Ok, committed once the last has answered Ok.
+    int settlePaste(int result);
+    int openEditor(int entryId, bool ownStep, QWidget* parent);
     void loadPlaces();
     void loadTargets();
     std::vector<std::pair<std::string, std::string>> targetsOf(int objectId) const;

@@ -146,11 +146,13 @@ int editSubRecord(
     return OVErrC_ok;
 }
 
-int openEditor(
-    Diary* diary, DiaryEntry* entry, DiaryQtData* qtData, const OVSlotQt& caller, QWidget* parent)
+int openEditor(Diary* diary, DiaryEntry* entry, DiaryQtData* qtData, const OVSlotQt& caller,
+    QWidget* parent, bool ownStep)
 {
     auto* editor = new DiaryEntryQt(diary, entry, qtData, parent);
     editor->setDeleteOnClose(true);
+    if (!ownStep)
+        editor->leaveStepToCaller();
     const auto dropEditor = [editor]() {
         const int status = OV_TRACE();
         delete editor;
@@ -184,7 +186,7 @@ bool isStillTyping(const QObject* reporter, const std::string& tag)
 // ---------------------------------------------------------------------------
 
 int DiaryEntryQt::editEntry(Diary* diary, DiaryQtData* qtData, int entryId, int itemId, bool isNew,
-    const OVSlotQt& caller, QWidget* parent)
+    const OVSlotQt& caller, QWidget* parent, bool ownStep)
 {
     // A list or a notification may still show an entry that is gone, and
     // another editor may hold this one: both are the user's to know, not a
@@ -211,7 +213,7 @@ int DiaryEntryQt::editEntry(Diary* diary, DiaryQtData* qtData, int entryId, int 
             if (!isError(status))
                 diary->requestPromptRecalculate();
         } else {
-            status = openEditor(diary, entry, qtData, caller, parent);
+            status = openEditor(diary, entry, qtData, caller, parent, ownStep);
         }
     } catch (const OVErrDetails&) {
         status = OV_TRACE();
@@ -641,7 +643,8 @@ int DiaryEntryQt::apply(bool commit)
     if (EntrySpent* spent = impl->m_entry->getSpent())
         spent->initDate(spent->getDate());
     if (commit) {
-        OV_CHECK(impl->m_diary->endEdit(impl->m_entry->getId(), editCaption));
+        OV_CHECK(impl->m_diary->endEdit(
+            impl->m_entry->getId(), impl->m_ownStep ? editCaption : std::string()));
         // The command lines the user wrote here run without asking.
         impl->m_written->allow(*impl->m_diary, *impl->m_entry);
         // The new dates come with the window's next step, not after the
@@ -649,6 +652,11 @@ int DiaryEntryQt::apply(bool commit)
         impl->m_diary->requestPromptRecalculate();
     }
     return OVErrC_ok;
+}
+
+void DiaryEntryQt::leaveStepToCaller()
+{
+    impl->m_ownStep = false;
 }
 
 void DiaryEntryQt::ok_pressed()

@@ -44,9 +44,10 @@ public:
     // or 's' edits that planned slot or spent session only, without the
     // editor, and commits "Edit Journal Entry".  A missing entry, or one
     // that another edit holds, is a warning and opens nothing.  caller
-    // receives finished_closing(result) before the call returns.
+    // receives finished_closing(result) before the call returns.  Without
+    // ownStep the editor's OK leaves its step to the caller (leaveStepToCaller).
     static int editEntry(Diary* diary, DiaryQtData* qtData, int entryId, int itemId, bool isNew,
-        const OVSlotQt& caller, QWidget* parent);
+        const OVSlotQt& caller, QWidget* parent, bool ownStep = true);
 
     DiaryEntryQt(Diary* diary, DiaryEntry* entry, DiaryQtData* qtData, QWidget* parent);
     ~DiaryEntryQt() override;
@@ -60,6 +61,9 @@ public:
     // Copies the entered dates to the calculated ones; with commit, ends the
     // edit as "Edit Entry".
     int apply(bool commit) override;
+    // OK ends the edit without committing it: the caller makes it one step
+    // with the rest of its change, or takes the whole back.
+    void leaveStepToCaller();
     // The Cancel step: asks when the entry's stored form has changed since
     // the editor opened, restores the entry, closes.
     int cancelDialog() override;

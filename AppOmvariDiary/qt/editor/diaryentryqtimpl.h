@@ -50,6 +50,7 @@ struct DiaryEntryQt::Impl
     std::string m_typedField; // the form field typed in and not yet read, by tag; empty if none
     std::unique_ptr<OVUpdatePauseQt> m_pause; // holds the plan window's cycle while open
     std::unique_ptr<WrittenCommands> m_written; // the commands as the editor opened; OK allows
+    bool m_ownStep = true; // OK commits the edit as its own step
 
     // The one warning line: why each refused text was refused, then message.
     std::string warningText(const std::string& message) const;

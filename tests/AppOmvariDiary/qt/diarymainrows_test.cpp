@@ -33,10 +33,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -365,6 +367,7 @@ protected:
         }
         plain = addEntry(-1, "Plain target", entrySpec);
         weekly = addEntry(-1, "Weekly status report", entrySpec);
+        second = addEntry(-1, "Press release", entrySpec);
         DiaryEntry* repeating = plan->getEntry(weekly);
         repeating->getProps()->setResource(plan->getResourceAt(0)->getId());
         repeating->getTime()->setDuration(OVDuration(2 * 3600));
@@ -432,31 +435,55 @@ protected:
         QCoreApplication::processEvents();
     }
     // Paste As on the target: a type list, when one shows, is closed by
-    // Escape (closeList) or answered by Return on its first type; the editor
-    // is answered by answer.
-    void pasteAs(int target, const std::function<void(QWidget*)>& answer, bool closeList = false)
+    // Escape (closeList) or answered by Return on its first type; the
+    // editors, as they show, by answers in turn, and one more is a failure.
+    void pasteAs(int target, const std::vector<std::function<void(QWidget*)>>& answers,
+        bool closeList = false)
     {
         click(target);
-        bool answered = false;
-        const auto edit = [&](QWidget* widget) {
-            answer(widget);
-            answered = true;
-        };
-        OvTest::answerModal([&](QWidget* widget) {
-            auto* list = qobject_cast<CreateEntryQt*>(widget);
-            if (!list)
-                return edit(widget);
-            if (closeList) {
-                escape(widget);
-                answered = true;
+        std::size_t next = 0;
+        bool listClosed = false;
+        QPointer<QWidget> answered;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == answered)
                 return;
+            // Keys act only in the active window, whose activation may lag behind the show.
+            if (QApplication::activeWindow() != modal->window())
+                return QApplication::setActiveWindow(modal->window());
+            answered = modal;
+            if (auto* list = qobject_cast<CreateEntryQt*>(modal)) {
+                listClosed = closeList;
+                if (closeList)
+                    return escape(modal);
+                return QTest::keyClick(list->createList(), Qt::Key_Return);
             }
-            OvTest::answerModal(edit);
-            QTest::keyClick(list->createList(), Qt::Key_Return);
+            if (next < answers.size())
+                return answers[next++](modal);
+            ADD_FAILURE() << "one editor more than answered";
+            escape(modal);
         });
+        poll.start(10);
         ASSERT_TRUE(ui().actionPasteAs->isEnabled());
         ui().actionPasteAs->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answered || HasFailure(); }, 120000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return listClosed || next == answers.size() || HasFailure(); }, 120000));
+        poll.stop();
+        settle();
+    }
+    // Copy of the entries, selected together as the user does.
+    void copy(const std::vector<int>& ids)
+    {
+        click(ids.front());
+        for (std::size_t i = 1; i < ids.size(); ++i) {
+            const QRect shown = tree()->visualItemRect(rowOf(ids[i]));
+            QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                QPoint(std::max(shown.left(), 0) + 30, shown.center().y()));
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->selection().count(), static_cast<int>(ids.size()));
+        ui().actionCopy->trigger();
         settle();
     }
     int childCount(int id) { return plan->getEntry(id)->getChildCount(); }
@@ -469,13 +496,16 @@ protected:
     int copied = -1;
     int plain = -1;
     int weekly = -1;
+    int second = -1; // copied with the first where two are pasted
 };
 
 // Paste As answered Cancel or Escape in its editor changes nothing: no entry, no hidden copy,
 // no step, nothing in the files, nothing for autosave; so does its type list closed by Escape,
 // and so does a Paste As of an entry deleted just before (a cut), which a plan with that
-// unsaved step keeps unsaved.
-// Answered Ok, Paste As and Paste add one copy, which one Undo takes back and Redo gives back.
+// unsaved step keeps unsaved.  With two entries, a Cancel in either editor, also after an Ok
+// in the first, takes back the whole paste.
+// Answered Ok, Paste As and Paste add one copy, which one Undo takes back and Redo gives back;
+// two entries Ok'd in both editors are one step too.
 TEST_F(PasteTest, ACancelledPasteChangesNothing)
 {
     const auto cancel = [](QWidget* widget) {
@@ -503,17 +533,22 @@ TEST_F(PasteTest, ACancelledPasteChangesNothing)
         const struct
         {
             const char* name;
-            std::function<void(QWidget*)> answer;
+            std::vector<std::function<void(QWidget*)>> answers; // the editors', in turn
             bool closeList;
             bool afterDelete; // the copied entry deleted first, and that step not saved
+            bool two; // two entries on the clipboard
         } cancels[] = {
-            { "editor's Cancel", cancel, false, false },
-            { "editor's Escape", editorEscape, false, false },
-            { "type list's Escape", editorEscape, true, false },
-            { "editor's Cancel after a Delete", cancel, false, true },
+            { "editor's Cancel", { cancel }, false, false, false },
+            { "editor's Escape", { editorEscape }, false, false, false },
+            { "type list's Escape", { editorEscape }, true, false, false },
+            { "editor's Cancel after a Delete", { cancel }, false, true, false },
+            { "first of two editors' Cancel", { cancel }, false, false, true },
+            { "second editor's Cancel after the first's Ok", { ok, cancel }, false, false, true },
         };
         for (const auto& c : cancels) {
             SCOPED_TRACE(c.name);
+            if (c.two)
+                copy({ copied, second });
             // Without autosave, so that the Delete's step stays unsaved.
             plan->setAutoSave(!c.afterDelete);
             if (c.afterDelete) {
@@ -528,7 +563,7 @@ TEST_F(PasteTest, ACancelledPasteChangesNothing)
             const State before = state();
             ASSERT_EQ(before.modified, c.afterDelete);
             const auto written = planFileAsWritten();
-            pasteAs(target, c.answer, c.closeList);
+            pasteAs(target, c.answers, c.closeList);
             EXPECT_EQ(childCount(target), 0);
             EXPECT_EQ(plan->getEntry(copied) == nullptr, c.afterDelete);
             EXPECT_EQ(plan->getEntry(target)->getTime()->getDuration().getTotalSeconds(), duration);
@@ -542,6 +577,8 @@ TEST_F(PasteTest, ACancelledPasteChangesNothing)
             if (!c.afterDelete) {
                 autosaveLater();
                 EXPECT_TRUE(planFileAsWritten() == written) << "autosave wrote the plan again";
+                if (c.two)
+                    copy({ copied });
                 continue;
             }
             // The Delete's own Undo brings the entry back, to copy again.
@@ -563,7 +600,7 @@ TEST_F(PasteTest, ACancelledPasteChangesNothing)
                 action->trigger();
                 settle();
             } else {
-                pasteAs(target, ok);
+                pasteAs(target, { ok });
             }
             ASSERT_EQ(childCount(target), 1);
             EXPECT_EQ(plan->getEntry(target)->getChild(0)->getChildCount(), 3);
@@ -582,6 +619,19 @@ TEST_F(PasteTest, ACancelledPasteChangesNothing)
             EXPECT_EQ(plan->getEntry(target)->getTime()->getDuration().getTotalSeconds(), duration);
             EXPECT_EQ(planText(), unpasted);
         }
+
+        // Two entries, Ok in both editors: one step, which one Undo takes back whole.
+        copy({ copied, second });
+        const std::string unpasted = planText();
+        const int steps = transactions();
+        pasteAs(target, { ok, ok });
+        EXPECT_EQ(childCount(target), 2);
+        EXPECT_EQ(transactions(), steps + 1);
+        ui().actionUndo->trigger();
+        settle();
+        EXPECT_EQ(childCount(target), 0);
+        EXPECT_EQ(planText(), unpasted);
+        copy({ copied });
     }
 }
 
