@@ -131,12 +131,37 @@ void dropPendingErrors()
         errors->popPendingError();
 }
 
+// What stopped a file step, as the user can mend it: the disk full, the
+// folder refusing, the folder gone; Other is no fault of the disk's.
+enum class DiskCause { Full, Refused, Gone, Other };
+
+// By the file layer's error number alone.
+DiskCause diskCauseOf(int cause)
+{
+    if (cause == ENOSPC || cause == EDQUOT)
+        return DiskCause::Full;
+    if (OVFileIO::isWriteRefusal(cause))
+        return DiskCause::Refused;
+    if (cause == ENOENT || cause == ENOTDIR)
+        return DiskCause::Gone;
+    return DiskCause::Other;
+}
+
+// With the file at path: a folder no longer there says why the step failed
+// when its error number does not.
+DiskCause diskCauseOf(const std::string& path, int cause)
+{
+    const DiskCause found = diskCauseOf(cause);
+    if (found == DiskCause::Other && !directoryExists(directoryPart(path)))
+        return DiskCause::Gone;
+    return found;
+}
+
 // Whether the file layer's failure is the disk's or the folder's, which the
 // user can mend, rather than the program's.
 bool isDiskFailure(int cause)
 {
-    return cause == ENOSPC || cause == EDQUOT || cause == ENOENT || cause == ENOTDIR
-        || OVFileIO::isWriteRefusal(cause);
+    return diskCauseOf(cause) != DiskCause::Other;
 }
 
 void warnNotDone(const std::string& title, const std::string& text, QWidget* parent)
@@ -149,15 +174,16 @@ void warnNotDone(const std::string& title, const std::string& text, QWidget* par
 // path could not be written, and what to do.
 std::string saveFailureText(const std::string& path, int cause)
 {
-    if (cause == ENOSPC || cause == EDQUOT)
+    const DiskCause kind = diskCauseOf(path, cause);
+    if (kind == DiskCause::Full)
         return withPath("%s was not saved: the disk is full.  Free some space on it and save "
                         "again, or save the plan on another disk with Save As.",
             path);
-    if (OVFileIO::isWriteRefusal(cause))
+    if (kind == DiskCause::Refused)
         return withPath("%s was not saved: its folder cannot be written (it is read-only, or you "
                         "may not write there).  Save the plan in another folder with Save As.",
             path);
-    if (cause == ENOENT || cause == ENOTDIR || !directoryExists(directoryPart(path)))
+    if (kind == DiskCause::Gone)
         return withPath("%s was not saved: its folder is no longer there.  Save the plan "
                         "elsewhere with Save As, or reconnect its disk and save again.",
             path);
@@ -176,12 +202,19 @@ std::string refusalText(int refusal)
 std::string createFailureText(const std::string& path, int cause)
 {
     std::string why = "it could not be written";
-    if (cause == ENOSPC || cause == EDQUOT)
+    switch (diskCauseOf(path, cause)) {
+    case DiskCause::Full:
         why = "the disk is full";
-    else if (OVFileIO::isWriteRefusal(cause))
+        break;
+    case DiskCause::Refused:
         why = refusalText(cause);
-    else if (cause == ENOENT || cause == ENOTDIR || !directoryExists(directoryPart(path)))
+        break;
+    case DiskCause::Gone:
         why = "its folder is no longer there";
+        break;
+    case DiskCause::Other:
+        break;
+    }
     return withPath("%s was not created: ", path) + why
         + ".  Choose another folder for the new plan.";
 }
