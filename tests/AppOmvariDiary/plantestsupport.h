@@ -5,11 +5,13 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,6 +30,17 @@ inline Omvari::DiaryEntry* addEntry(Omvari::Diary& plan, Omvari::DiaryEntry* par
     entry->setEntryType(type);
     entry->getProps()->setTitle(title);
     return entry;
+}
+
+// A new entry type of the plan, from its spec text; its id.
+inline int addSpec(Omvari::Diary& plan, const std::string& name, const std::string& text)
+{
+    auto spec = std::make_unique<Omvari::OVObjectSpec>(name);
+    spec->setText(text);
+    Omvari::OVObjectSpec* added = spec.release();
+    EXPECT_EQ(plan.addObjectSpec(added), Omvari::OVErrC_ok);
+    EXPECT_EQ(plan.resolveSpecInheritance(added, nullptr), Omvari::OVErrC_ok) << name;
+    return added->getId();
 }
 
 // The plan's whole file text.

@@ -255,12 +255,7 @@ protected:
     // A new entry type of the plan, from its spec text; its id.
     int addSpec(const std::string& name, const std::string& text)
     {
-        auto spec = std::make_unique<OVObjectSpec>(name);
-        spec->setText(text);
-        OVObjectSpec* added = spec.release();
-        EXPECT_EQ(plan->addObjectSpec(added), OVErrC_ok);
-        EXPECT_EQ(plan->resolveSpecInheritance(added, nullptr), OVErrC_ok) << name;
-        return added->getId();
+        return OvPlanTest::addSpec(*plan, name, text);
     }
     // A top-level folder whose type holds tasks only, so that Create Child opens
     // the editor at once; the task type's id goes to taskSpec.

@@ -103,12 +103,7 @@ protected:
     }
     int addSpec(const std::string& name, const std::string& text)
     {
-        auto spec = std::make_unique<OVObjectSpec>(name);
-        spec->setText(text);
-        OVObjectSpec* added = spec.release();
-        EXPECT_EQ(plan->addObjectSpec(added), OVErrC_ok);
-        EXPECT_EQ(plan->resolveSpecInheritance(added, nullptr), OVErrC_ok) << name;
-        return added->getId();
+        return OvPlanTest::addSpec(*plan, name, text);
     }
     void settle()
     {
