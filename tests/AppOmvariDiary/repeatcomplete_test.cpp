@@ -214,26 +214,30 @@ TEST_F(RepeatComplete, ATaskMovesToTheFirstOccurrenceStillDue)
 // --- A holiday ahead ---------------------------------------------------------------------------
 
 // A repeating task whose first occurrence starts on startDay at 09:00 and is due on dueDay at
-// 17:00, repeating every week or every month by Make Repeat's rules, and how many days after its
-// first due it is completed late, before the next due and more than a period on.
+// 17:00, repeating every count weeks or months by Make Repeat's rules, and how many days after
+// its first due it is completed late, before the next due and more than a period on.
 struct HolidayRule
 {
     const char* name;
     int unit;
+    int count;
     QDate startDay;
     QDate dueDay;
     int daysLate;
     int periodsLate;
 
+    // The day k periods on, a month's last where the month lacks the day.
     QDate step(const QDate& day, int k) const
     {
-        return unit == RepeatRule::Week ? day.addDays(7 * k) : day.addMonths(k);
+        return unit == RepeatRule::Week ? day.addDays(7 * count * k) : day.addMonths(count * k);
     }
 };
 
 const HolidayRule holidayRules[] = {
-    { "weekly", RepeatRule::Week, QDate(2026, 3, 9), QDate(2026, 3, 13), 4, 9 },
-    { "monthly", RepeatRule::Month, QDate(2026, 3, 2), QDate(2026, 3, 16), 10, 35 },
+    { "weekly", RepeatRule::Week, 1, QDate(2026, 3, 9), QDate(2026, 3, 13), 4, 9 },
+    { "every two weeks", RepeatRule::Week, 2, QDate(2026, 3, 23), QDate(2026, 3, 27), 6, 16 },
+    { "monthly", RepeatRule::Month, 1, QDate(2026, 3, 2), QDate(2026, 3, 16), 10, 35 },
+    { "monthly to the 31st", RepeatRule::Month, 1, QDate(2026, 3, 2), QDate(2026, 3, 31), 10, 35 },
 };
 
 // The clock a task's date steps on: the machine's own where the task was made, or, on a machine
@@ -288,19 +292,22 @@ std::vector<std::string> plannedOf(DiaryEntry& entry)
     return out;
 }
 
-// Weekly and monthly tasks whose occurrence reached at Complete has a holiday on its due,
-// completed early, on time, late before the next due and more than a period late, made in Berlin
-// and in New York and completed there and on a machine in the other zone (where their dates step
-// on the offsets they were written with): saved and read back, each keeps the start-after of the
+// Weekly and monthly tasks (every week and every two, on the 16th and to the 31st or a shorter
+// month's last) whose occurrence reached at Complete has a holiday on its due, completed early,
+// on time, late before the next due and more than a period late, made in Berlin, New York and
+// Sydney and completed there and on a machine in another of them (where their dates step on the
+// offsets they were written with): saved and read back, each keeps the start-after of the
 // occurrence reached, with the working days before the holiday, and its due alone is stepped a
 // period on over the holiday.  A slot the user planned on the last working day before the
 // holiday stays; one in the past goes.  Undo of the last Complete gives the dates and both slots
 // back, and Redo the new ones.
 TEST_F(RepeatComplete, AHolidayOnTheDueStepsTheDueAloneAndKeepsTheWorkingDaysPlanned)
 {
-    const char* const zones[] = { tzBerlin, tzNewYork };
-    for (const char* home : zones) {
-        for (const char* machine : zones) {
+    // Each zone, and the next: the other's clocks change on other days, or the other way round.
+    const char* const zones[] = { tzBerlin, tzNewYork, tzSydney };
+    for (std::size_t z = 0; z < std::size(zones); ++z) {
+        const char* home = zones[z];
+        for (const char* machine : { home, zones[(z + 1) % std::size(zones)] }) {
             SCOPED_TRACE(std::string("made in ") + home + ", completed in " + machine);
             struct Row
             {
@@ -347,6 +354,7 @@ TEST_F(RepeatComplete, AHolidayOnTheDueStepsTheDueAloneAndKeepsTheWorkingDaysPla
                         at(id).getTime()->setDue(ovDate(firstDue));
                         RepeatRule::Choice choice;
                         choice.unit = r.unit;
+                        choice.count = r.count;
                         RepeatRule::compose(at(id), choice).applyTo(at(id));
                         const QDate holiday = r.step(r.dueDay, k);
                         at(id).getRepeat()->setExcludeRepeat(
