@@ -77,10 +77,11 @@ OVDate yearsBefore(const OVDate& date, int years, int unit)
 
 // A plan of count appointments (or tasks, their start-after and due the appointment's ends),
 // every repeat'th of them repeating and the rest once, each begun years before the week of its
-// kind.
+// kind; with holiday, each repeat excludes the day its next occurrence is due on (ends), which
+// Complete steps a task's due over and passes an appointment's occurrence over.
 struct Plan
 {
-    Plan(int count, int repeat, int years = 0, char type = 'A')
+    Plan(int count, int repeat, int years = 0, char type = 'A', bool holiday = false)
     {
         const std::vector<Kind> all = kinds();
         for (int i = 0; i < count; ++i) {
@@ -101,9 +102,23 @@ struct Plan
                 RepeatRule::Choice choice;
                 choice.unit = kind.unit;
                 RepeatRule::compose(*entry, choice).applyTo(*entry);
+                if (holiday)
+                    excludeNextDue(*entry);
             }
             entries.push_back(entry);
         }
+    }
+
+    static void excludeNextDue(DiaryEntry& entry)
+    {
+        OVDate start;
+        OVDate due;
+        bool more = false;
+        EntryRepeat& repeat = *entry.getRepeat();
+        if (isError(repeat.nextOccurrence(OVDate::now(), start, due, more)) || !due.isValid())
+            std::abort();
+        repeat.setExcludeRepeat(due.format("%Y-%m-%d"));
+        repeat.buildExclusions();
     }
 
     Diary plan;
@@ -199,18 +214,20 @@ BENCHMARK(BM_WeekOfRepeatsBegunBefore)->Arg(1)->Arg(2)->Unit(benchmark::kMillise
 // Complete over 1,000 selected repeats, each moved to its next occurrence, as the action does for
 // each entry of the selection; every round on a fresh plan, so that each completes the same
 // occurrence.  Appointments (argument 0) or tasks (1), begun in the week, completed before it,
-// or a year before it (second argument 1), completed a year late.  "vs_ref" compares with the
-// library reference over sixteen instants a repeat; "vs_once" with Complete of 1,000 entries of
-// the same kind that do not repeat.
+// or a year before it (second argument 1), completed a year late; with the third argument 1,
+// the day each next occurrence is due on excluded.  "vs_ref" compares with the library
+// reference over sixteen instants a repeat; "vs_once" with Complete of 1,000 entries of the same
+// kind that do not repeat.
 void BM_CompleteSelectedRepeats(benchmark::State& state)
 {
     const OVDate now = OVDate::now();
     const char type = state.range(0) != 0 ? 'T' : 'A';
     const int years = static_cast<int>(state.range(1));
+    const bool holiday = state.range(2) != 0;
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Plan plan(completedCount, 1, years, type);
+        Plan plan(completedCount, 1, years, type, holiday);
         state.ResumeTiming();
         const double start = threadSeconds();
         for (DiaryEntry* entry : plan.entries)
@@ -228,10 +245,14 @@ void BM_CompleteSelectedRepeats(benchmark::State& state)
     state.counters["vs_once"] = each / onceSeconds;
 }
 BENCHMARK(BM_CompleteSelectedRepeats)
-    ->Args({ 0, 0 })
-    ->Args({ 1, 0 })
-    ->Args({ 0, 1 })
-    ->Args({ 1, 1 })
+    ->Args({ 0, 0, 0 })
+    ->Args({ 1, 0, 0 })
+    ->Args({ 0, 1, 0 })
+    ->Args({ 1, 1, 0 })
+    ->Args({ 0, 0, 1 })
+    ->Args({ 1, 0, 1 })
+    ->Args({ 0, 1, 1 })
+    ->Args({ 1, 1, 1 })
     ->Unit(benchmark::kMillisecond);
 
 // The plan the real program is measured with: 5,000 repeating tasks and 5,000 repeating

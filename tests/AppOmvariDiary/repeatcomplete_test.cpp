@@ -1,11 +1,17 @@
-// Complete of repeating tasks as the window runs it: early, on time and late, in three zones.
+// Complete of repeating tasks as the window runs it: early, on time and late, in three zones,
+// and with a holiday ahead.
+#include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "LibDate/dateset/ovdatesetentry.h"
 #include "tests/AppOmvariDiary/actiontestsupport.h"
 #include "tests/LibDate/zonescope.h"
+
+#include <QDateTime>
 
 #include <string>
 #include <vector>
@@ -202,6 +208,261 @@ TEST_F(RepeatComplete, ATaskMovesToTheFirstOccurrenceStillDue)
                 shown(time.getOwnStartAfter()) + " to " + shown(time.getOwnDue()), row.expected);
             EXPECT_EQ(time.getCompletion(), 0.0);
         }
+    }
+}
+
+// --- A holiday ahead ---------------------------------------------------------------------------
+
+// A repeating task whose first occurrence starts on startDay at 09:00 and is due on dueDay at
+// 17:00, repeating every count weeks or months by Make Repeat's rules, and how many days after
+// its first due it is completed late, before the next due and more than a period on.
+struct HolidayRule
+{
+    const char* name;
+    int unit;
+    int count;
+    QDate startDay;
+    QDate dueDay;
+    int daysLate;
+    int periodsLate;
+
+    // The day k periods on, a month's last where the month lacks the day.
+    QDate step(const QDate& day, int k) const
+    {
+        return unit == RepeatRule::Week ? day.addDays(7 * count * k) : day.addMonths(count * k);
+    }
+};
+
+const HolidayRule holidayRules[] = {
+    { "weekly", RepeatRule::Week, 1, QDate(2026, 3, 9), QDate(2026, 3, 13), 4, 9 },
+    { "every two weeks", RepeatRule::Week, 2, QDate(2026, 3, 23), QDate(2026, 3, 27), 6, 16 },
+    { "monthly", RepeatRule::Month, 1, QDate(2026, 3, 2), QDate(2026, 3, 16), 10, 35 },
+    { "monthly to the 31st", RepeatRule::Month, 1, QDate(2026, 3, 2), QDate(2026, 3, 31), 10, 35 },
+};
+
+// The clock a task's date steps on: the machine's own where the task was made, or, on a machine
+// in another zone, the fixed offset its date was written with.
+struct Clock
+{
+    bool onMachine = true;
+    int offset = 0; // seconds east of universal time, where not the machine's
+
+    QDateTime at(const QDate& day, int hour) const
+    {
+        return onMachine ? QDateTime(day, QTime(hour, 0), Qt::LocalTime)
+                         : QDateTime(day, QTime(hour, 0), Qt::OffsetFromUTC, offset);
+    }
+};
+
+OVDate ovDate(const QDateTime& at)
+{
+    OVDate date;
+    date.setTimeT(at.toSecsSinceEpoch(), OVZoneLocal);
+    return date;
+}
+
+// A date as its clock shows it, and its instant, as the machine's own arithmetic gives it.
+std::string shownQt(const QDateTime& at)
+{
+    return at.toString("yyyy-MM-dd HH:mm").toStdString() + " ("
+        + std::to_string(at.toSecsSinceEpoch()) + ")";
+}
+
+// What a slot holds, by instants.
+std::string instants(const OVDateSlot& slot)
+{
+    return std::to_string(slot.getStart().toTimeT()) + " to "
+        + std::to_string(slot.getEnd().toTimeT());
+}
+
+// A task's start-after and due as their clocks show them, and their instants.
+std::string datesOf(DiaryEntry& entry)
+{
+    return shown(entry.getTime()->getOwnStartAfter()) + " to "
+        + shown(entry.getTime()->getOwnDue());
+}
+
+// The planned slots of an entry, by instants.
+std::vector<std::string> plannedOf(DiaryEntry& entry)
+{
+    std::vector<std::string> out;
+    const OVDateSet& planned = entry.getPlan()->getPlanned();
+    for (int i = 0; i < planned.size(); ++i)
+        out.push_back(instants(planned.getEntry(i)->getSlot()));
+    return out;
+}
+
+// Weekly and monthly tasks (every week and every two, on the 16th and to the 31st or a shorter
+// month's last) whose occurrence reached at Complete has a holiday on its due, completed early,
+// on time, late before the next due and more than a period late, made in Berlin, New York and
+// Sydney and completed there and on a machine in another of them (where their dates step on the
+// offsets they were written with): saved and read back, each keeps the start-after of the
+// occurrence reached, with the working days before the holiday, and its due alone is stepped a
+// period on over the holiday.  A slot the user planned on the last working day before the
+// holiday stays; one in the past goes.  Undo of the last Complete gives the dates and both slots
+// back, and Redo the new ones.
+TEST_F(RepeatComplete, AHolidayOnTheDueStepsTheDueAloneAndKeepsTheWorkingDaysPlanned)
+{
+    // Each zone, and the next: the other's clocks change on other days, or the other way round.
+    const char* const zones[] = { tzBerlin, tzNewYork, tzSydney };
+    for (std::size_t z = 0; z < std::size(zones); ++z) {
+        const char* home = zones[z];
+        for (const char* machine : { home, zones[(z + 1) % std::size(zones)] }) {
+            SCOPED_TRACE(std::string("made in ") + home + ", completed in " + machine);
+            struct Row
+            {
+                std::string name;
+                int id;
+                std::string expected;
+                std::string original; // the dates before Complete
+                std::vector<std::string> before; // the slots before Complete
+                std::vector<std::string> kept; // the slot in the days kept
+            };
+            std::vector<Row> rows;
+            std::vector<std::pair<OVDate, std::vector<std::pair<int, int>>>> completions;
+            {
+                ZoneScope zone(home);
+                const int resource = addResource("Ann");
+                for (const HolidayRule& r : holidayRules) {
+                    const QDateTime firstStart = Clock().at(r.startDay, 9);
+                    const QDateTime firstDue = Clock().at(r.dueDay, 17);
+                    // Away, each date steps on the offset it was written with.
+                    Clock startClock;
+                    Clock dueClock;
+                    if (home != machine) {
+                        startClock = { false, firstStart.offsetFromUtc() };
+                        dueClock = { false, firstDue.offsetFromUtc() };
+                    }
+                    const struct
+                    {
+                        const char* name;
+                        QDateTime now;
+                    } moments[] = {
+                        { "two days early", Clock().at(r.dueDay.addDays(-2), 9) },
+                        { "on time", Clock().at(r.dueDay, 14) },
+                        { "late, before the next due",
+                            Clock().at(r.dueDay.addDays(r.daysLate), 20) },
+                        { "more than a period late",
+                            Clock().at(r.dueDay.addDays(r.periodsLate), 12) },
+                    };
+                    for (const auto& m : moments) {
+                        int k = 1;
+                        while (!(dueClock.at(r.step(r.dueDay, k), 17) > m.now))
+                            ++k;
+                        const int id = add(std::string(r.name) + ", " + m.name);
+                        at(id).getTime()->setStartAfter(ovDate(firstStart));
+                        at(id).getTime()->setDue(ovDate(firstDue));
+                        RepeatRule::Choice choice;
+                        choice.unit = r.unit;
+                        choice.count = r.count;
+                        RepeatRule::compose(at(id), choice).applyTo(at(id));
+                        const QDate holiday = r.step(r.dueDay, k);
+                        at(id).getRepeat()->setExcludeRepeat(
+                            holiday.toString("yyyy-MM-dd").toStdString());
+                        // The last working day before the holiday, and the day before now.
+                        const OVDateSlot planned(ovDate(dueClock.at(holiday.addDays(-1), 10)),
+                            ovDate(dueClock.at(holiday.addDays(-1), 12)));
+                        const QDate dayBefore = m.now.date().addDays(-1);
+                        const OVDateSlot past(
+                            ovDate(Clock().at(dayBefore, 10)), ovDate(Clock().at(dayBefore, 11)));
+                        at(id).getPlan()->editPlanned().addSlot(planned, resource);
+                        at(id).getPlan()->editPlanned().addSlot(past, resource);
+                        EXPECT_EQ(at(id).getPlan()->getPlanned().size(), 2);
+                        completions.push_back({ ovDate(m.now), { { id, -1 } } });
+                        rows.push_back({ at(id).getProps()->getTitle(), id,
+                            shownQt(startClock.at(r.step(r.startDay, k), 9)) + " to "
+                                + shownQt(dueClock.at(r.step(r.dueDay, k + 1), 17)),
+                            datesOf(at(id)), plannedOf(at(id)), { instants(planned) } });
+                    }
+                }
+                ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+                ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+            }
+            ZoneScope zone(machine);
+            saveAndReopen();
+            for (const auto& [now, selection] : completions) {
+                OVClock::setFixed(now.toTimeT() * 1000000);
+                ASSERT_EQ(run("Complete", selection), OVErrC_ok);
+            }
+            const auto expectCompleted = [&](const Row& row) {
+                SCOPED_TRACE(row.name);
+                const EntryTime& time = *at(row.id).getTime();
+                EXPECT_EQ(datesOf(at(row.id)), row.expected);
+                EXPECT_EQ(time.getCompletion(), 0.0);
+                EXPECT_EQ(plannedOf(at(row.id)), row.kept);
+            };
+            // The last Complete taken back and given again.
+            const Row& last = rows.back();
+            ASSERT_EQ(plan.undo(), OVErrC_ok);
+            EXPECT_EQ(datesOf(at(last.id)), last.original);
+            EXPECT_EQ(plannedOf(at(last.id)), last.before);
+            ASSERT_EQ(plan.redo(), OVErrC_ok);
+            expectCompleted(last);
+            saveAndReopen();
+            for (const Row& row : rows)
+                expectCompleted(row);
+        }
+    }
+}
+
+// Where each date stepped on its own over the excluded days would start the task after its due,
+// the occurrence is passed whole as the walk passes it, and the start-after stays no later than
+// the due: a weekly task, Monday 09:00 to Friday 17:00, completed on time with the next Monday
+// excluded, or a whole year of days from the Saturday on.  A rule of working days only steps its
+// due over the holiday by itself.  With every later day excluded none is left: Complete says so
+// and changes nothing.
+TEST_F(RepeatComplete, WhereTheDatesSteppedAloneWouldStartAfterTheDueTheOccurrenceIsPassedWhole)
+{
+    const struct
+    {
+        const char* name;
+        const char* excluded;
+        bool workDays;
+        QDate start; // the occurrence Complete moves to, 09:00 to 17:00
+        QDate due;
+    } cases[] = {
+        { "the start on the holiday", "2026-03-16", false, QDate(2026, 3, 16), QDate(2026, 3, 20) },
+        { "a whole year excluded", "2026-03-14&2027-03-17", false, QDate(2027, 3, 15),
+            QDate(2027, 3, 19) },
+        { "working days only", "2026-03-20", true, QDate(2026, 3, 16), QDate(2026, 3, 23) },
+    };
+    for (const char* tz : { tzBerlin, tzNewYork }) {
+        SCOPED_TRACE(tz);
+        ZoneScope zone(tz);
+        const auto weekly = [this](const std::string& name, const char* excluded, bool workDays) {
+            const int id = add(name);
+            at(id).getTime()->setStartAfter(ovDate(Clock().at(QDate(2026, 3, 9), 9)));
+            at(id).getTime()->setDue(ovDate(Clock().at(QDate(2026, 3, 13), 17)));
+            RepeatRule::Choice choice;
+            choice.unit = RepeatRule::Week;
+            if (workDays)
+                choice.work = " Workday";
+            RepeatRule::compose(at(id), choice).applyTo(at(id));
+            at(id).getRepeat()->setExcludeRepeat(excluded);
+            return id;
+        };
+        std::vector<std::pair<int, int>> selection;
+        for (const auto& c : cases)
+            selection.emplace_back(weekly(c.name, c.excluded, c.workDays), -1);
+        const int none = weekly("every later day excluded", "2026-03-14&9997-12-31", false);
+        ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+        saveAndReopen();
+        const std::string held = datesOf(at(none));
+        OVClock::setFixed(Clock().at(QDate(2026, 3, 13), 14).toSecsSinceEpoch() * 1000000);
+        ASSERT_EQ(run("Complete", selection), OVErrC_ok);
+        EXPECT_NE(run("Complete", { { none, -1 } }), OVErrC_ok);
+        EXPECT_NE(pendingErrorMessage().find("has no occurrence after now"), std::string::npos)
+            << pendingErrorMessage();
+        OVError::instance()->popPendingError();
+        saveAndReopen();
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            EXPECT_EQ(datesOf(at(selection[i].first)),
+                shownQt(Clock().at(cases[i].start, 9)) + " to "
+                    + shownQt(Clock().at(cases[i].due, 17)));
+        }
+        EXPECT_EQ(datesOf(at(none)), held);
+        EXPECT_FALSE(at(none).isComplete());
     }
 }
 

@@ -96,7 +96,8 @@ public:
     void prefetchSlotCache() const;
     bool isExcluded(const OVDate& date) const;
     // The occurrence after the entry's own, completed at now (RepeatRun::next): the first of its
-    // walk still to come, a task's start-after and due as an appointment's slot.  Where none
+    // walk still to come, a task's start-after and due as an appointment's slot; a task's dates
+    // then each stepped on its own over excluded days, an appointment's passed whole.  Where none
     // comes after now, a user error that says so, and nothing to move to: the caller changes
     // nothing.
     int nextOccurrence(const OVDate& now, OVDate& start, OVDate& due, bool& more);

@@ -929,6 +929,150 @@ OVDateSlot taskWalkStart(const OVDateSlot& current, const OVDate& now)
     return OVDateSlot(isDated(start) ? start : either, isDated(due) ? due : either);
 }
 
+// The occurrence a walk to the next one reaches.
+struct Reached
+{
+    bool found = false;
+    OVDate start;
+    OVDate due;
+    OVDate startBefore; // the start of the occurrence before it
+};
+
+// The first occurrence after first that the repeat's walk gives still to come: completed late,
+// those passed meanwhile are done with it; on time or early, that is the one after first.  Still
+// to come is an appointment's start after now, a task's due after now (its start where no rule
+// moves the due).  With passExcluded, an occurrence is passed whole where an appointment's end,
+// or that same date of a task, falls on an excluded day.
+Reached walkToNext(
+    const RepeatRun& run, const OVDateSlot& first, const OVDate& now, bool passExcluded)
+{
+    const bool task = !run.keepsHours;
+    const bool byEnd = task && !run.dueRule.empty();
+    const auto comesAt = [&](const OccurrenceWalk& walk) -> const OVDate& {
+        if (byEnd || (!task && !walk.start().isValid()))
+            return walk.end();
+        return walk.start();
+    };
+    const auto excludedAt = [&](const OccurrenceWalk& walk) -> const OVDate& {
+        return task ? comesAt(walk) : walk.end();
+    };
+    Reached reached;
+    OccurrenceWalk walk(run, first);
+    bool excludedOn = false; // the walk was last carried over excluded days
+    for (int i = 0; i < RepeatNextStepLimit; ++i) {
+        reached.startBefore = walk.start();
+        if (!walk.step())
+            break;
+        const OVDate anchor = comesAt(walk);
+        // Past the years of an ordinary date the walk stops: on that occurrence, for the caller
+        // to refuse, unless excluded days carried it there and none is left.
+        if (anchor.getYear() > OVDate::lastYear) {
+            reached.found = !excludedOn;
+            break;
+        }
+        reached.found = anchor > now && !(passExcluded && run.isExcluded(excludedAt(walk)));
+        if (reached.found)
+            break;
+        excludedOn = anchor > now;
+        if (!(anchor > now))
+            walk.passTowards(now, byEnd);
+        else if (const OVDateSlot* days = run.exclusionOf(excludedAt(walk)))
+            walk.passTowards(days->getEnd(), true);
+    }
+    reached.start = walk.start();
+    reached.due = walk.end();
+    return reached;
+}
+
+// A task's date without a rule stays as the task has it: given infinite.
+void keepUnruled(const RepeatRun& run, OVDate& start, OVDate& due)
+{
+    if (run.startRule.empty())
+        start = OVDate::infinite();
+    if (run.dueRule.empty())
+        due = OVDate::infinite();
+}
+
+// Whether a task's start, as stepped, may stand after its due: only where the user put its own
+// dates in that order (a start on one clock after a due on another), which step as they are.
+bool startsAfterDue(const OVDateSlot& first, const OVDate& start, const OVDate& due)
+{
+    return start.isValid() && due.isValid() && due < start && !(first.getEnd() < first.getStart());
+}
+
+// The next occurrence as last completed, passing whole occurrences over excluded days, and a
+// task's start kept no later than its due: rules of other paces, or a start stepped from a due
+// on a day the next month lacks ("+1 Month 1st" from 31 January is 1 March), may start an
+// occurrence after its due; it starts where the one before started, and never after its due.
+bool nextByWhole(
+    const RepeatRun& run, const OVDateSlot& first, const OVDate& now, OVDate& start, OVDate& due)
+{
+    const Reached reached = walkToNext(run, first, now, true);
+    if (!reached.found)
+        return false;
+    start = reached.start;
+    due = reached.due;
+    if (run.keepsHours)
+        return true;
+    keepUnruled(run, start, due);
+    if (startsAfterDue(first, start, due)) {
+        const OVDate& before = reached.startBefore;
+        start = before.isValid() && !(due < before) ? before : due;
+    }
+    return true;
+}
+
+// date stepped again by its rule while it falls on an excluded day, a run of excluded days
+// passed at once where the rule's steps are known; false where that ends on no ordinary date
+// out of the excluded days (the rule stops moving forward, leaves the years a date may hold, or
+// RepeatSkipLimit steps one by one end on an excluded day).
+bool stepOverExcluded(const RepeatRun& run, const std::string& text, OVDate& date)
+{
+    if (text.empty() || !run.isExcluded(date))
+        return true;
+    const std::shared_ptr<const WalkRule> rule = walkRuleOf(text);
+    RuleChain chain(run, *rule, date, true);
+    for (int i = 0; i < RepeatSkipLimit; ++i) {
+        const OVDate before = chain.named();
+        chain.step();
+        if (!(chain.named() > before))
+            return false;
+        date = chain.placed();
+        if (!date.isValid() || date.getYear() > OVDate::lastYear)
+            return false;
+        const OVDateSlot* days = run.exclusionOf(date);
+        if (!days)
+            return true;
+        chain.settle(date);
+        const std::int64_t steps = chain.stepsShortOf(days->getEnd(), 0);
+        if (steps >= 2)
+            chain.pass(steps);
+    }
+    return false;
+}
+
+// A task's next occurrence with each of its dates stepped on its own over excluded days, from
+// the occurrence the walk reaches without passing any: a working day before a holiday stays, and
+// the plans made in it with it.  False where that leaves a date on no ordinary day out of the
+// excluded ones, or the start after the due, for the walk that passes whole occurrences to
+// answer.
+bool nextByEachDate(
+    const RepeatRun& run, const OVDateSlot& first, const OVDate& now, OVDate& start, OVDate& due)
+{
+    const Reached reached = walkToNext(run, first, now, false);
+    if (!reached.found)
+        return false;
+    start = reached.start;
+    due = reached.due;
+    keepUnruled(run, start, due);
+    for (OVDate* date : { &start, &due }) {
+        if (date->isValid() && date->getYear() > OVDate::lastYear)
+            return false;
+    }
+    return stepOverExcluded(run, run.startRule, start) && stepOverExcluded(run, run.dueRule, due)
+        && !startsAfterDue(first, start, due);
+}
+
 } // namespace
 
 bool RepeatRun::next(
@@ -941,61 +1085,15 @@ bool RepeatRun::next(
     // A task whose rules name no date keeps its dates.
     if (task && startRule.empty() && dueRule.empty())
         return true;
-    // The date that tells whether an occurrence is still to come: an appointment's start, a task's
-    // due where its rule moves it, else its start.  Whether an occurrence is excluded is told by
-    // an appointment's end, as its calendar tells it, and by that same date of a task.
-    const bool byEnd = task && !dueRule.empty();
-    const auto comesAt = [&](const OccurrenceWalk& walk) -> const OVDate& {
-        if (byEnd || (!task && !walk.start().isValid()))
-            return walk.end();
-        return walk.start();
-    };
-    const auto excludedAt = [&](const OccurrenceWalk& walk) -> const OVDate& {
-        return task ? comesAt(walk) : walk.end();
-    };
-    // The first occurrence after the current one that is still to come: completed late, those
-    // passed meanwhile are done with it; on time or early, that is the one after the current one.
-    bool found = false;
     const OVDateSlot first = task ? taskWalkStart(current, now) : current;
-    OccurrenceWalk walk(*this, first);
-    bool excludedOn = false; // the walk was last carried over excluded days
-    OVDate startBefore; // the start of the occurrence before the one reached
-    for (int i = 0; i < RepeatNextStepLimit; ++i) {
-        startBefore = walk.start();
-        if (!walk.step())
-            break;
-        const OVDate anchor = comesAt(walk);
-        // Past the years of an ordinary date the walk stops: on that occurrence, for the caller
-        // to refuse, unless excluded days carried it there and none is left.
-        if (anchor.getYear() > OVDate::lastYear) {
-            found = !excludedOn;
-            break;
-        }
-        found = anchor > now && !isExcluded(excludedAt(walk));
-        if (found)
-            break;
-        excludedOn = anchor > now;
-        if (!(anchor > now))
-            walk.passTowards(now, byEnd);
-        else if (const OVDateSlot* run = exclusionOf(excludedAt(walk)))
-            walk.passTowards(run->getEnd(), true);
-    }
-    if (!found)
+    // A task's dates each step on their own over excluded days; an appointment's occurrence, and
+    // a task's where that would start it after its due, is passed whole.
+    const bool found = (task && nextByEachDate(*this, first, now, start, due))
+        || nextByWhole(*this, first, now, start, due);
+    if (!found) {
+        start = OVDate::infinite();
+        due = OVDate::infinite();
         return false;
-    start = walk.start();
-    due = walk.end();
-    if (task) {
-        // A date without a rule stays as the task has it.
-        if (startRule.empty())
-            start = OVDate::infinite();
-        if (dueRule.empty())
-            due = OVDate::infinite();
-        // Rules of other paces, or a start stepped from a due on a day the next month lacks ("+1
-        // Month 1st" from 31 January is 1 March), may start an occurrence after its due: it
-        // starts where the one before started, and never after its due.  Dates the user put in
-        // that order (a start on one clock after a due on another) step as they are.
-        if (start.isValid() && due.isValid() && due < start && !(first.getEnd() < first.getStart()))
-            start = startBefore.isValid() && !(due < startBefore) ? startBefore : due;
     }
     if (range.getEnd().isValid() && start >= range.getEnd())
         more = false;

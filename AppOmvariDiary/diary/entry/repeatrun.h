@@ -21,6 +21,9 @@ constexpr int RepeatOccurrenceLimit = 100000;
 // once, so that however late a repeat is completed its next occurrence is found; the limit
 // bounds the walk of any other rule.
 constexpr int RepeatNextStepLimit = RepeatOccurrenceLimit;
+// Steps one by one that move one of a task's dates over excluded days at Complete, beside the
+// runs of them a rule whose steps are known passes at once.
+constexpr int RepeatSkipLimit = 1000;
 
 // The rules, range and exclusions of one repeating entry.  Each rule is a
 // date text evaluated with the previous date as its base and workDays as the
@@ -90,17 +93,21 @@ public:
     // count.
     bool countBack(const OVDate& now, int& count) const;
     // The occurrence after current, completed at now: the first that the walk generate() takes
-    // from current gives after it that is still to come and not excluded, however late current
-    // was completed; completed on time or early, the one after current.  Still to come is an
-    // appointment's start after now, a task's due after now (its start where no rule moves the
-    // due); excluded, an appointment's end on an excluded day, a task's date that tells it. A
-    // task's date it does not have is stepped from its other date, or from now without either;
-    // a date without a rule is given infinite, a task without rules keeps both, and a task's
-    // start comes after the due the walk gives only where its own dates were in that order
-    // (else it is the start of the occurrence before, or the due).  False, with start and due
-    // infinite, where none comes (the rules stop moving forward, or every one of
-    // RepeatNextStepLimit is excluded); one past the years a date may hold is given as it is, for
-    // the caller to refuse.  more is false once the start reaches the range end.
+    // from current gives after it that is still to come, however late current was completed;
+    // completed on time or early, the one after current.  Still to come is an appointment's
+    // start after now, a task's due after now (its start where no rule moves the due).  An
+    // appointment's occurrence whose end falls on an excluded day is passed whole.  A task's
+    // dates are then each stepped again by its own rule while it falls on an excluded day (at
+    // most RepeatSkipLimit steps one by one, runs passed at once where the steps are known), so
+    // that the working days before a holiday stay its own.  Where that leaves its start after
+    // its due, or a date on no ordinary day out of the excluded ones, the task's occurrence is
+    // passed whole too, with its start where the one before started or at its due, never
+    // after it (unless its own dates were in that order).  A task's date it does not have is
+    // stepped from its other date, or from now without either; a date without a rule is given
+    // infinite, and a task without rules keeps both.  False, with start and due infinite, where
+    // none comes (the rules stop moving forward, or every one of RepeatNextStepLimit is
+    // excluded); one past the years a date may hold is given as it is, for the caller to refuse.
+    // more is false once the start reaches the range end.
     bool next(
         const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more) const;
     // Occurrences the walks of this thread (generate, next) have stepped to one by one, which is
