@@ -2291,22 +2291,32 @@ TEST_F(CommandAnswers, ANoAnotherRunningCopyGaveHoldsWhateverThisCopyWrites)
             },
             "System=RefusedPlanCommandContents=" + key + "|" + lines },
     };
+    // Each round writes a value of its own, so that each writes the file.
     const struct
     {
         const char* name;
-        std::function<void()> write; // this copy's setting
-        std::string line; // the line it keeps
+        std::function<void(char)> write; // this copy's setting, in a round
+        std::function<std::string(char)> line; // the line it keeps
     } writes[] = {
         { "a tab click",
-            [] { OVParam::instance()->setSystemValue("DiaryMainQt.mainTab.selectedTab", "tasks"); },
-            "System=DiaryMainQt.mainTab.selectedTab=tasks" },
+            [](char round) {
+                OVParam::instance()->setSystemValue(
+                    "DiaryMainQt.mainTab.selectedTab", std::string("tasks") + round);
+            },
+            [](char round) {
+                return "System=DiaryMainQt.mainTab.selectedTab=tasks" + std::string(1, round);
+            } },
         { "an answer for another plan",
-            [&] { PlanCommands::allow(otherPlan, std::string(64, 'e')); },
-            OVSettingList::pathKey(otherPlan) + "|yes:" + std::string(64, 'e') },
+            [&](char round) { PlanCommands::allow(otherPlan, std::string(64, round)); },
+            [&](char round) {
+                return OVSettingList::pathKey(otherPlan) + "|yes:" + std::string(64, round);
+            } },
     };
+    char round = 'a';
     for (const auto& no : nos) {
         for (const auto& write : writes) {
             SCOPED_TRACE(std::string(no.name) + ", then " + write.name);
+            ++round;
             questions = Questions();
             PlanCommands::allow(m_file, lines);
             // The other copy, a process of its own, holds what this one held when it began.
@@ -2320,10 +2330,11 @@ TEST_F(CommandAnswers, ANoAnotherRunningCopyGaveHoldsWhateverThisCopyWrites)
             ASSERT_EQ(waitpid(other, &status, 0), other);
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy's No";
 
-            write.write();
+            write.write(round);
             const std::string file = OvTest::readFile(settings);
             EXPECT_NE(file.find(no.line), std::string::npos) << "the No is kept\n" << file;
-            EXPECT_NE(file.find(write.line), std::string::npos) << "the setting is kept\n" << file;
+            EXPECT_NE(file.find(write.line(round)), std::string::npos) << "the setting is kept\n"
+                                                                       << file;
             questions.answers = { OVPrompter::Yes };
             ASSERT_EQ(act("StartSession", a), OVErrC_ok);
             EXPECT_TRUE(window->m_runs.empty()) << "nothing runs on its own";
