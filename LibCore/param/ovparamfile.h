@@ -53,7 +53,8 @@ public:
     // Sets the entry of tag to what change makes of the entry as the file
     // holds it now (given its text, empty when it has none), and writes it
     // unless the file holds it already; value receives it.  change may run
-    // twice: once on the file as last read, again on the file under the lock.
+    // twice: once on the file as last read, again on the file under the lock;
+    // it must not reach the settings itself.
     int updateSystemValue(const std::string& parameterName, const std::string& tag,
         const std::function<std::string(const std::string&)>& change, std::string& value);
     // The entry of tag as the file holds it now, this copy's changes not yet
