@@ -332,6 +332,25 @@ void syncFolder(const std::string& path)
 #endif
 }
 
+std::string fileStamp(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return std::string();
+#ifdef _WIN32
+    const long long modified = info.st_mtime;
+    const long long changed = info.st_ctime;
+#else
+    const long long modified = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+    const long long changed = info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec;
+#endif
+    return std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':'
+        + std::to_string(info.st_size) + ':' + std::to_string(modified) + ':'
+        + std::to_string(changed);
+}
+
 int readWholeFile(const std::string& path, std::string& out)
 {
     out.clear();

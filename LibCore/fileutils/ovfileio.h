@@ -68,6 +68,12 @@ bool isWriteRefusal(int error);
 // Flushes the folder's entry list to disk after a rename, so that the
 // rename survives a power failure.  Best effort: a failure is not reported.
 void syncFolder(const std::string& path);
+// What tells one version of the file at path from another: the file
+// itself (its device and number), its size and the times its content and
+// its entry last changed; empty when there is none.  A file replaced by a
+// rename is another file, so a stamp that stands means the same content,
+// within the file system's clock.
+std::string fileStamp(const std::string& path);
 // The whole content of path; raises "Could not read the file %s" when it
 // cannot be opened or read.
 int readWholeFile(const std::string& path, std::string& out);

@@ -179,19 +179,31 @@ std::string OVParam::systemValue(const std::string& tag) const
     return system ? system->taggedValue(tag) : std::string();
 }
 
+std::string OVParam::storedSystemValue(const std::string& tag) const
+{
+    OVParamFile* file = userConfigFile();
+    return file ? file->storedSystemValue(OVParamSystemName, tag) : systemValue(tag);
+}
+
 int OVParam::setSystemValue(const std::string& tag, const std::string& value)
+{
+    return updateSystemValue(tag, [&value](const std::string&) { return value; });
+}
+
+int OVParam::updateSystemValue(
+    const std::string& tag, const std::function<std::string(const std::string&)>& change)
 {
     OVParamFile* file = userConfigFile();
     if (!file)
         return raiseWarning(OVErrC_FileNotExist, OV_HERE, "No user config file set.");
-    OV_CHECK(file->setSystemValue(OVParamSystemName, tag, value));
+    OVParamBase* system = impl->m_params.find(OVParamSystemName);
+    if (!system || !file->params().find(OVParamSystemName))
+        return raiseWarning(OVErrC_ParamMissing, OV_HERE, "Could not get the system parameters.");
+    std::string value;
     // A file that cannot be rewritten has raised its own warning; the
     // setting still holds for this run, and saving never ends the program.
-    if (file->changedSinceRead() && isError(file->write()))
+    if (isError(file->updateSystemValue(OVParamSystemName, tag, change, value)))
         OVError::instance()->popPendingError();
-    OVParamBase* system = impl->m_params.find(OVParamSystemName);
-    if (!system)
-        return raiseWarning(OVErrC_ParamMissing, OV_HERE, "Could not get the system parameters.");
     OV_CHECK(system->setTaggedValue(tag, value));
     impl->m_params.setValue(tag, value, "User");
     return OVErrC_ok;

@@ -3,6 +3,7 @@
 
 #include "LibCore/base/ovsingleton.h"
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -53,12 +54,24 @@ public:
     const std::string& value(const std::string& name, int index = 0) const;
     int valueCount(const std::string& name) const;
 
-    // A setting: the value of the first "System" entry with that tag.
+    // A setting: the value of the first "System" entry with that tag, as
+    // this run read it at its start or set it since.
     std::string systemValue(const std::string& tag) const;
-    // Stores a setting and rewrites the user's file when a setting changed
-    // since it was read.  A file that cannot be rewritten is reported as a
-    // warning; the setting still holds for this run.
+    // The same as the user's file holds it now, for settings that another
+    // running copy of the program may have changed meanwhile (the user's
+    // answers about a plan); what this run set and could not write yet
+    // holds over it.  Without a user's file, systemValue.
+    std::string storedSystemValue(const std::string& tag) const;
+    // Stores a setting: only this setting changes in the user's file as it
+    // is on disk now (OVParamFile::updateSystemValue).  A file that cannot
+    // be rewritten is reported as a warning; the setting still holds for
+    // this run.
     int setSystemValue(const std::string& tag, const std::string& value);
+    // Stores what change makes of the setting as the user's file holds it
+    // now, read again under the file's lock, so that a list kept in one
+    // setting takes this run's change beside another copy's.
+    int updateSystemValue(
+        const std::string& tag, const std::function<std::string(const std::string&)>& change);
 
     void writeManPage(std::ostream& os) const;
     void writeVersion(std::ostream& os) const;

@@ -3,6 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/fileutils/ovfileio.h"
+#include "LibCore/fileutils/ovfilelock.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/fileutils/ovstandardfolder.h"
 #include "LibCore/param/ovparamcodes.h"
@@ -12,7 +13,10 @@
 #include <QFileInfo>
 
 #include <cctype>
+#include <map>
+#include <mutex>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace Omvari {
@@ -72,13 +76,37 @@ void reportAndGoOn(int status)
 
 } // namespace
 
+struct OVParamFile::Impl
+{
+    Impl() = default;
+    // A copy takes the changes and the stamp, not the lock of the original.
+    Impl(const Impl& other)
+        : m_unwritten(other.m_unwritten)
+        , m_diskStamp(other.m_diskStamp)
+    {
+    }
+
+    // This copy's changes not yet in the file: by parameter and tag, the value.
+    std::map<std::pair<std::string, std::string>, std::string> m_unwritten;
+    std::string m_diskStamp; // OVFileIO::fileStamp of the file the set last read or wrote
+    std::mutex m_mutex; // the set is read and written again from any thread of the process
+};
+
 OVParamFile::OVParamFile(const std::string& fileName, bool userConfig)
     : m_fileName(fileName)
     , m_userConfig(userConfig)
+    , impl(std::make_unique<Impl>())
 {
 }
 
-OVParamFile::OVParamFile(const OVParamFile& other) = default;
+OVParamFile::OVParamFile(const OVParamFile& other)
+    : OVParamCmdLine(other)
+    , m_fileName(other.m_fileName)
+    , m_userConfig(other.m_userConfig)
+    , m_readStamp(other.m_readStamp)
+    , impl(std::make_unique<Impl>(*other.impl))
+{
+}
 
 OVParamFile::~OVParamFile() = default;
 
@@ -102,15 +130,29 @@ void OVParamFile::copyDefaultFile() const
 
 int OVParamFile::read(OVParamSet& params)
 {
+    std::lock_guard<std::mutex> hold(impl->m_mutex);
     if (!fileExists(m_fileName))
         copyDefaultFile();
-    for (int i = 0; i < m_params.count(); ++i)
-        m_params.at(i)->clearValues();
+    // Taken first: a file replaced while it is read is read again later.
+    impl->m_diskStamp = OVFileIO::fileStamp(m_fileName);
+    const int status = readValues(params, true);
+    if (status == OVErrC_ok)
+        m_readStamp = OVParamBase::nextChangeStamp();
+    return status;
+}
+
+int OVParamFile::readValues(OVParamSet& params, bool report)
+{
     std::vector<std::string> lines;
     const ReadResult result = readLines(m_fileName, lines);
-    if (result == ReadResult::TooLarge)
-        reportAndGoOn(raiseWarning(
-            OVErrC_FileRead, OV_HERE, "The file %s is too large to read", m_fileName.c_str()));
+    if (result == ReadResult::TooLarge) {
+        if (report)
+            reportAndGoOn(raiseWarning(
+                OVErrC_FileRead, OV_HERE, "The file %s is too large to read", m_fileName.c_str()));
+        return OVErrC_okEndOfFile;
+    }
+    for (int i = 0; i < m_params.count(); ++i)
+        m_params.at(i)->clearValues();
     if (result != ReadResult::Ok)
         return OVErrC_okEndOfFile;
     std::string name;
@@ -123,8 +165,9 @@ int OVParamFile::read(OVParamSet& params)
             continue;
         splitAtChar(line, '=', name, value);
         if (name.empty()) {
-            reportAndGoOn(raiseWarning(OVErrC_ParamInvalid, OV_HERE, "Invalid line %s in %s:%d",
-                line.c_str(), m_fileName.c_str(), static_cast<int>(n + 1)));
+            if (report)
+                reportAndGoOn(raiseWarning(OVErrC_ParamInvalid, OV_HERE, "Invalid line %s in %s:%d",
+                    line.c_str(), m_fileName.c_str(), static_cast<int>(n + 1)));
             continue;
         }
         value = unescapeParamValue(value);
@@ -136,12 +179,90 @@ int OVParamFile::read(OVParamSet& params)
         if (!tag.empty() && !tagValue.empty())
             params.setValue(tag, tagValue, m_fileName);
     }
-    m_readStamp = OVParamBase::nextChangeStamp();
     return OVErrC_ok;
+}
+
+void OVParamFile::refresh()
+{
+    const std::string stamp = OVFileIO::fileStamp(m_fileName);
+    if (!stamp.empty() && stamp == impl->m_diskStamp)
+        return;
+    // Only the file's own set takes what another copy wrote: the set of
+    // the store, read at start, keeps what this run has held.
+    OVParamSet none;
+    readValues(none, false);
+    impl->m_diskStamp = stamp;
+    for (const auto& change : impl->m_unwritten)
+        OVParamCmdLine::setSystemValue(change.first.first, change.first.second, change.second);
+}
+
+int OVParamFile::noteChange(
+    const std::string& parameterName, const std::string& tag, const std::string& value)
+{
+    OV_CHECK(OVParamCmdLine::setSystemValue(parameterName, tag, value));
+    impl->m_unwritten[{ parameterName, tag }] = value;
+    return OVErrC_ok;
+}
+
+int OVParamFile::setSystemValue(
+    const std::string& parameterName, const std::string& tag, const std::string& value)
+{
+    std::lock_guard<std::mutex> hold(impl->m_mutex);
+    OV_CHECK(noteChange(parameterName, tag, value));
+    return OVErrC_ok;
+}
+
+int OVParamFile::updateSystemValue(const std::string& parameterName, const std::string& tag,
+    const std::function<std::string(const std::string&)>& change, std::string& value)
+{
+    std::lock_guard<std::mutex> hold(impl->m_mutex);
+    const OVParamBase* own = m_params.find(parameterName);
+    if (!own)
+        return raiseWarning(OVErrC_ParamMissing, OV_HERE, "Could not get the system parameters.");
+    // A rename replaces the file whole, so it is read without the lock: a
+    // value the file holds already needs no write, and no turn.
+    refresh();
+    value = change(own->taggedValue(tag));
+    if (impl->m_unwritten.empty() && own->taggedValue(tag) == value)
+        return OVErrC_ok;
+    OVFileLock lock(OVFileLock::lockPathFor(m_fileName));
+    const OVFileLock::Taken taken = lock.lock(lockWaitMs);
+    if (taken != OVFileLock::HeldElsewhere) {
+        refresh();
+        value = change(own->taggedValue(tag));
+    }
+    OV_CHECK(noteChange(parameterName, tag, value));
+    if (taken == OVFileLock::HeldElsewhere)
+        return raiseWarning(OVErrC_FileCreate, OV_HERE,
+            "Could not write the file %s: another running copy of the program is writing it",
+            m_fileName.c_str());
+    OV_CHECK(writeHeld());
+    return OVErrC_ok;
+}
+
+std::string OVParamFile::storedSystemValue(const std::string& parameterName, const std::string& tag)
+{
+    std::lock_guard<std::mutex> hold(impl->m_mutex);
+    refresh();
+    const OVParamBase* own = m_params.find(parameterName);
+    return own ? own->taggedValue(tag) : std::string();
 }
 
 int OVParamFile::write()
 {
+    std::lock_guard<std::mutex> hold(impl->m_mutex);
+    OVFileLock lock(OVFileLock::lockPathFor(m_fileName));
+    if (lock.lock(lockWaitMs) == OVFileLock::HeldElsewhere)
+        return raiseWarning(OVErrC_FileCreate, OV_HERE,
+            "Could not write the file %s: another running copy of the program is writing it",
+            m_fileName.c_str());
+    OV_CHECK(writeHeld());
+    return OVErrC_ok;
+}
+
+int OVParamFile::writeHeld()
+{
+    refresh();
     std::vector<std::string> current;
     if (readLines(m_fileName, current) == ReadResult::TooLarge)
         return raiseWarning(
@@ -166,6 +287,9 @@ int OVParamFile::write()
 
     // A settings file that cannot be saved is a warning: it never ends the program.
     OV_CHECK(OVFileIO::replaceDurably(m_fileName, out.str(), 2, true));
+    // No other copy writes while the lock is held: the file is this set.
+    impl->m_diskStamp = OVFileIO::fileStamp(m_fileName);
+    impl->m_unwritten.clear();
     return OVErrC_ok;
 }
 

@@ -29,6 +29,7 @@
 #include "tests/LibDate/zonescope.h"
 #include "tests/common/errorscope.h"
 #include "tests/common/raisedcapture.h"
+#include "tests/common/testfiles.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -36,11 +37,13 @@
 #include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace OvActionTest {
@@ -2258,6 +2261,89 @@ TEST_F(CommandAnswers, AnAnswerTheVersionBeforeGaveSinceIsTheOneThatHolds)
         ASSERT_EQ(plan.stopSession(), OVErrC_ok);
         at(a).getCommand()->resetCommands();
         ASSERT_EQ(OVParam::instance()->setSystemValue(c.tag, ""), OVErrC_ok);
+    }
+}
+
+// Two running copies of the program share the settings file.  This copy let the plan's lines run;
+// after it read the settings, another copy (this version, or the version before in its own list)
+// answers No for the plan; then this copy writes a setting of its own (a tab click, its answer
+// for another plan): the No stays in the file, and this copy's next question reads it, so that
+// nothing of the plan runs on its own, and nothing is asked.
+TEST_F(CommandAnswers, ANoAnotherRunningCopyGaveHoldsWhateverThisCopyWrites)
+{
+    commandsOf(a, "@AUTOSTART\none");
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    const std::string key = OVSettingList::pathKey(m_file);
+    const std::string lines = digest();
+    const std::string settings = QDir(m_dir.path()).filePath("settings.ini").toStdString();
+    const std::string otherPlan = QDir(m_dir.path()).filePath("other.ovp").toStdString();
+    const struct
+    {
+        const char* name;
+        std::function<void()> no; // the other copy's No
+        std::string line; // the line it keeps in the settings file
+    } nos[] = {
+        { "this version's No", [&] { PlanCommands::refuse(m_file, lines); }, key + "|no:" + lines },
+        { "the version before's No",
+            [&] {
+                OVParam::instance()->setSystemValue(
+                    "RefusedPlanCommandContents", key + "|" + lines);
+            },
+            "System=RefusedPlanCommandContents=" + key + "|" + lines },
+    };
+    // Each round writes a value of its own, so that each writes the file.
+    const struct
+    {
+        const char* name;
+        std::function<void(char)> write; // this copy's setting, in a round
+        std::function<std::string(char)> line; // the line it keeps
+    } writes[] = {
+        { "a tab click",
+            [](char round) {
+                OVParam::instance()->setSystemValue(
+                    "DiaryMainQt.mainTab.selectedTab", std::string("tasks") + round);
+            },
+            [](char round) {
+                return "System=DiaryMainQt.mainTab.selectedTab=tasks" + std::string(1, round);
+            } },
+        { "an answer for another plan",
+            [&](char round) { PlanCommands::allow(otherPlan, std::string(64, round)); },
+            [&](char round) {
+                return OVSettingList::pathKey(otherPlan) + "|yes:" + std::string(64, round);
+            } },
+    };
+    char round = 'a';
+    for (const auto& no : nos) {
+        for (const auto& write : writes) {
+            SCOPED_TRACE(std::string(no.name) + ", then " + write.name);
+            ++round;
+            questions = Questions();
+            PlanCommands::allow(m_file, lines);
+            // The other copy, a process of its own, holds what this one held when it began.
+            const pid_t other = fork();
+            ASSERT_NE(other, -1);
+            if (other == 0) {
+                no.no();
+                _exit(OvTest::readFile(settings).find(no.line) == std::string::npos ? 3 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(other, &status, 0), other);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy's No";
+
+            write.write(round);
+            const std::string file = OvTest::readFile(settings);
+            EXPECT_NE(file.find(no.line), std::string::npos) << "the No is kept\n" << file;
+            EXPECT_NE(file.find(write.line(round)), std::string::npos) << "the setting is kept\n"
+                                                                       << file;
+            questions.answers = { OVPrompter::Yes };
+            ASSERT_EQ(act("StartSession", a), OVErrC_ok);
+            EXPECT_TRUE(window->m_runs.empty()) << "nothing runs on its own";
+            EXPECT_TRUE(questions.lists.empty());
+            EXPECT_EQ(heldBackCommands(plan, at(a)).reason, HeldBackCommands::CommandsRefused);
+            ASSERT_EQ(plan.stopSession(), OVErrC_ok);
+            at(a).getCommand()->resetCommands();
+            window->m_runs.clear();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Tests of the parameter store and the application frame's start-up.
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/param/ovparamcodes.h"
@@ -227,21 +228,23 @@ TEST(ParamStore, SettingsAreStoredInTheUserFile)
     EXPECT_EQ(store.param.systemValue("Dup"), "1"); // the first one wins
     EXPECT_EQ(store.param.systemValue("Never"), "");
 
-    // While nothing changed since the file was read, it is not rewritten.
-    QFile::remove(QString::fromStdString(cfg));
+    // A setting the file holds already is not written again: a write replaces the file.
+    const std::string stamp = OVFileIO::fileStamp(cfg);
     EXPECT_EQ(store.param.setSystemValue("LastFile", "a.dia"), OVErrC_ok);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(cfg)));
+    EXPECT_EQ(OVFileIO::fileStamp(cfg), stamp);
 
     EXPECT_EQ(store.param.setSystemValue("Editor", "nano"), OVErrC_ok);
     EXPECT_EQ(store.param.systemValue("Editor"), "nano");
     EXPECT_EQ(store.param.value("Editor"), "nano"); // a setting named like an option
-    EXPECT_EQ(
-        readFile(cfg), "System=LastFile=a.dia\nSystem=Dup=1\nSystem=Dup=2\nSystem=Editor=nano\n");
+    EXPECT_EQ(readFile(cfg),
+        "# mine\nSystem=LastFile=a.dia\nSystem=Dup=1\nSystem=Dup=2\nSystem=Editor=nano\n");
 
-    // From then on every setting rewrites the file.
+    // A file removed meanwhile (by hand, or by another running copy) takes this run's change
+    // alone, whatever this run read at its start.
     QFile::remove(QString::fromStdString(cfg));
     EXPECT_EQ(store.param.setSystemValue("Editor", "nano"), OVErrC_ok);
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(cfg)));
+    EXPECT_EQ(readFile(cfg), "System=Editor=nano\n");
+    EXPECT_EQ(store.param.systemValue("Dup"), "1");
 
     // A file that cannot be replaced is reported, and the setting holds.  A
     // name of 254 bytes leaves no room for the temporary's longer name.

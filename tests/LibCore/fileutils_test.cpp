@@ -2,7 +2,9 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovdirectory.h"
 #include "LibCore/fileutils/ovfileio.h"
+#include "LibCore/fileutils/ovfilelock.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "tests/common/childreport.h"
 #include "tests/common/filefaults.h"
 #include "tests/common/raisedcapture.h"
 #include "tests/common/testfiles.h"
@@ -14,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Omvari;
@@ -478,4 +482,38 @@ TEST_F(FileUtilsTest, PlayedWriteFailuresSayWhyAndKeepTheOldFile)
         writeFile(file, "kept\n");
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "plan.ovp" });
+}
+
+// A file's lock is held by one handle at a time, in any process; a process killed while it holds
+// it leaves it free at once, and a lock that cannot be made is told apart from one held elsewhere.
+TEST_F(FileUtilsTest, AFileLockIsOneHoldersAtATimeAndFreeOnceItsHolderIsKilled)
+{
+    const std::string lockPath = OVFileLock::lockPathFor(path("shared.cfg"));
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t holder = fork();
+    ASSERT_NE(holder, -1);
+    if (holder == 0) {
+        close(report[0]);
+        OVFileLock lock(lockPath);
+        OvTest::sendReport(report[1], lock.lock(0));
+        pause(); // until killed
+        _exit(0);
+    }
+    close(report[1]);
+    OVFileLock::Taken taken = OVFileLock::Unavailable;
+    ASSERT_EQ(OvTest::readReport(report[0], taken), OvTest::ReportRead::Read);
+    close(report[0]);
+    ASSERT_EQ(taken, OVFileLock::Locked);
+    OVFileLock mine(lockPath);
+    EXPECT_EQ(mine.lock(0), OVFileLock::HeldElsewhere);
+    ASSERT_EQ(kill(holder, SIGKILL), 0);
+    ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+    EXPECT_EQ(mine.lock(0), OVFileLock::Locked);
+
+    OVFileLock second(lockPath);
+    EXPECT_EQ(second.lock(0), OVFileLock::HeldElsewhere);
+    mine.unlock();
+    EXPECT_EQ(second.lock(0), OVFileLock::Locked);
+    EXPECT_EQ(OVFileLock(path("no/such/folder/shared.cfg.lock")).lock(0), OVFileLock::Unavailable);
 }

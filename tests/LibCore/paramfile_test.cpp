@@ -224,3 +224,119 @@ TEST_F(ParamFileTest, AKilledRewriteLeavesTheOldFileOrTheNewOneWhole)
     EXPECT_EQ(rewrite(), OVErrC_ok);
     EXPECT_EQ(readFile(cfg), newContent);
 }
+
+// Two running copies of the program read the same file at their start; each then writes its own
+// changes, and the file read again holds, setting by setting, the one written last: a setting that
+// one copy did not touch keeps what the other wrote, what was changed or removed by hand stays
+// so, and a change made of the value on disk (a list) takes the other copy's beside its own.  Each
+// copy reads the other's changes back.
+TEST_F(ParamFileTest, TwoCopiesEachWriteOnlyTheirOwnChanges)
+{
+    const std::string cfg = path("p.cfg");
+    writeFile(cfg,
+        "# kept\n"
+        "Editor=vim\n"
+        "System=mine=0\n"
+        "System=theirs=0\n"
+        "System=both=0\n"
+        "System=again=0\n"
+        "System=byHand=0\n"
+        "System=list=x\n");
+    OVParamFile a = OvTest::makeParamFile(cfg);
+    OVParamSet setA = storeSet(a);
+    ASSERT_EQ(a.read(setA), OVErrC_ok);
+    OVParamFile b = OvTest::makeParamFile(cfg);
+    OVParamSet setB = storeSet(b);
+    ASSERT_EQ(b.read(setB), OVErrC_ok);
+
+    std::string value;
+    const auto append = [](const std::string& item) {
+        return [item](const std::string& list) { return list + "," + item; };
+    };
+    ASSERT_EQ(b.updateSystemValue(
+                  "System", "theirs", [](const std::string&) { return "1"; }, value),
+        OVErrC_ok);
+    ASSERT_EQ(b.setSystemValue("System", "both", "1"), OVErrC_ok);
+    ASSERT_EQ(b.setSystemValue("System", "again", "1"), OVErrC_ok);
+    ASSERT_EQ(b.setSystemValue("System", "new", "1"), OVErrC_ok);
+    ASSERT_EQ(b.write(), OVErrC_ok);
+    ASSERT_EQ(b.updateSystemValue("System", "list", append("b"), value), OVErrC_ok);
+    // By hand, between the two copies' writes.
+    std::string edited = readFile(cfg);
+    edited.replace(edited.find("System=byHand=0\n"), 16, "");
+    edited.replace(edited.find("Editor=vim"), 10, "Editor=nano");
+    writeFile(cfg, "Unknown=1\n" + edited);
+
+    ASSERT_EQ(a.setSystemValue("System", "mine", "2"), OVErrC_ok);
+    ASSERT_EQ(a.setSystemValue("System", "both", "2"), OVErrC_ok);
+    // The value this copy read, set again after the other changed it: the later set.
+    ASSERT_EQ(a.updateSystemValue(
+                  "System", "again", [](const std::string&) { return "0"; }, value),
+        OVErrC_ok);
+    ASSERT_EQ(a.updateSystemValue("System", "list", append("a"), value), OVErrC_ok);
+    EXPECT_EQ(value, "x,b,a");
+    ASSERT_EQ(a.write(), OVErrC_ok);
+
+    const struct
+    {
+        const char* tag;
+        const char* value;
+    } expected[] = {
+        { "mine", "2" }, // set by this copy only
+        { "theirs", "1" }, // set by the other only
+        { "both", "2" }, // by both: the later write
+        { "again", "0" },
+        { "new", "1" }, // added by the other
+        { "byHand", "" }, // removed by hand: stays removed
+        { "list", "x,b,a" },
+    };
+    OVParamFile reader = OvTest::makeParamFile(cfg);
+    OVParamSet read = storeSet(reader);
+    ASSERT_EQ(reader.read(read), OVErrC_ok);
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.tag);
+        EXPECT_EQ(reader.params().find("System")->taggedValue(e.tag), e.value);
+        EXPECT_EQ(a.storedSystemValue("System", e.tag), e.value);
+        EXPECT_EQ(b.storedSystemValue("System", e.tag), e.value);
+    }
+    EXPECT_EQ(valuesOf(read, "Editor"), "nano");
+    const std::string text = readFile(cfg);
+    EXPECT_EQ(text.rfind("Unknown=1\n# kept\n", 0), 0u) << text;
+}
+
+// A copy killed while it writes the file, holding the lock: the file is whole, with what that
+// copy wrote before, and the next copy's write neither waits for the lock nor takes back the
+// killed copy's earlier change.
+TEST_F(ParamFileTest, ACopyKilledWhileWritingLeavesTheFileWholeAndTheLockFree)
+{
+    const std::string cfg = path("p.cfg");
+    writeFile(cfg, "# kept\nSystem=a=0\n");
+    OVParamFile a = OvTest::makeParamFile(cfg);
+    OVParamSet set = storeSet(a);
+    ASSERT_EQ(a.read(set), OVErrC_ok);
+    const pid_t other = fork();
+    ASSERT_NE(other, -1);
+    if (other == 0) {
+        OVParamFile b = OvTest::makeParamFile(cfg);
+        OVParamSet setB = storeSet(b);
+        b.read(setB);
+        b.setSystemValue("System", "b", "1");
+        if (isError(b.write()))
+            _exit(3);
+        // A file size limit below the next content's size ends it in the middle of its write.
+        const rlimit limit { 16 * 1024, 16 * 1024 };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        b.setSystemValue("System", "big", std::string(64 * 1024, 'x'));
+        b.write();
+        _exit(0);
+    }
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(other, &wstatus, 0), other);
+    ASSERT_TRUE(WIFSIGNALED(wstatus)) << "the other copy ended with " << WEXITSTATUS(wstatus);
+    EXPECT_EQ(WTERMSIG(wstatus), SIGXFSZ);
+    EXPECT_EQ(readFile(cfg), "# kept\nSystem=a=0\nSystem=b=1\n");
+
+    a.setSystemValue("System", "a", "1");
+    EXPECT_EQ(a.write(), OVErrC_ok);
+    EXPECT_EQ(readFile(cfg), "# kept\nSystem=a=1\nSystem=b=1\n");
+}

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -38,10 +39,10 @@ struct OVSettingList::Impl
         return key + separator + (m_values ? second : pathKey(second));
     }
 
-    std::set<std::string> stored() const
+    // The entries of a setting's text.
+    std::set<std::string> parsed(const std::string& text) const
     {
         std::set<std::string> entries;
-        const std::string text = OVParam::instance()->systemValue(m_tag);
         std::vector<std::string> paths;
         size_t start = 0;
         while (!text.empty() && start <= text.size()) {
@@ -57,8 +58,17 @@ struct OVSettingList::Impl
         return entries;
     }
 
-    // The entries as the setting's text.
-    void store(const std::set<std::string>& entries) const;
+    // The entries as the settings file holds them now: another running copy
+    // of the program may have kept the user's decision since this run began.
+    std::set<std::string> stored() const
+    {
+        return parsed(OVParam::instance()->storedSystemValue(m_tag));
+    }
+
+    // Changes the entries as the settings file holds them when it is
+    // written, so that what another copy kept meanwhile stays beside this
+    // run's change; nothing is written when the entries stay as they are.
+    void update(const std::function<void(std::set<std::string>&)>& change) const;
 };
 
 OVSettingList::OVSettingList(const char* tag, bool pairs)
@@ -135,10 +145,7 @@ void OVSettingList::add(const std::string& first, const std::string& second, boo
     // A plan without a file has nothing to be known by in a later run.
     if (!keep || firstKey.empty())
         return;
-    std::set<std::string> entries = impl->stored();
-    if (!entries.insert(entry).second)
-        return;
-    impl->store(entries);
+    impl->update([&entry](std::set<std::string>& entries) { entries.insert(entry); });
 }
 
 void OVSettingList::setValue(const std::string& path, const std::string& value, bool keep)
@@ -161,12 +168,10 @@ void OVSettingList::setValue(const std::string& path, const std::string& value, 
     }
     if (!keep || key.empty())
         return;
-    const std::set<std::string> before = impl->stored();
-    std::set<std::string> entries = before;
-    dropPath(entries);
-    entries.insert(prefix + value);
-    if (entries != before)
-        impl->store(entries);
+    impl->update([&](std::set<std::string>& entries) {
+        dropPath(entries);
+        entries.insert(prefix + value);
+    });
 }
 
 bool OVSettingList::holdsValue(const std::string& path, bool (*test)(const std::string&)) const
@@ -208,20 +213,24 @@ void OVSettingList::forget(const std::string& path)
         dropPath(impl->m_entries);
         ++impl->m_generation;
     }
-    const std::set<std::string> before = impl->stored();
-    std::set<std::string> entries = before;
-    dropPath(entries);
-    if (entries != before)
-        impl->store(entries);
+    impl->update(dropPath);
 }
 
-void OVSettingList::Impl::store(const std::set<std::string>& entries) const
+void OVSettingList::Impl::update(const std::function<void(std::set<std::string>&)>& change) const
 {
-    std::string joined;
-    for (const std::string& each : entries)
-        joined += (joined.empty() ? "" : std::string(1, separator)) + each;
+    const auto changed = [this, &change](const std::string& text) {
+        const std::set<std::string> before = parsed(text);
+        std::set<std::string> entries = before;
+        change(entries);
+        if (entries == before)
+            return text;
+        std::string joined;
+        for (const std::string& each : entries)
+            joined += (joined.empty() ? "" : std::string(1, separator)) + each;
+        return joined;
+    };
     // Without a parameter file the entry holds for this run only.
-    if (isError(OVParam::instance()->setSystemValue(m_tag, joined)))
+    if (isError(OVParam::instance()->updateSystemValue(m_tag, changed)))
         OVError::instance()->popPendingError();
 }
 

@@ -12,7 +12,10 @@ namespace Omvari {
 // this run in the process and, when asked, in the setting of the given tag,
 // where their paths follow each other separated by '|'.  An entry is one path
 // or, with pairs, two paths, or with values a path and one value of its own
-// (a text without '|').  Paths that hold '|' are never remembered.
+// (a text without '|').  Paths that hold '|' are never remembered.  The
+// setting is read as the settings file holds it when asked, and a change
+// goes into the file as it is then, entry by entry: what another running
+// copy of the program decided meanwhile stays beside it.
 class OVSettingList
 {
 public:
