@@ -454,7 +454,7 @@ TEST_F(CommandCrash, AKillWhileProgramsStartRunsNoneOfThemAgainUnasked)
         questions = Questions();
         ASSERT_EQ(run("CommandRunAll", selected), OVErrC_ok);
         EXPECT_EQ(ranHere(), std::set<int>()) << "the No runs nothing";
-        ASSERT_EQ(questions.lists.size(), 1u) << "the lines that may have started are asked about";
+        EXPECT_EQ(questions.lists.size(), 1u) << "the lines that may have started are asked about";
         const std::set<int> marked = askedAsStarted();
         for (const int line : started)
             EXPECT_EQ(marked.count(line), 1u) << "line " << line << " is not marked as started";
@@ -502,6 +502,66 @@ TEST_F(CommandCrash, ARecordTheDiskRefusesStartsNoProgram)
         reopen(false);
         ASSERT_EQ(run("CommandRunAll", both), OVErrC_ok);
         EXPECT_EQ(mgr.m_runs.size(), 3u) << "each ran once";
+    }
+}
+
+// A window that calls onStart as each program starts.
+class StartWatchingMgr : public RecordingMgr
+{
+public:
+    using RecordingMgr::RecordingMgr;
+    int runProgram(const std::string& program, const std::vector<std::string>& arguments) override
+    {
+        onStart();
+        return RecordingMgr::runProgram(program, arguments);
+    }
+    std::function<void()> onStart;
+};
+
+// The record of what ran refused once the programs started (the disk filled meanwhile): the
+// action fails with the refusal, and the files still hold the lines as about to run, so that a
+// crash then, or an edit and its Undo, asks about each and runs none of them again unasked.
+TEST_F(CommandCrash, ARecordRefusedAfterTheProgramsStartedLeavesThemInDoubt)
+{
+    int made = 0;
+    for (const bool crash : { true, false }) {
+        SCOPED_TRACE(crash ? "a crash" : "an edit and its Undo");
+        fresh("filled" + std::to_string(++made));
+        at(task).getCommand()->setCommandsText("true 1\ntrue 2");
+        at(other).getCommand()->setCommandsText("true 3");
+        ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+        allowAll();
+        const std::vector<std::pair<int, int>> both { { task, -1 }, { other, -1 } };
+        std::optional<OvTest::FileFaults> faults;
+        StartWatchingMgr window(&plan, questions);
+        window.onStart = [&] {
+            if (faults)
+                return;
+            faults.emplace();
+            faults->failWrites(directoryPart(OVDBStorage::companionNames(m_file).partial), ENOSPC);
+        };
+        EXPECT_TRUE(isError(window.doAction("CommandRunAll", record(both).get(), "")));
+        ASSERT_EQ(window.m_runs.size(), 3u);
+        ASSERT_TRUE(faults && faults->failedWrites > 0);
+        OVError::instance()->popPendingError();
+        const DiskState left = diskStateOf(m_file);
+        faults.reset();
+
+        if (crash) {
+            ASSERT_EQ(plan.close(), OVErrC_ok);
+            putBack(left);
+            ASSERT_EQ(plan.openWritable(
+                          m_file, false, "", true, plan.hasPartialFile(m_file), false, "", true),
+                OVErrC_ok);
+        } else {
+            at(other).getProps()->setTitle("Edited");
+            ASSERT_EQ(plan.commitTransaction("Edit"), OVErrC_ok);
+            ASSERT_EQ(run("Undo", {}), OVErrC_ok);
+        }
+        questions = Questions();
+        ASSERT_EQ(run("CommandRunAll", both), OVErrC_ok);
+        EXPECT_EQ(ranHere(), std::set<int>()) << "the No runs nothing";
+        EXPECT_EQ(askedAsStarted(), (std::set<int> { 1, 2, 3 }));
     }
 }
 

@@ -1015,8 +1015,10 @@ int DiaryActionMgr::doEntryAction(const std::string& action, DiaryActionParam& p
     if (!handler)
         return OVErrC_ok;
     EntryActionCall call { *this, action, param, *entry, sequence, prompter, isLast, stop };
-    if (impl->m_actionDepth == 0)
+    if (impl->m_actionDepth == 0) {
         impl->m_notStarted.clear();
+        impl->m_aboutToRun.clear();
+    }
     const std::string& file = impl->m_diary->getCompleteFile();
     const std::vector<std::string> ranBefore = ranLinesWithOpenNotes(file, *entry);
     // However the action ends, what it held back is noted: at the end of the
