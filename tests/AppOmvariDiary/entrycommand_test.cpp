@@ -475,6 +475,8 @@ TEST(EntryCommand, ARecordOfAnyShapeIsReadInOnePass)
         { "rebuilt while it held doubt", "\\<;z;\\>;\\?;a\\;b;", escapes, "", "z", "b" },
         { "kept with lines about to run", "\\<;z;\\>;\\?;\\!;", "ab;", "\\>;", "z", "ab" },
         { "lines about to run never closed", "\\<;z;\\>;\\?;\\!;", "ab;", "", "z", "" },
+        { "lines about to run, then such records nested", "\\<;z;\\>;\\?;\\!;ab;\\>;",
+            "\\<;\\>;\\?;\\!;ab;\\>;", "", "z", "ab" },
     };
     for (const auto& shape : shapes) {
         // 1 MB under OV_TEST_THOROUGH: the counts at 64 KB already tell a linear reading.

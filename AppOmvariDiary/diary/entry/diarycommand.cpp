@@ -254,6 +254,7 @@ private:
         m_reading.joinedTo = marked.joinedTo;
         m_reading.copiedBytes += marked.copiedBytes;
         m_reading.keptFrom = marked.keptFrom;
+        m_reading.heldFrom = marked.heldFrom;
         m_reading.marked = true;
     }
     // Calls each(at, end) for each piece from from on that a ";" ends at end.
@@ -362,13 +363,15 @@ bool RecordReader::readMarked(std::size_t begin, bool held)
 // What a record kept after a marked one's "\?;" holds in doubt, from begin
 // on: the lines about to run when it was kept, where it begins with
 // aboutMark and they are whole, then the record held for its doubt after
-// them; else a record held for its doubt, as rebuiltRecord keeps it.
+// them; else a record held for its doubt, as rebuiltRecord keeps it.  That
+// record's own "\?;" is none: nothing nests deeper.
 void RecordReader::readHeld(std::size_t begin)
 {
     std::size_t next = begin;
-    const bool aboutToRun = m_record.compare(begin, aboutMark.size(), aboutMark) == 0
-        && readAboutToRun(begin + aboutMark.size(), next);
-    RecordReader(m_record, m_reading, false).read(next, aboutToRun);
+    if (m_record.compare(begin, aboutMark.size(), aboutMark) == 0)
+        readAboutToRun(begin + aboutMark.size(), next);
+    m_reading.heldFrom = next;
+    RecordReader(m_record, m_reading, false).read(next, false);
 }
 
 // The lines about to run from begin on, each escaped as the escaped form's
@@ -632,23 +635,28 @@ std::string DiaryCommand::recordAboutToRun(
         return executedCommands;
     const RecordReading reading = readRecord(executedCommands);
     std::string record = executedRecord(reading.runs, true) + heldMark + aboutMark;
-    for (const std::string& text : texts) {
+    const auto addLine = [&record](std::string_view text) {
         for (const char c : text) {
             if (c == escape || c == runEnd)
                 record += escape;
             record += c;
         }
         record += runEnd;
-    }
+    };
+    // The lines it held as about to run stay so, beside the new ones, in one part.
+    std::string buffer;
+    for (const Piece& line : reading.started)
+        addLine(textOf(executedCommands, line, buffer));
+    for (const std::string& text : texts)
+        addLine(text);
     record += closeMark;
-    if (!reading.holdsDoubt())
-        return record;
-    // What the record held in doubt follows, read as it was read: the part
-    // after its closing mark under a marked record of no runs, else the whole.
-    if (reading.keptFrom != std::string::npos)
-        return record + openMark + closeMark.substr(0, 2)
-            + executedCommands.substr(reading.keptFrom);
-    return record + executedCommands;
+    // What else it held in doubt follows, read as it was read: the record it
+    // held for its doubt, else the whole where it holds doubt of its own.
+    if (reading.heldFrom != std::string::npos)
+        return record.append(executedCommands, reading.heldFrom, std::string::npos);
+    if (!reading.doubtful.empty() || !reading.joinedFrom.empty())
+        return record + executedCommands;
+    return record;
 }
 
 bool DiaryCommand::isWholeRecord(const std::string& executedCommands)

@@ -97,7 +97,7 @@ public:
     // for what it holds in doubt only, as its runs are those before the mark.
     // Where "\!;" follows that mark, the lines then about to run come next,
     // each written as the escaped form writes a run (below), followed by
-    // ";", then "\>;"; what follows is a record held for its doubt in turn
+    // ";", then "\>;"; what follows is the record held for its doubt
     // (recordAboutToRun).  Each such line may have run: the record was kept
     // so before its program started, and replaced once its run was recorded.
     //
@@ -148,6 +148,9 @@ public:
         // after the closing "\>"), kept as it stands when the record is
         // rebuilt; npos where the record has none such.
         std::size_t keptFrom = std::string::npos;
+        // Where the record a marked one holds for its doubt after "\?;" begins
+        // (after the lines about to run, if any); npos where it has none.
+        std::size_t heldFrom = std::string::npos;
         std::size_t copiedBytes = 0; // of the record, into runs: at most its length
 
         // What the reading keeps: at most four for each ";" of the record, and four.
