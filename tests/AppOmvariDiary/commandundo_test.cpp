@@ -395,15 +395,16 @@ protected:
         return ran;
     }
 
-    // The numbers of the lines the last commands question marks as started when the program
-    // ended, by their words.
+    // The numbers of the lines the last commands question marks as about to start when the record
+    // was last kept, by their words.
     std::set<int> askedAsStarted() const
     {
         std::set<int> marked;
         if (questions.lists.empty())
             return marked;
         for (const OVCommandRow& row : questions.lists.back().commands) {
-            if (row.entry.find("this program ended while it started") != std::string::npos
+            if (row.entry.find("the record of what ran was last kept as it was about to start")
+                    != std::string::npos
                 && row.words.size() > 1)
                 marked.insert(std::atoi(row.words[1].c_str()));
         }
@@ -414,7 +415,8 @@ protected:
 // Run All over 200 selected tasks, the plan's commands allowed for good, the program killed as it
 // started the 150th; and Run All of one task's 20 lines the user wrote here, killed at the third.
 // Started again, Run All runs none of the lines that may have started without asking: the
-// question names each as one the program was starting when it ended, and its No runs nothing.
+// question names each as one about to start when the record was last kept, and its No runs
+// nothing.
 TEST_F(CommandCrash, AKillWhileProgramsStartRunsNoneOfThemAgainUnasked)
 {
     const struct

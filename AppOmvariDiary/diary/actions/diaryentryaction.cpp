@@ -87,7 +87,7 @@ struct QuestionLines
     std::vector<OVCommandRow> rows;
     std::size_t runNow = 0; // how many of the first rows run now
     std::vector<int> doubtful; // the numbers of the rows that run now and may have run already
-    // Of those, the rows whose programs were about to start when the program last ended.
+    // Of those, the rows whose programs were about to start when the record was last kept.
     std::vector<int> started;
 };
 
@@ -97,13 +97,14 @@ const char* const blockedText
 // What it says beside a line that runs now though the record of what ran may name a run of it.
 const char* const doubtText = " - may have run already: the record of what ran names a run "
                               "that cannot be told apart from another command's";
-// What it says beside a line that runs now though the program ended while it started the lines
-// this one was among, before it recorded which of them ran.
-const char* const startedText = " - may have run already: this program ended while it started "
-                                "the commands this one was among, before it recorded which ran";
+// What it says beside a line that runs now though the record of what ran was kept with it about to
+// start, and its run was never recorded after (the program ended, or the disk refused the record):
+// true whatever made it so.
+const char* const startedText
+    = " - may have run already: the record of what ran was last kept as it was about to start";
 
 // The lines that run now and may have run already, by entry id and index: true for one that was
-// about to start when the program last ended, false for one the record cannot tell apart.
+// about to start when the record was last kept, false for one the record cannot tell apart.
 using DoubtfulLines = std::map<std::pair<int, int>, bool>;
 
 // The lines of runsNow, by entry id and index, that run now and whose run the record of what ran
@@ -232,15 +233,17 @@ std::string rowNumbersText(const std::vector<int>& numbers)
 }
 
 // Which of the lines that run now may have run already, and why, in words; empty for none.
-// started: the program ended while it started them, before it recorded which ran.
+// started: they were about to start when the record was last kept, and never recorded after.
 std::string doubtfulText(const std::vector<int>& numbers, bool started)
 {
     if (numbers.empty())
         return std::string();
     const bool one = numbers.size() == 1;
     const std::string why = started
-        ? std::string("this program ended while it started ")
-            + (one ? "the commands it was among" : "them") + ", before it recorded which ran"
+        ? std::string(one ? "it was" : "they were")
+            + " about to start when the record of what ran was last kept, and "
+            + (one ? "its run was" : "their runs were")
+            + " never recorded after (this program ended, or the disk refused the record)"
         : "the record of what ran names a run that cannot be told apart from another command's";
     return std::string(one ? " Command " : " Commands ") + rowNumbersText(numbers)
         + (one ? " may" : " may each") + " have run already: " + why + ". Yes runs "

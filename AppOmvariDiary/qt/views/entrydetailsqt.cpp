@@ -94,8 +94,8 @@ std::string heldReason(CommandNote::Held why, bool one)
     case CommandNote::InDoubt:
         return was + " held back when " + was + " to run, as " + (one ? "it" : "they")
             + " may have run already (the record of what ran names a run that cannot be told "
-              "apart from another command's, or this program ended while it started "
-            + (one ? "it" : "them") + "), and nobody was there to ask";
+              "apart from another command's, or was last kept with "
+            + (one ? "it" : "them") + " about to start), and nobody was there to ask";
     case CommandNote::NotAllowed:
         break;
     }

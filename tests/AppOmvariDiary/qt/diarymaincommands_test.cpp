@@ -2353,15 +2353,17 @@ TEST(CommandsQuestion, LinesKeptAsAboutToRunAreNamedWithWhy)
         QTest::mouseClick(box->findChild<QPushButton*>("button2"), Qt::LeftButton);
     });
     EXPECT_EQ(mgr.doAction("CommandRunAll", &param, ""), OVErrC_ok);
-    EXPECT_NE(lead.find("Commands 1 and 2 may each have run already: this program ended while it "
-                        "started them, before it recorded which ran. Yes runs them now all the "
-                        "same."),
+    EXPECT_NE(lead.find("Commands 1 and 2 may each have run already: they were about to start "
+                        "when the record of what ran was last kept, and their runs were never "
+                        "recorded after (this program ended, or the disk refused the record). Yes "
+                        "runs them now all the same."),
         std::string::npos)
         << lead;
     ASSERT_EQ(entries.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k)
-        EXPECT_EQ(
-            entries[k].find("this program ended while it started") != std::string::npos, k < 2)
+        EXPECT_EQ(entries[k].find("the record of what ran was last kept as it was about to start")
+                != std::string::npos,
+            k < 2)
             << entries[k];
     EXPECT_EQ(mgr.runs, std::vector<std::string>());
     plan.close();
