@@ -4,6 +4,7 @@
 #include "actiontestsupport.h"
 
 #include "AppOmvariDiary/diary/actions/commandconsent.h"
+#include "AppOmvariDiary/diary/actions/commandnotes.h"
 #include "AppOmvariDiary/diary/actions/plancommands.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
@@ -565,6 +566,28 @@ TEST_F(CommandCrash, ARecordRefusedAfterTheProgramsStartedLeavesThemInDoubt)
         EXPECT_EQ(ranHere(), std::set<int>()) << "the No runs nothing";
         EXPECT_EQ(askedAsStarted(), (std::set<int> { 1, 2, 3 }));
     }
+}
+
+// A line the user wrote here, kept as about to run when the program ended: with nobody there to
+// ask, it runs not, and its note says it may have run, not that the plan's commands were not
+// allowed.
+TEST_F(CommandCrash, ALineWrittenHereInDoubtWaitsForAQuestionWithNobodyToAsk)
+{
+    fresh("nobody");
+    writeInEditor(at(task), "true 1");
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    ASSERT_EQ(
+        EntryCommand::keepAboutToRunInPlace(plan, { { &at(task), { "true 1" } } }), OVErrC_ok);
+    reopen(false);
+    ASSERT_TRUE(at(task).getCommand()->getCommands().front().mayHaveStarted());
+    auto param = record({ { task, -1 } });
+    bool stop = false;
+    ASSERT_EQ(mgr.doEntryAction("CommandRunAll", *param, task, -1, nullptr, true, stop), OVErrC_ok);
+    EXPECT_EQ(ranHere(), std::set<int>());
+    const CommandNotes::Notes notes = CommandNotes::read(m_file);
+    const CommandNote* note = CommandNotes::find(notes, task, "true 1");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->held, CommandNote::InDoubt);
 }
 
 } // namespace

@@ -365,7 +365,8 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
     // Without anyone to ask, nothing runs, and the question stays open.
     if (!prompter) {
         if (!approvalHolds
-            && (impl->m_commandsAllowed == 1 || PlanCommands::isAllowed(file, digest)))
+            && (impl->m_commandsAllowed == 1 || PlanCommands::isAllowed(file, digest)
+                || PlanCommands::isWrittenHere(impl->m_written, line)))
             why = CommandNote::InDoubt;
         return false;
     }
