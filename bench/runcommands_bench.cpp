@@ -1,6 +1,7 @@
 // Benchmark of Run All on one entry of approved commands (1,000 and 2,000 commands against 100,
 // printed as the ratio of the time per command), of Run All over 250 to 2,000 selected tasks of
-// one line each in plans of 1,000 and 10,000 tasks (against 250 of 1,000, per task), of the
+// one line each in plans of 1,000 and 10,000 tasks (against 250 of 1,000, per task, and 1,000 of
+// 10,000 against a full save of its plan, whose cost no change of the commands' moves), of the
 // commands question of a received plan whose entry has a long title, and of a refusal and a run
 // beside 10,000 held-back lines of 100 other plan files against none.
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
@@ -147,6 +148,9 @@ struct SelectionFigures
 {
     double processor = 1e9; // the benchmark thread's
     double clock = 1e9; // on the clock, the flushes to disk included
+    // The reference: a full save of the plan before a run, whole, not per task.
+    double saveProcessor = 1e9;
+    double saveClock = 1e9;
 };
 
 std::map<std::pair<int, int>, SelectionFigures>& selectionFigures()
@@ -191,8 +195,15 @@ void BM_RunAllOverSelection(benchmark::State& state)
         state.PauseTiming();
         for (int i = 0; i < selection.count(); ++i)
             plan.getEntry(selection.getId(i))->getCommand()->resetCommands();
-        if (isError(plan.commitTransaction("Reset")) || isError(plan.saveDatabase(false, false)))
+        if (isError(plan.commitTransaction("Reset")))
             return state.SkipWithError("reset");
+        const auto saveStart = std::chrono::steady_clock::now();
+        const double saveThread = threadSeconds();
+        if (isError(plan.saveDatabase(false, false)))
+            return state.SkipWithError("save");
+        figures.saveProcessor = std::min(figures.saveProcessor, threadSeconds() - saveThread);
+        figures.saveClock = std::min(figures.saveClock,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - saveStart).count());
         mgr.m_runs = 0;
         DiaryActionParam param(selection, OVIdList(), -1, OVDateSlot(), new AllowingPrompter());
         state.ResumeTiming();
@@ -207,6 +218,20 @@ void BM_RunAllOverSelection(benchmark::State& state)
         figures.clock = std::min(figures.clock, onClock.count() / selected);
     }
     plan.close();
+}
+
+// Run All over selected of tasks, whole, against a full save of the same plan.
+void printAgainstSave(int tasks, int selected)
+{
+    const auto found = selectionFigures().find({ tasks, selected });
+    if (found == selectionFigures().end())
+        return;
+    const SelectionFigures& f = found->second;
+    std::printf("Run All over %5d of %6d tasks / a full save of the plan: %8.1f ms / %8.1f ms = "
+                "%5.2fx processor, %8.1f ms / %8.1f ms = %5.2fx on the clock\n",
+        selected, tasks, f.processor * selected * 1e3, f.saveProcessor * 1e3,
+        f.processor * selected / f.saveProcessor, f.clock * selected * 1e3, f.saveClock * 1e3,
+        f.clock * selected / f.saveClock);
 }
 
 void printSelection(int tasks, int selected)
@@ -442,6 +467,10 @@ int main(int argc, char** argv)
     for (const auto& [tasks, selected] : { std::pair { 1000, 250 }, { 1000, 1000 }, { 10000, 250 },
              { 10000, 1000 }, { 10000, 2000 } })
         printSelection(tasks, selected);
+    std::printf(
+        "\nRun All over a selection, whole, against a full save of its plan before the run, "
+        "best of the iterations, in the same run:\n");
+    printAgainstSave(10000, 1000);
     std::printf("\nThe commands question of a received plan, best of the iterations:\n");
     printQuestion(13);
     printQuestion(100000);

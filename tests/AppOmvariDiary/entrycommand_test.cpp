@@ -473,6 +473,10 @@ TEST(EntryCommand, ARecordOfAnyShapeIsReadInOnePass)
         { "plain, or escaped and older runs", "", "ls;x\\;echo b;\\one;", "", "ls", "echo b" },
         { "beginning with the mark, never closed", "\\<;", "a;", "", "a", "" },
         { "rebuilt while it held doubt", "\\<;z;\\>;\\?;a\\;b;", escapes, "", "z", "b" },
+        { "kept with lines about to run", "\\<;z;\\>;\\?;\\!;", "ab;", "\\>;", "z", "ab" },
+        { "lines about to run never closed", "\\<;z;\\>;\\?;\\!;", "ab;", "", "z", "" },
+        { "lines about to run, then such records nested", "\\<;z;\\>;\\?;\\!;ab;\\>;",
+            "\\<;\\>;\\?;\\!;ab;\\>;", "", "z", "ab" },
     };
     for (const auto& shape : shapes) {
         // 1 MB under OV_TEST_THOROUGH: the counts at 64 KB already tell a linear reading.
@@ -525,6 +529,58 @@ TEST(EntryCommand, ALineTheRecordHoldsAsTwoJoinedPiecesIsInDoubt)
         ASSERT_EQ(command.getCommands().front().getCommand(), "echo one;two");
         EXPECT_EQ(executedOf(command), (std::vector<bool> { false, false, false, false }));
         EXPECT_EQ(doubtfulOf(command), (std::vector<bool> { true, true, true, false }));
+    }
+}
+
+// A record kept as lines are about to start reads each of them as one that may have started,
+// whatever it holds (";", "\\", the marks' own characters), beside its runs and what it held in
+// doubt before, also kept so a second time; a run recorded after takes its own line out of doubt
+// and leaves the others so.  Kept with no line about to run, the record is as it was.
+TEST(EntryCommand, LinesKeptAsAboutToRunMayHaveStartedUntilTheirRunsAreRecorded)
+{
+    const std::vector<std::string> about { "sh a;b", "c:\\x\\", "\\>;", "" };
+    const struct
+    {
+        const char* name;
+        std::string record;
+        std::vector<std::string> doubtfulBefore; // what it held in doubt itself
+    } records[] = {
+        { "none", "", {} },
+        { "plain", "ls;pwd;", {} },
+        { "marked", DiaryCommand::executedRecord({ "ls", "x;y" }), {} },
+        { "rebuilt while it held doubt", "\\<;ls;\\>;\\?;a\\;b;\\echo one;two;",
+            { "echo one", "two", "echo one;two" } },
+        { "marked, then older pieces", "\\<;ls;\\>;p;q;", { "p", "q", "p;q" } },
+    };
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.name);
+        const std::vector<std::string> runs = DiaryCommand::executedRuns(r.record);
+        const std::string kept = DiaryCommand::recordAboutToRun(r.record, about);
+        const DiaryCommand::RecordReading reading = DiaryCommand::readRecord(kept);
+        EXPECT_EQ(reading.runs, runs);
+        const DiaryCommand::Doubts doubts(kept, reading);
+        for (const std::string& text : about)
+            EXPECT_TRUE(doubts.started(text) && doubts.holds(text)) << text;
+        for (const std::string& text : r.doubtfulBefore)
+            EXPECT_TRUE(doubts.holds(text) && !doubts.started(text)) << text;
+        for (const std::string& run : runs)
+            EXPECT_FALSE(doubts.holds(run)) << run;
+        EXPECT_FALSE(doubts.holds("other"));
+
+        // Kept so twice, as a crash after a crash leaves it: the first lines stay in doubt too.
+        const std::string twice = DiaryCommand::recordAboutToRun(kept, { "later" });
+        const DiaryCommand::RecordReading again = DiaryCommand::readRecord(twice);
+        EXPECT_TRUE(DiaryCommand::Doubts(twice, again).started(about.front()));
+        EXPECT_TRUE(DiaryCommand::Doubts(twice, again).started("later"));
+
+        std::string ran = kept;
+        DiaryCommand::appendExecuted(ran, about.front());
+        const DiaryCommand::RecordReading after = DiaryCommand::readRecord(ran);
+        std::vector<std::string> expected = runs;
+        expected.push_back(about.front());
+        EXPECT_EQ(after.runs, expected);
+        EXPECT_TRUE(DiaryCommand::Doubts(ran, after).started(about[1]));
+        EXPECT_EQ(DiaryCommand::recordAboutToRun(r.record, {}), r.record);
     }
 }
 

@@ -24,8 +24,9 @@ struct CommandNote
         Refused, // the user answered No to the commands question
         RanOut, // a word of it is computed by a script that ran out of time or memory
         AfterUnrun, // it starts automatically after a line of its entry that did not run
-        // The plan's commands were allowed, but the record of what ran may name a run of it
-        // that cannot be told apart from another's, and nobody was there to ask (the last reason).
+        // The plan's commands were allowed, but it may have run already (the record of what
+        // ran may name a run of it that cannot be told apart from another's, or kept it as
+        // about to run), and nobody was there to ask (the last reason).
         InDoubt,
     };
     Kind kind = HeldBack;

@@ -168,6 +168,15 @@ private:
     // action, before a question that waits on the user, and at the end of an
     // entry action run outside one.
     int keepRunsInPlace();
+    // Before the program of a line of entry, run text runText, starts: keeps
+    // in the plan's files each line the action still runs as about to run,
+    // in one write for all of them (EntryCommand::keepAboutToRunInPlace),
+    // unless the files hold that line so already.  A write the disk refuses
+    // is an error that says why and what to do: no program starts then.
+    int keepAboutToRun(DiaryEntry& entry, const std::string& runText);
+    // The error of a record of the lines about to run that the files refused, for the one the
+    // write raised.
+    int refuseToStart();
     // Runs the command line at index of the entry, as written, when the
     // plan's commands may run; ran tells whether it did.
     int runCommandLine(

@@ -68,6 +68,10 @@ struct DiaryActionMgr::Impl
     // The entries with runs recorded since their record of what ran was last kept in place, by
     // id: kept all at once as the action ends, and before it asks the user anything.
     std::set<int> m_unkeptRuns;
+    // The run texts of the lines the files hold as about to run, by entry id, since the record
+    // of what ran was last kept in place in the running action: one of them starts without
+    // another write.
+    std::map<int, std::set<std::string>> m_aboutToRun;
 };
 
 // Notes, when atEnd, what the lines held back, in one write of the plan's notes for all entries.

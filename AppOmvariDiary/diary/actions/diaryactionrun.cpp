@@ -283,6 +283,9 @@ int DiaryActionMgr::doAction(
     if (impl->m_actionDepth == 0) {
         impl->m_notStarted.clear();
         impl->m_completedByLine.clear();
+        // What an earlier action kept as about to run may have been written over since (its
+        // own record failed to be kept, then a step wrote the entry): each action keeps its own.
+        impl->m_aboutToRun.clear();
     }
     // Commands that a later call runs without doAction are no request of the user's.
     const struct ByHandEnds

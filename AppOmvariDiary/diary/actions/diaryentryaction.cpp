@@ -17,9 +17,12 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
+#include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovupdatecounter.h"
+#include "LibDatabase/db/storage/ovdbstorage.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
@@ -27,6 +30,7 @@
 #include "LibObject/object/ovidlist.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <utility>
@@ -76,12 +80,15 @@ using PlanCommands::writtenCommands;
 // runs something: those that the action runs now first, in the order they
 // run over its whole selection, then those it was asked to run that do not
 // run now, then every other in plan order.  A line the action has reached
-// already is no longer one that it runs now.
+// already is no longer one that it runs now.  A line the user wrote here is
+// none of them, unless it runs now and may have run already.
 struct QuestionLines
 {
     std::vector<OVCommandRow> rows;
     std::size_t runNow = 0; // how many of the first rows run now
     std::vector<int> doubtful; // the numbers of the rows that run now and may have run already
+    // Of those, the rows whose programs were about to start when the record was last kept.
+    std::vector<int> started;
 };
 
 // What the question says beside an automatic line that a line before it keeps from running.
@@ -90,29 +97,40 @@ const char* const blockedText
 // What it says beside a line that runs now though the record of what ran may name a run of it.
 const char* const doubtText = " - may have run already: the record of what ran names a run "
                               "that cannot be told apart from another command's";
+// What it says beside a line that runs now though the record of what ran was kept with it about to
+// start, and its run was never recorded after (the program ended, or the disk refused the record):
+// true whatever made it so.
+const char* const startedText
+    = " - may have run already: the record of what ran was last kept as it was about to start";
+
+// The lines that run now and may have run already, by entry id and index: true for one that was
+// about to start when the record was last kept, false for one the record cannot tell apart.
+using DoubtfulLines = std::map<std::pair<int, int>, bool>;
 
 // The lines of runsNow, by entry id and index, that run now and whose run the record of what ran
 // may name but cannot tell apart: a Yes runs them, maybe again.
-std::set<std::pair<int, int>> doubtfulNow(Diary& plan, const DiaryActionMgr::RunsNow& runsNow)
+DoubtfulLines doubtfulNow(Diary& plan, const DiaryActionMgr::RunsNow& runsNow)
 {
-    std::set<std::pair<int, int>> doubtful;
+    DoubtfulLines doubtful;
     for (const auto& [entryId, now] : runsNow) {
         const DiaryEntry* entry = plan.getEntry(entryId);
         if (!entry || !entry->getCommand())
             continue;
         const std::vector<DiaryCommand>& parsed = entry->getCommand()->getCommands();
         for (const int index : now.run) {
-            if (index >= 0 && index < static_cast<int>(parsed.size())
-                && parsed[static_cast<std::size_t>(index)].isDoubtful())
-                doubtful.insert({ entryId, index });
+            if (index < 0 || index >= static_cast<int>(parsed.size()))
+                continue;
+            const DiaryCommand& line = parsed[static_cast<std::size_t>(index)];
+            if (line.isDoubtful())
+                doubtful.emplace(std::pair { entryId, index }, line.mayHaveStarted());
         }
     }
     return doubtful;
 }
 
 QuestionLines questionLines(const std::vector<PlanCommand>& commands,
-    const DiaryActionMgr::RunsNow& runsNow, const std::set<std::pair<int, int>>& reached,
-    const std::set<std::pair<int, int>>& doubtful)
+    const std::vector<PlanCommand>& all, const DiaryActionMgr::RunsNow& runsNow,
+    const std::set<std::pair<int, int>>& reached, const DoubtfulLines& doubtful)
 {
     QuestionLines question;
     std::set<std::pair<int, int>> listed; // entry id and index
@@ -120,6 +138,9 @@ QuestionLines questionLines(const std::vector<PlanCommand>& commands,
                           const char* why) {
         for (const int index : indices) {
             const PlanCommand* found = PlanCommands::findCommand(commands, entryId, index);
+            // A line the user wrote here is asked about only when it may have run.
+            if (!found && runs && doubtful.count({ entryId, index }))
+                found = PlanCommands::findCommand(all, entryId, index);
             if (!found || found->written.empty() || (runs && reached.count({ entryId, index }))
                 || !listed.insert({ entryId, index }).second)
                 continue;
@@ -127,9 +148,11 @@ QuestionLines questionLines(const std::vector<PlanCommand>& commands,
             question.rows.push_back(commandRow(*found, runsNow));
             question.rows.back().entry += why;
             question.runNow += runsNow ? 1 : 0;
-            if (runsNow && doubtful.count({ entryId, index })) {
-                question.rows.back().entry += doubtText;
-                question.doubtful.push_back(static_cast<int>(question.rows.size()));
+            const auto doubt = doubtful.find({ entryId, index });
+            if (runsNow && doubt != doubtful.end()) {
+                question.rows.back().entry += doubt->second ? startedText : doubtText;
+                (doubt->second ? question.started : question.doubtful)
+                    .push_back(static_cast<int>(question.rows.size()));
             }
         }
     };
@@ -210,15 +233,20 @@ std::string rowNumbersText(const std::vector<int>& numbers)
 }
 
 // Which of the lines that run now may have run already, and why, in words; empty for none.
-std::string doubtfulText(const std::vector<int>& numbers)
+// started: they were about to start when the record was last kept, and never recorded after.
+std::string doubtfulText(const std::vector<int>& numbers, bool started)
 {
     if (numbers.empty())
         return std::string();
     const bool one = numbers.size() == 1;
+    const std::string why = started
+        ? std::string(one ? "it was" : "they were")
+            + " about to start when the record of what ran was last kept, and "
+            + (one ? "its run was" : "their runs were")
+            + " never recorded after (this program ended, or the disk refused the record)"
+        : "the record of what ran names a run that cannot be told apart from another command's";
     return std::string(one ? " Command " : " Commands ") + rowNumbersText(numbers)
-        + (one ? " may" : " may each")
-        + " have run already: the record of what ran names a run that cannot be told apart "
-          "from another command's. Yes runs "
+        + (one ? " may" : " may each") + " have run already: " + why + ". Yes runs "
         + (one ? "it" : "them") + " now all the same.";
 }
 
@@ -240,7 +268,8 @@ OVQuestionText commandsQuestion(QuestionLines question)
             + " of this plan, listed below, to run: a task's commands run when you complete "
               "the task, those set to start automatically when you start a session on it, and "
               "any of them when a script of the plan runs it. "
-            + runNowText(question.runNow) + doubtfulText(question.doubtful),
+            + runNowText(question.runNow) + doubtfulText(question.doubtful, false)
+            + doubtfulText(question.started, true),
         std::string(), "Do you want to allow " + commands + " of this plan to run?" };
     text.commands = std::move(question.rows);
     return text;
@@ -283,9 +312,9 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
     // another's may have run: it is asked about, once an action, whatever
     // approval the plan's lines hold, wherever it comes in its action.
     const std::vector<DiaryCommand>& parsed = entry.getCommand()->getCommands();
-    const bool approvalHolds = impl->m_askedInAction || index < 0
-        || index >= static_cast<int>(parsed.size())
-        || !parsed[static_cast<std::size_t>(index)].isDoubtful();
+    const bool doubtful = index >= 0 && index < static_cast<int>(parsed.size())
+        && parsed[static_cast<std::size_t>(index)].isDoubtful();
+    const bool approvalHolds = impl->m_askedInAction || !doubtful;
     if (answered && impl->m_commandsAllowed == 1 && approvalHolds)
         return runs();
     // A line the user wrote here runs as the entry editor's OK allowed it.
@@ -295,7 +324,9 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
         impl->m_written = PlanCommands::writtenLines(file);
         impl->m_writtenFile = file;
     }
-    if (PlanCommands::isWrittenHere(impl->m_written, line))
+    // A line that may have run is asked about though the user wrote it here, and runs on a Yes.
+    if ((!doubtful || (impl->m_askedInAction && impl->m_commandsAllowed == 1))
+        && PlanCommands::isWrittenHere(impl->m_written, line))
         return runs();
     // A No holds for what runs on its own (a completion, a session's start,
     // a script) while the lines are the ones it was given to; running
@@ -334,7 +365,8 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
     // Without anyone to ask, nothing runs, and the question stays open.
     if (!prompter) {
         if (!approvalHolds
-            && (impl->m_commandsAllowed == 1 || PlanCommands::isAllowed(file, digest)))
+            && (impl->m_commandsAllowed == 1 || PlanCommands::isAllowed(file, digest)
+                || PlanCommands::isWrittenHere(impl->m_written, line)))
             why = CommandNote::InDoubt;
         return false;
     }
@@ -343,8 +375,8 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
     // of it again.
     OV_CHECK(keepRunsInPlace());
     // No is the default: Enter or Escape starts no program.
-    const QuestionLines question = questionLines(
-        asked, impl->m_runsNow, impl->m_reached, doubtfulNow(*impl->m_diary, impl->m_runsNow));
+    const QuestionLines question = questionLines(asked, commands, impl->m_runsNow, impl->m_reached,
+        doubtfulNow(*impl->m_diary, impl->m_runsNow));
     const bool yes
         = prompter->promptList("Run Commands", commandsQuestion(question), OVPrompter::Yes,
               OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
@@ -484,7 +516,72 @@ int DiaryActionMgr::keepRunsInPlace()
     // The ids stay until the write is done: a keeping that failed is tried again at the next.
     OV_CHECK(EntryCommand::keepRecordsInPlace(*impl->m_diary, entries));
     impl->m_unkeptRuns.clear();
+    impl->m_aboutToRun.clear();
     return OVErrC_ok;
+}
+
+// The batch is every line the action still runs, so that a selection costs one write however
+// many lines it starts; a question in between keeps what ran, which ends the batch, and the
+// lines after the answer make the next.  A line whose words changed since (a line before it
+// completed the task) is not the one the files hold, and makes a batch of its own.
+int DiaryActionMgr::keepAboutToRun(DiaryEntry& entry, const std::string& runText)
+{
+    const auto held = impl->m_aboutToRun.find(entry.getId());
+    if (held != impl->m_aboutToRun.end() && held->second.count(runText))
+        return OVErrC_ok;
+    std::map<int, std::vector<std::string>> texts { { entry.getId(), { runText } } };
+    for (const auto& [id, now] : impl->m_runsNow) {
+        DiaryEntry* each = impl->m_diary->getEntry(id);
+        if (!each || !each->getCommand())
+            continue;
+        const std::vector<DiaryCommand> written = writtenCommands(*each->getCommand());
+        for (const int index : now.run) {
+            if (index < 0 || index >= static_cast<int>(written.size())
+                || impl->m_reached.count({ id, index }))
+                continue;
+            const std::string& line = written[static_cast<std::size_t>(index)].getCommand();
+            texts[id].push_back(EntryCommand::runTextOf(*each, line));
+        }
+    }
+    EntryCommand::AboutToRun batch;
+    for (const auto& [id, lines] : texts) {
+        if (DiaryEntry* each = impl->m_diary->getEntry(id))
+            batch.emplace_back(each, lines);
+    }
+    OVFileIO::resetLastFailure();
+    if (isError(EntryCommand::keepAboutToRunInPlace(*impl->m_diary, batch)))
+        return refuseToStart();
+    for (const auto& [each, lines] : batch) {
+        impl->m_aboutToRun[each->getId()] = std::set<std::string>(lines.begin(), lines.end());
+        impl->m_unkeptRuns.insert(each->getId());
+    }
+    return OVErrC_ok;
+}
+
+int DiaryActionMgr::refuseToStart()
+{
+    const int cause = OVFileIO::lastFailure();
+    const std::string written
+        = OVError::instance()->hasPendingError() ? pendingErrorMessage() : std::string();
+    if (OVError::instance()->hasPendingError())
+        OVError::instance()->popPendingError();
+    const std::string folder
+        = directoryPart(OVDBStorage::companionNames(impl->m_diary->getCompleteFile()).partial);
+    std::string text = "No program was started: the record of the commands about to run could "
+                       "not be written to the folder "
+        + folder + ", ";
+    if (cause == ENOSPC || cause == EDQUOT)
+        text += "as its disk is full.  Free some space on that disk, then run the commands "
+                "again.";
+    else if (OVFileIO::isWriteRefusal(cause))
+        text += "as that folder cannot be written (it is read-only, or you may not write "
+                "there).  Make it writable, then run the commands again.";
+    else
+        text += "as the write failed" + (written.empty() ? std::string() : " (" + written + ")")
+            + ".  Run the commands again once that folder can be written.";
+    text += "  A command runs only once the record that it may run is safe on disk, so "
+            "that a crash never runs it a second time.";
+    return raiseUserError(OVErrC_FileWrite, OV_HERE, "%s", text.c_str());
 }
 
 int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter)
@@ -566,6 +663,9 @@ int DiaryActionMgr::runCommandLine(
         } else if (!impl->m_outerTransaction.empty()) {
             return raiseUserError(OVErrC_Error, OV_HERE, "%s", "No prompter supplied.");
         }
+        // What is about to run is on disk before its program starts: a crash from here on
+        // asks about the line and never runs it again unasked.
+        OV_CHECK(keepAboutToRun(entry, runText));
         impl->m_running = { entry.getId(), written, settledBefore + (settles ? 1 : 0),
             PlanCommands::wordsKey(line) };
         const int started
@@ -919,8 +1019,10 @@ int DiaryActionMgr::doEntryAction(const std::string& action, DiaryActionParam& p
     if (!handler)
         return OVErrC_ok;
     EntryActionCall call { *this, action, param, *entry, sequence, prompter, isLast, stop };
-    if (impl->m_actionDepth == 0)
+    if (impl->m_actionDepth == 0) {
         impl->m_notStarted.clear();
+        impl->m_aboutToRun.clear();
+    }
     const std::string& file = impl->m_diary->getCompleteFile();
     const std::vector<std::string> ranBefore = ranLinesWithOpenNotes(file, *entry);
     // However the action ends, what it held back is noted: at the end of the

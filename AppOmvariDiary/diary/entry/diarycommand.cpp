@@ -115,6 +115,7 @@ using Reading = DiaryCommand::RecordReading;
 using Piece = Reading::Piece;
 
 const std::string heldMark = "\\?;"; // after the closing mark, begins a record that held doubt
+const std::string aboutMark = "\\!;"; // after heldMark, begins the lines about to run
 
 // The text piece stands for, into buffer where it stands escaped.
 std::string_view textOf(std::string_view record, const Piece& piece, std::string& buffer)
@@ -246,11 +247,14 @@ private:
             m_reading.runs.push_back(std::move(run));
         m_reading.doubtful.insert(
             m_reading.doubtful.end(), marked.doubtful.begin(), marked.doubtful.end());
+        m_reading.started.insert(
+            m_reading.started.end(), marked.started.begin(), marked.started.end());
         m_reading.joinedFrom.insert(
             m_reading.joinedFrom.end(), marked.joinedFrom.begin(), marked.joinedFrom.end());
         m_reading.joinedTo = marked.joinedTo;
         m_reading.copiedBytes += marked.copiedBytes;
         m_reading.keptFrom = marked.keptFrom;
+        m_reading.heldFrom = marked.heldFrom;
         m_reading.marked = true;
     }
     // Calls each(at, end) for each piece from from on that a ";" ends at end.
@@ -261,6 +265,8 @@ private:
             each(from, end);
     }
     bool readMarked(std::size_t begin, bool held);
+    void readHeld(std::size_t begin);
+    bool readAboutToRun(std::size_t begin, std::size_t& next);
     void readAppended(std::size_t from);
     EscapedScan scanEscaped(std::size_t begin) const;
     void readPlain(std::size_t begin, EscapedScan&& escaped);
@@ -338,7 +344,7 @@ bool RecordReader::readMarked(std::size_t begin, bool held)
                 = after < m_record.size() && m_record[after] == runEnd ? after + 1 : after;
             const std::size_t runs = m_reading.runs.size();
             if (held && tail != after && m_record.compare(tail, heldMark.size(), heldMark) == 0) {
-                RecordReader(m_record, m_reading, false).read(tail + heldMark.size(), false);
+                readHeld(tail + heldMark.size());
             } else {
                 readAppended(tail);
             }
@@ -349,6 +355,54 @@ bool RecordReader::readMarked(std::size_t begin, bool held)
         if (next != escape && next != escapedRunEnd)
             return false;
         run += next == escape ? escape : runEnd;
+        ++i;
+    }
+    return false;
+}
+
+// What a record kept after a marked one's "\?;" holds in doubt, from begin
+// on: the lines about to run when it was kept, where it begins with
+// aboutMark and they are whole, then the record held for its doubt after
+// them; else a record held for its doubt, as rebuiltRecord keeps it.  That
+// record's own "\?;" is none: nothing nests deeper.
+void RecordReader::readHeld(std::size_t begin)
+{
+    std::size_t next = begin;
+    if (m_record.compare(begin, aboutMark.size(), aboutMark) == 0)
+        readAboutToRun(begin + aboutMark.size(), next);
+    m_reading.heldFrom = next;
+    RecordReader(m_record, m_reading, false).read(next, false);
+}
+
+// The lines about to run from begin on, each escaped as the escaped form's
+// runs are and followed by ";", up to "\>;": kept as started, and next set
+// after that closing, where they reach it whole; else nothing is kept.
+bool RecordReader::readAboutToRun(std::size_t begin, std::size_t& next)
+{
+    std::vector<Piece> lines;
+    std::size_t start = begin;
+    bool escaped = false;
+    for (std::size_t i = begin; i < m_record.size(); ++i) {
+        const char c = m_record[i];
+        if (c == runEnd) {
+            lines.push_back({ start, i - start, escaped });
+            start = i + 1;
+            escaped = false;
+            continue;
+        }
+        if (c != escape)
+            continue;
+        const char after = i + 1 < m_record.size() ? m_record[i + 1] : '\0';
+        if (after == closing && i == start) {
+            if (m_record.compare(i, closeMark.size(), closeMark) != 0)
+                return false;
+            m_reading.started.insert(m_reading.started.end(), lines.begin(), lines.end());
+            next = i + closeMark.size();
+            return true;
+        }
+        if (after != escape && after != runEnd)
+            return false;
+        escaped = true;
         ++i;
     }
     return false;
@@ -478,6 +532,8 @@ std::vector<std::string> DiaryCommand::RecordReading::doubtfulTexts(const std::s
     std::string buffer;
     for (const Piece& piece : doubtful)
         texts.emplace_back(textOf(record, piece, buffer));
+    for (const Piece& piece : started)
+        texts.emplace_back(textOf(record, piece, buffer));
     for (const std::size_t from : joinedFrom)
         texts.push_back(record.substr(from, joinedTo - from));
     return texts;
@@ -495,10 +551,12 @@ struct DiaryCommand::Doubts::Impl
     Impl(const std::string& record)
         : m_record(record)
         , m_pieces(record)
+        , m_started(record)
     {
     }
     const std::string& m_record;
     PieceIndex m_pieces;
+    PieceIndex m_started; // the lines about to run when the record was kept
     std::unordered_set<std::size_t> m_joinedFrom;
     std::size_t m_joinedTo = 0;
 };
@@ -508,15 +566,22 @@ DiaryCommand::Doubts::Doubts(const std::string& record, const RecordReading& rea
 {
     for (const Piece& piece : reading.doubtful)
         impl->m_pieces.add(piece, 0);
+    for (const Piece& piece : reading.started)
+        impl->m_started.add(piece, 0);
     impl->m_joinedFrom.insert(reading.joinedFrom.begin(), reading.joinedFrom.end());
     impl->m_joinedTo = reading.joinedTo;
 }
 
 DiaryCommand::Doubts::~Doubts() = default;
 
+bool DiaryCommand::Doubts::started(const std::string& text) const
+{
+    return impl->m_started.find(text) != nullptr;
+}
+
 bool DiaryCommand::Doubts::holds(const std::string& text) const
 {
-    if (impl->m_pieces.find(text))
+    if (impl->m_pieces.find(text) || started(text))
         return true;
     // Joined texts all end at one place: only the one as long as text can be it.
     const std::size_t to = impl->m_joinedTo;
@@ -552,7 +617,7 @@ std::string DiaryCommand::rewrittenRecord(
 std::string DiaryCommand::rebuiltRecord(
     const std::string& executedCommands, const RecordReading& reading)
 {
-    if (reading.doubtful.empty() && reading.joinedFrom.empty())
+    if (!reading.holdsDoubt())
         return rewrittenRecord(executedCommands, reading.runs);
     std::string record = executedRecord(reading.runs, true);
     // The part after the closing mark stays as it stands, its ";" or none too.
@@ -561,6 +626,37 @@ std::string DiaryCommand::rebuiltRecord(
         return record.append(executedCommands, reading.keptFrom, std::string::npos);
     }
     return record + heldMark + executedCommands;
+}
+
+std::string DiaryCommand::recordAboutToRun(
+    const std::string& executedCommands, const std::vector<std::string>& texts)
+{
+    if (texts.empty())
+        return executedCommands;
+    const RecordReading reading = readRecord(executedCommands);
+    std::string record = executedRecord(reading.runs, true) + heldMark + aboutMark;
+    const auto addLine = [&record](std::string_view text) {
+        for (const char c : text) {
+            if (c == escape || c == runEnd)
+                record += escape;
+            record += c;
+        }
+        record += runEnd;
+    };
+    // The lines it held as about to run stay so, beside the new ones, in one part.
+    std::string buffer;
+    for (const Piece& line : reading.started)
+        addLine(textOf(executedCommands, line, buffer));
+    for (const std::string& text : texts)
+        addLine(text);
+    record += closeMark;
+    // What else it held in doubt follows, read as it was read: the record it
+    // held for its doubt, else the whole where it holds doubt of its own.
+    if (reading.heldFrom != std::string::npos)
+        return record.append(executedCommands, reading.heldFrom, std::string::npos);
+    if (!reading.doubtful.empty() || !reading.joinedFrom.empty())
+        return record + executedCommands;
+    return record;
 }
 
 bool DiaryCommand::isWholeRecord(const std::string& executedCommands)
@@ -655,6 +751,7 @@ std::vector<DiaryCommand> DiaryCommand::parse(const std::string& commands,
         const std::string& text = parsed.back().m_command;
         parsed.back().m_doubtful = !isExecuted
             && (inDoubt(text) || inDoubt(whole) || (whole != text && executed.count(whole) != 0));
+        parsed.back().m_mayHaveStarted = !isExecuted && doubts && doubts->started(text);
     }
     return parsed;
 }

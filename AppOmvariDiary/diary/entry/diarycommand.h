@@ -34,11 +34,16 @@ public:
     // line's words may give too: it counts as not run, and is asked about
     // again before it runs.
     bool isDoubtful() const { return m_doubtful; }
+    // Doubtful because the record was kept with the command about to start,
+    // and its run was never recorded after (the program ended meanwhile):
+    // its program may have started.
+    bool mayHaveStarted() const { return m_mayHaveStarted; }
     // The command has run or was skipped.
     void markExecuted()
     {
         m_executed = true;
         m_doubtful = false;
+        m_mayHaveStarted = false;
     }
 
     // Expands the variable references of one command text in place.
@@ -90,6 +95,11 @@ public:
     // (this version and the one before) always leave them.  After "\>;",
     // "\?;" begins a record that held doubt when it was rebuilt: it is read
     // for what it holds in doubt only, as its runs are those before the mark.
+    // Where "\!;" follows that mark, the lines then about to run come next,
+    // each written as the escaped form writes a run (below), followed by
+    // ";", then "\>;"; what follows is the record held for its doubt
+    // (recordAboutToRun).  Each such line may have run: the record was kept
+    // so before its program started, and replaced once its run was recorded.
     //
     // Escaped form, written two versions ago once a run held ";": each run
     // with "\" before each "\" and ";" it holds, followed by ";", then one
@@ -126,6 +136,8 @@ public:
         };
         std::vector<std::string> runs; // those the record names beyond doubt, in order
         std::vector<Piece> doubtful; // what it may name, but cannot tell apart
+        // The lines about to run when the record was kept ("\!;"): each may have run.
+        std::vector<Piece> started;
         // Also in doubt: each text from one of joinedFrom to joinedTo, which
         // all end at the record's last ";" (runs that older versions appended
         // after each place where the escaped form may close, joined).
@@ -136,10 +148,21 @@ public:
         // after the closing "\>"), kept as it stands when the record is
         // rebuilt; npos where the record has none such.
         std::size_t keptFrom = std::string::npos;
+        // Where the record a marked one holds for its doubt after "\?;" begins
+        // (after the lines about to run, if any); npos where it has none.
+        std::size_t heldFrom = std::string::npos;
         std::size_t copiedBytes = 0; // of the record, into runs: at most its length
 
         // What the reading keeps: at most four for each ";" of the record, and four.
-        std::size_t keptPieces() const { return runs.size() + doubtful.size() + joinedFrom.size(); }
+        std::size_t keptPieces() const
+        {
+            return runs.size() + doubtful.size() + started.size() + joinedFrom.size();
+        }
+        // Whether the reading holds anything in doubt.
+        bool holdsDoubt() const
+        {
+            return !doubtful.empty() || !started.empty() || !joinedFrom.empty();
+        }
         // Every text in doubt, copied: for a look at a small record.
         std::vector<std::string> doubtfulTexts(const std::string& record) const;
     };
@@ -152,6 +175,8 @@ public:
         Doubts(const std::string& record, const RecordReading& reading);
         ~Doubts();
         bool holds(const std::string& text) const;
+        // Whether text is one of the lines about to run when the record was kept.
+        bool started(const std::string& text) const;
 
     private:
         struct Impl;
@@ -170,6 +195,14 @@ public:
     // as reading: what it holds in doubt stays in doubt.
     static std::string rebuiltRecord(
         const std::string& executedCommands, const RecordReading& reading);
+    // The record of executedCommands as it is kept before the programs of
+    // texts (run texts) start: its runs, each of texts as about to run, then
+    // what it held in doubt.  Read, each of texts is in doubt until a run of
+    // it is recorded, so that a crash before the record of their runs is kept
+    // asks about each instead of running it again.  executedCommands itself
+    // where texts is empty.
+    static std::string recordAboutToRun(
+        const std::string& executedCommands, const std::vector<std::string>& texts);
     // Whether executedCommands is the record of its runs as rewrittenRecord writes it.
     static bool isWholeRecord(const std::string& executedCommands);
     // Records command as run after those of executedCommands, whatever the record holds.
@@ -184,6 +217,7 @@ private:
     std::string m_command; // the line trimmed, as its run is recorded (runText)
     bool m_executed = false; // the text is one of the runs of the executed commands
     bool m_doubtful = false; // not executed, but the record may name a run of it
+    bool m_mayHaveStarted = false; // doubtful, as the record kept it about to run
     bool m_autoStart = false; // runs by itself once the command before it has run
     bool m_autoEnd = false; // as the last command, running it completes the entry
 };

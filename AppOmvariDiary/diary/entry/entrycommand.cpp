@@ -238,6 +238,64 @@ int EntryCommand::keepRecordsInPlace(OVDatabase& plan, const std::vector<DiaryEn
     return OVErrC_ok;
 }
 
+namespace {
+
+// Puts records in place of those of commands while it lives, and the held ones back after.
+class RecordsSwapped
+{
+public:
+    RecordsSwapped(std::vector<std::string*> held, std::vector<std::string> put)
+        : m_held(std::move(held))
+        , m_other(std::move(put))
+    {
+        swapAll();
+    }
+    ~RecordsSwapped() { swapAll(); }
+    RecordsSwapped(const RecordsSwapped&) = delete;
+    RecordsSwapped& operator=(const RecordsSwapped&) = delete;
+
+private:
+    void swapAll()
+    {
+        for (std::size_t i = 0; i < m_held.size(); ++i)
+            m_held[i]->swap(m_other[i]);
+    }
+    std::vector<std::string*> m_held;
+    std::vector<std::string> m_other;
+};
+
+} // namespace
+
+// The record marked is written as the entry's own for the write alone, without a touch: it is
+// no change of the plan's, and no step of Undo holds it.
+int EntryCommand::keepAboutToRunInPlace(OVDatabase& plan, const AboutToRun& entries)
+{
+    std::vector<EntryCommand*> marked;
+    std::vector<const OVDBObject*> owners;
+    std::vector<std::string*> held;
+    std::vector<std::string> records;
+    for (const auto& [entry, texts] : entries) {
+        EntryCommand* commands = entry ? entry->getCommand() : nullptr;
+        if (!commands || texts.empty())
+            continue;
+        std::string& record = commands->impl->m_executedCommands;
+        marked.push_back(commands);
+        owners.push_back(entry);
+        held.push_back(&record);
+        records.push_back(DiaryCommand::recordAboutToRun(record, texts));
+    }
+    if (owners.empty())
+        return OVErrC_ok;
+    {
+        const RecordsSwapped swapped(std::move(held), std::move(records));
+        OV_CHECK(plan.keepFieldsInPlace(owners, { recordTag }));
+    }
+    // The files hold another record than the entry's until its own is kept.
+    for (EntryCommand* commands : marked)
+        commands->impl->m_unkept = true;
+    return OVErrC_ok;
+}
+
 int EntryCommand::clearCommand(const std::string& command)
 {
     // What the record holds in doubt stays so, for the lines it may name to be asked about.

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Omvari {
@@ -63,6 +64,15 @@ public:
     // for all of them, which reads nothing of the plan's files: its cost
     // follows the entries, not the plan.
     static int keepRecordsInPlace(OVDatabase& plan, const std::vector<DiaryEntry*>& entries);
+    // Before the programs of lines start: writes into the plan's files, in
+    // one write for all of them, the record of what ran of each entry with
+    // the run texts given for it marked as about to run
+    // (DiaryCommand::recordAboutToRun), so that a crash before their runs
+    // are kept asks about each instead of running it again.  The records held
+    // stay as they are, and count as not kept until keepRecordsInPlace
+    // writes them, which ends the doubt.
+    using AboutToRun = std::vector<std::pair<DiaryEntry*, std::vector<std::string>>>;
+    static int keepAboutToRunInPlace(OVDatabase& plan, const AboutToRun& entries);
     // Forgets that command has run.
     int clearCommand(const std::string& command);
     // Every command open again (the entry moved to its next occurrence).

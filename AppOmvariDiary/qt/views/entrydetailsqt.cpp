@@ -92,9 +92,10 @@ std::string heldReason(CommandNote::Held why, bool one)
             + " after a command of this task that did not run, and " + (one ? "was" : "were")
             + " not run";
     case CommandNote::InDoubt:
-        return was + " held back when " + was
-            + " to run, as the record of what ran may name a run of " + (one ? "it" : "them")
-            + " that cannot be told apart from another command's, and nobody was there to ask";
+        return was + " held back when " + was + " to run, as " + (one ? "it" : "they")
+            + " may have run already (the record of what ran names a run that cannot be told "
+              "apart from another command's, or was last kept with "
+            + (one ? "it" : "them") + " about to start), and nobody was there to ask";
     case CommandNote::NotAllowed:
         break;
     }

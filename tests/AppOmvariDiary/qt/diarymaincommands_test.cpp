@@ -32,12 +32,14 @@
 #include "AppOmvariDiary/qt/worktime/resourcesqt.h"
 #include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
+#include "LibDatabase/db/storage/ovdbstorage.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDatabase/qt/ovqueryresultqt.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"
@@ -49,10 +51,14 @@
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
+#include "LibGui/qt/app/overrhandlerqt.h"
 #include "LibGui/qt/help/ovpageintroqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibGui/qt/kernel/ovcommandlistqt.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovprompterqt.h"
+#include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "LibGui/qt/widgets/ovbuttonqt.h"
 #include "LibGui/qt/widgets/ovtablewidgetqt.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
@@ -70,6 +76,7 @@
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
+#include "tests/common/filefaults.h"
 #include "tests/common/windowwait.h"
 
 #include <gtest/gtest.h>
@@ -2305,6 +2312,133 @@ TEST(CommandsQuestion, LinesInDoubtAreNamedWithWhy)
         EXPECT_EQ(entries[k].find("may have run already") != std::string::npos, k < 2)
             << entries[k];
     EXPECT_EQ(mgr.runs, (std::vector<std::string> { "first" }));
+    plan.close();
+}
+
+// A plan whose record of what ran holds the task's second and third lines as about to run, as a
+// crash while their programs started leaves it: with the plan's commands allowed, Run All
+// Commands asks before them, in the real box, which names them and says truly why.  No runs
+// neither.
+TEST(CommandsQuestion, LinesKeptAsAboutToRunAreNamedWithWhy)
+{
+    OvTest::TempParams params;
+    QTemporaryDir dir;
+    Diary plan;
+    const int task = planWithCommands(plan, dir, "crashed", "first\nsecond\nthird");
+    ASSERT_GE(task, 0);
+    const std::string file = plan.getCompleteFile();
+    ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+    plan.close();
+    receiveRecord(file, "",
+        DiaryCommand::recordAboutToRun(
+            DiaryCommand::executedRecord({ "first" }), { "second", "third" }));
+    ASSERT_EQ(plan.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
+    PlanCommands::allow(file,
+        PlanCommands::commandsDigest(
+            PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan))));
+    ProgramRecorder mgr(&plan);
+    OVIdList selection;
+    selection.add(task, -1);
+    DiaryActionParam param(selection, OVIdList(), -1, OVDateSlot(), new OVPrompterQt(nullptr));
+    std::string lead;
+    std::vector<std::string> entries;
+    OvTest::answerModal([&](QWidget* box) {
+        if (const auto* label = box->findChild<QLabel*>("leadField"))
+            lead = label->text().toStdString();
+        if (const auto* list = box->findChild<OVCommandListQt*>("commandList")) {
+            for (const OVCommandListQt::Row& row : list->rows())
+                entries.push_back(row.entry.text.toStdString());
+        }
+        OvTest::saveScreenshot(box, "commands-question-about-to-run");
+        QTest::mouseClick(box->findChild<QPushButton*>("button2"), Qt::LeftButton);
+    });
+    EXPECT_EQ(mgr.doAction("CommandRunAll", &param, ""), OVErrC_ok);
+    EXPECT_NE(lead.find("Commands 1 and 2 may each have run already: they were about to start "
+                        "when the record of what ran was last kept, and their runs were never "
+                        "recorded after (this program ended, or the disk refused the record). Yes "
+                        "runs them now all the same."),
+        std::string::npos)
+        << lead;
+    ASSERT_EQ(entries.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(entries[k].find("the record of what ran was last kept as it was about to start")
+                != std::string::npos,
+            k < 2)
+            << entries[k];
+    EXPECT_EQ(mgr.runs, std::vector<std::string>());
+    plan.close();
+}
+
+// Shows the box the error handler asks for and keeps what it says and its picture.
+class ShownErrorBox : public OVQuestionsQt
+{
+public:
+    ShownErrorBox()
+        : m_before(install(this))
+    {
+    }
+    ~ShownErrorBox() override { install(m_before); }
+
+    std::string messageBox(const std::string& title, const OVQuestionText& text,
+        const std::string& details, const std::string& spec1, const std::string& spec2,
+        const std::string& spec3, const std::string& spec4, const QIcon& icon,
+        QWidget* parent) override
+    {
+        OVMessageBoxQt box(title, text, details, spec1, spec2, spec3, spec4, icon, parent);
+        box.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&box, OvTest::windowHangGuardMs));
+        OvTest::settleLayouts();
+        if (const auto* message = box.findChild<OVWrappedTextQt*>("messageField"))
+            said = message->text().toStdString();
+        problems = OvTest::layoutProblems(&box).join('\n').toStdString();
+        OvTest::saveScreenshot(&box, QString::fromStdString(m_name));
+        return spec1;
+    }
+
+    std::string m_name; // of the picture
+    std::string said; // the box's texts, as shown
+    std::string problems;
+
+private:
+    OVQuestionsQt* m_before; // installed before, and again after
+};
+
+// The record of the lines about to run refused by a full disk: no program starts, and the error
+// box says why and what to do.
+TEST(CommandsQuestion, ARecordTheDiskRefusesIsToldAndStartsNothing)
+{
+    OvTest::TempParams params;
+    QTemporaryDir dir;
+    Diary plan;
+    const int task = planWithCommands(plan, dir, "full", "first\nsecond");
+    ASSERT_GE(task, 0);
+    const std::string file = plan.getCompleteFile();
+    PlanCommands::allow(file,
+        PlanCommands::commandsDigest(
+            PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan))));
+    ProgramRecorder mgr(&plan);
+    OVIdList selection;
+    selection.add(task, -1);
+    DiaryActionParam param(selection, OVIdList(), -1, OVDateSlot(), new OVPrompterQt(nullptr));
+    {
+        OvTest::FileFaults faults;
+        faults.failWrites(directoryPart(OVDBStorage::companionNames(file).partial), ENOSPC);
+        EXPECT_NE(mgr.doAction("CommandRunAll", &param, ""), OVErrC_ok);
+    }
+    EXPECT_EQ(mgr.runs, std::vector<std::string>());
+    ASSERT_TRUE(OVError::instance()->hasPendingError());
+    const OVErrDetails details = *OVError::instance()->pendingDetails();
+    OvTest::dropPendingErrors();
+    ShownErrorBox shown;
+    shown.m_name = "commands-record-refused-full-disk";
+    OVErrHandlerQt::showError(&details);
+    EXPECT_NE(shown.said.find("No program was started"), std::string::npos) << shown.said;
+    EXPECT_NE(shown.said.find("as its disk is full.  Free some space on that disk, then run the "
+                              "commands again."),
+        std::string::npos)
+        << shown.said;
+    if (OvTest::onRealScreen())
+        EXPECT_EQ(shown.problems, "");
     plan.close();
 }
 

@@ -403,9 +403,10 @@ TEST_F(HeldBackNote, ALineInDoubtThatNobodyWasAskedAboutSaysSo)
     ASSERT_EQ(show(task), OVErrC_ok);
     ASSERT_TRUE(noteShown());
     const std::string text = panel.heldBackText()->text().toStdString();
-    EXPECT_NE(text.find("has not run: it was held back when it was to run, as the "
-                        "record of what ran may name a run of it that cannot be told apart from "
-                        "another command's, and nobody was there to ask."),
+    EXPECT_NE(text.find("has not run: it was held back when it was to run, as it may have run "
+                        "already (the record of what ran names a run that cannot be told apart "
+                        "from another command's, or was last kept with it about to start), and "
+                        "nobody was there to ask."),
         std::string::npos)
         << text;
     for (const char* untrue : { "answered No", "not allowed" })
