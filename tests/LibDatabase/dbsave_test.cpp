@@ -439,5 +439,59 @@ TEST_F(DBSave, ASaveThatFindsTheDiskFullKeepsEveryChangeForTheNext)
     }
 }
 
+// A plan whose folder went away (a share unmounted, a stick pulled) while the
+// folder above it can be written: no save makes the folder again, where the
+// plan would be hidden once the share is back.  The save says that the
+// folder is gone and keeps every change, a step made after it too, and Save
+// As writes them all elsewhere, with the steps that Undo takes back; before
+// the session's first save and after it, when a base copy holds its start.
+TEST_F(DBSave, ASaveNeverMakesThePlansFolderAgain)
+{
+    for (bool savedBefore : { false, true }) {
+        SCOPED_TRACE(savedBefore);
+        const std::string share = path(savedBefore ? "share2" : "share1");
+        ASSERT_EQ(makeDirectory(share, true), OVErrC_ok);
+        const std::string plan = makePlan(fileNamePart(share) + "/plan.ovp", { "Ann" });
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openPlan(db, plan), OVErrC_ok);
+        addUser(db, "Bea", "Add Bea");
+        if (savedBefore)
+            ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_TRUE(QDir(QString::fromStdString(share)).removeRecursively());
+        addUser(db, "Cid", "Add Cid");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int status = OVErrC_ok;
+            OVFileIO::resetLastFailure();
+            Raised gone = catchRaised([&] { status = db.saveDatabase(false, false); });
+            EXPECT_EQ(gone.details, "Could not create the file " + plan + ".new");
+            EXPECT_EQ(severityOf(status), OVSeverityUser);
+            EXPECT_EQ(OVFileIO::lastFailure(), ENOENT);
+            EXPECT_FALSE(directoryExists(share)) << "the plan's folder was made again";
+            EXPECT_TRUE(db.isModified());
+            EXPECT_EQ(namesOf(db).size(), 3u);
+        }
+
+        const std::string rescued = path(savedBefore ? "rescued2/plan.ovp" : "rescued1/plan.ovp");
+        ASSERT_EQ(db.saveAs(rescued, false), OVErrC_ok);
+        EXPECT_EQ(db.getCompleteFile(), rescued);
+        EXPECT_FALSE(directoryExists(share));
+        // Without a base copy the steps applied to the file that is gone:
+        // Undo would take back nothing, or bring back what it never held.
+        EXPECT_EQ(db.canUndo(), savedBefore);
+        if (savedBefore) {
+            ASSERT_EQ(db.undo(), OVErrC_ok);
+            EXPECT_EQ(namesOf(db).size(), 2u);
+            ASSERT_EQ(db.redo(), OVErrC_ok);
+        }
+        EXPECT_EQ(namesOf(db).size(), 3u);
+        ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+        db.close();
+        OVDatabase again("OmvariProject");
+        ASSERT_EQ(openPlan(again, rescued), OVErrC_ok);
+        EXPECT_EQ(namesOf(again).size(), 3u);
+        again.close();
+    }
+}
+
 } // namespace
 } // namespace OvDbTest

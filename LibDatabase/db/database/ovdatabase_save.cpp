@@ -39,7 +39,10 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
         OV_CHECK(recalculate());
         for (OVExternalDB* external : impl->m_external)
             external->setCloudFileName(fileNamePart(plan));
-        OV_CHECK(makeDirectory(directoryPart(plan), true));
+        // The plan's folder is never made here: one that is gone (a share
+        // unmounted, a stick pulled) would come back empty on the disk below
+        // it, and the plan written there would be hidden once the share is
+        // back.  The write fails instead, and says so.
         if (syncExternals) {
             impl->m_writeTime = OVDate::now();
             for (OVExternalDB* external : impl->m_external) {
@@ -140,17 +143,22 @@ int OVDatabase::saveAs(const std::string& newPath, bool includeManual)
     const OVDBStorage::FileNames old = impl->m_storage.fileNames();
     if (newPath == old.plan)
         return saveDatabase(true, includeManual);
+    // The file the steps so far apply to went with its folder before any
+    // save of the session copied it: under the new name they would be taken
+    // back from what already holds them.
+    const bool stepsOrphaned = !old.plan.empty() && !fileExists(impl->m_storage.committedSource());
     try {
         // What a session of the plan being replaced left is none of this
         // plan's: its steps would join this one's under the new name.
         if (OVDBStorage::companionNames(newPath).plan != old.plan)
             OV_CHECK(impl->m_storage.deletePartialFile(newPath));
+        // The folder the user named for the plan, unlike the one it had.
+        OV_CHECK(makeDirectory(directoryPart(newPath), true));
         // The old content under the new name, so that the save finds it as
         // the previous version (base copy and first backup).
         if (!old.plan.empty() && fileExists(old.plan)) {
             std::string previous;
             OV_CHECK(OVFileIO::readWholeFile(old.plan, previous));
-            OV_CHECK(makeDirectory(directoryPart(newPath), true));
             OV_CHECK(OVFileIO::replaceDurably(newPath, previous));
         }
         setFileName(newPath);
@@ -162,6 +170,13 @@ int OVDatabase::saveAs(const std::string& newPath, bool includeManual)
             OV_TRACE();
             impl->m_storage.restoreFileNames(old);
             return saved;
+        }
+        if (stepsOrphaned) {
+            // The plan written holds every step: it starts a session of its
+            // own, and Undo reaches back to this save only.
+            OV_CHECK(impl->m_storage.deletePartialFile(old.plan));
+            OV_CHECK(impl->m_storage.deletePartialFile(newPath));
+            return OVErrC_ok;
         }
         OV_CHECK(impl->m_storage.moveCompanions(old));
     } catch (const OVErrDetails&) {
