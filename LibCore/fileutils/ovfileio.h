@@ -58,9 +58,13 @@ bool replaceQuietly(const std::string& path, const std::string& data);
 // 0 when none failed since resetLastFailure: what lets a message say why
 // (the disk is full, the folder cannot be written) beside what failed.
 int lastFailure();
+// The file that step named, as its caller named it (never a temporary
+// written for it): what lets a message name the disk that refused, the
+// plan's or that of its companions.  Empty when none failed.
+const std::string& lastFailedFile();
 void resetLastFailure();
-// Keeps error as the reason of the step that just failed on this thread.
-void noteFileFailure(int error);
+// Keeps error as the reason why the step on path just failed on this thread.
+void noteFileFailure(int error, const std::string& path);
 // Whether an error number says that the file or its folder may not be
 // written (a permission, a read-only file system), rather than that the
 // data did not fit or the device failed.

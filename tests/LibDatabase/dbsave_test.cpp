@@ -493,5 +493,80 @@ TEST_F(DBSave, ASaveNeverMakesThePlansFolderAgain)
     }
 }
 
+// The plan on one disk, its cache folder on another that fills (played at
+// the copy of a backup): a save writes the plan and says that its backup
+// failed, and nothing shifts, nothing stays beside the plan.  Saves while the
+// disk is full shift nothing either; the first with room keeps the version
+// the session began from as backup 0, every older one one down, once.  A
+// close while the disk is still full keeps that version too: it leaves the
+// base copy by a rename, which needs no room.
+TEST_F(DBSave, ABackupTheDiskRefusesShiftsNothingAndTheVersionBeforeIsKeptLater)
+{
+    int plans = 0;
+    for (bool roomAgain : { true, false }) {
+        SCOPED_TRACE(roomAgain);
+        OVDatabase db("OmvariProject");
+        const std::string plan = makePlan("plan" + std::to_string(++plans) + ".ovp", { "Ann" });
+        ASSERT_EQ(openPlan(db, plan), OVErrC_ok);
+        const std::string before = readFile(plan);
+        const std::string cache = directoryPart(backup(plan, 0));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(cache)));
+        for (int i = 0; i < 5; ++i)
+            writeFile(backup(plan, i), "backup " + std::to_string(i));
+        const auto expectBackups = [&](const std::string& newest, int shifted) {
+            if (!newest.empty())
+                EXPECT_EQ(readFile(backup(plan, 0)), newest);
+            for (int i = newest.empty() ? 0 : 1; i < 5; ++i)
+                EXPECT_EQ(readFile(backup(plan, i)), "backup " + std::to_string(i - shifted));
+            EXPECT_FALSE(fileExists(backup(plan, 5)));
+            EXPECT_EQ(QDir(QString::fromStdString(directoryPart(plan)))
+                          .entryList({ QString::fromStdString(fileNamePart(plan) + "*") }),
+                QStringList { QString::fromStdString(fileNamePart(plan)) })
+                << "nothing beside the plan";
+        };
+        OvTest::FileFaults faults;
+        faults.failRenames(cache);
+        faults.failWrites(".bk", ENOSPC);
+        for (const char* name : { "Bea", "Cid", "Dan" }) {
+            SCOPED_TRACE(name);
+            addUser(db, name, std::string("Add ") + name);
+            int status = OVErrC_ok;
+            OVFileIO::resetLastFailure();
+            Raised full = catchRaised([&] { status = db.saveDatabase(false, false); });
+            EXPECT_TRUE(isError(status) && severityOf(status) < OVSeverityInternal) << status;
+            EXPECT_EQ(full.details, "Failed write of " + cache + fileNamePart(plan) + ".bk.new");
+            EXPECT_EQ(OVFileIO::lastFailure(), ENOSPC);
+            EXPECT_EQ(directoryPart(OVFileIO::lastFailedFile()), cache);
+            EXPECT_TRUE(db.lastSaveWrotePlan());
+            EXPECT_FALSE(db.isModified());
+            EXPECT_NE(readFile(plan).find(name), std::string::npos);
+            expectBackups(std::string(), 0);
+        }
+        const std::string written = readFile(plan);
+        faults.clear();
+        faults.failRenames(cache);
+        if (roomAgain) {
+            addUser(db, "Eve", "Add Eve");
+            ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+            expectBackups(before, 1);
+            // The rotation is done: no other for two hours.
+            addUser(db, "Fay", "Add Fay");
+            ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+            expectBackups(before, 1);
+            advance(7201);
+            addUser(db, "Gil", "Add Gil");
+            ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+            EXPECT_NE(readFile(backup(plan, 0)).find("Fay"), std::string::npos);
+            EXPECT_EQ(readFile(backup(plan, 1)), before);
+        }
+        ASSERT_EQ(db.close(), OVErrC_ok);
+        if (!roomAgain) {
+            expectBackups(before, 1);
+            EXPECT_EQ(readFile(plan), written);
+        }
+        EXPECT_FALSE(fileExists(backup(plan, 0) + ".new"));
+    }
+}
+
 } // namespace
 } // namespace OvDbTest
