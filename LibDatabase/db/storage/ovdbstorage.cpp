@@ -301,6 +301,13 @@ int OVDBStorage::removeSessionFiles(bool keepPartial, bool remove)
     const std::string oldFile = plan + OVDBConst::OldExtension;
 
     if (remove) {
+        // The version a rotation could not keep leaves with the base copy:
+        // it becomes backup 0 by a rename in its own folder, which needs no
+        // room.  Best effort: the base copy goes all the same.
+        if (impl->m_backupInBase && impl->m_backupCount > 0 && !names.base.empty()
+            && fileExists(names.base) && isError(impl->keepAsBackup(names.base, true)))
+            OVError::instance()->popPendingError();
+        impl->m_backupInBase = false;
         OV_CHECK(deleteIfNamed(newFile));
         OV_CHECK(deleteIfNamed(oldFile));
         // The base copy an earlier session left belongs to its steps: it
@@ -337,11 +344,6 @@ int OVDBStorage::removeSessionFiles(bool keepPartial, bool remove)
 int OVDBStorage::closeFiles(bool keepForReplay)
 {
     FileNames& names = impl->m_names;
-    // The version a rotation could not keep leaves with the base copy: it
-    // becomes backup 0 by a rename in its own folder, which needs no room.
-    if (!impl->m_readOnly && !keepForReplay && impl->m_backupInBase && impl->m_backupCount > 0
-        && isError(impl->keepAsBackup(names.base, true)))
-        OVError::instance()->popPendingError();
     if (!impl->m_readOnly) {
         if (keepForReplay) {
             OV_CHECK(deleteFile(names.plan + OVDBConst::NewExtension, false));
