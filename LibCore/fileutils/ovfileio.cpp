@@ -305,6 +305,18 @@ int replaceDurably(
 
 bool replaceQuietly(const std::string& path, const std::string& data)
 {
+    // The error log, written as a failure is raised, must not take the place
+    // of that failure's reason when its own write fails on the same disk.
+    const struct KeptFailure
+    {
+        int error = failureOfThread;
+        std::string path = failedFileOfThread;
+        ~KeptFailure()
+        {
+            failureOfThread = error;
+            failedFileOfThread = path;
+        }
+    } kept;
     std::string temporary;
     if (writeTemporary(path, data, temporary) != Outcome::Written)
         return false;

@@ -52,7 +52,8 @@ private:
 int replaceDurably(
     const std::string& path, const std::string& data, int severity = 1, bool nameTemporary = false);
 // The same without raising anything, for the error log, whose own failure
-// must not raise another error: false when path was not replaced.
+// must not raise another error, nor replace the reason lastFailure keeps:
+// false when path was not replaced.
 bool replaceQuietly(const std::string& path, const std::string& data);
 // The error number (errno) of the last file step that failed on this thread,
 // 0 when none failed since resetLastFailure: what lets a message say why

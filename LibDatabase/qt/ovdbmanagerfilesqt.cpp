@@ -922,6 +922,7 @@ int OVDBManagerQt::writePlan(
 {
     OVDatabase* db = impl->m_database;
     OVFileIO::resetLastFailure();
+    const bool changedBefore = db->isModified();
     int status = OVErrC_ok;
     try {
         status = write();
@@ -931,10 +932,11 @@ int OVDBManagerQt::writePlan(
         status = OV_TRACE();
     }
     if (!isError(status)) {
-        // A plan left unchanged was written (an automatic save that was not
-        // due leaves it changed); a Save the user asked for that succeeded
-        // shows that the file can be written after all.
-        if (!db->isModified())
+        // A plan changed before and unchanged now was written (an automatic
+        // save that was not due leaves it changed, and one of a plan without
+        // changes writes nothing): the disk took it after all, and the next
+        // failure is said again.
+        if (!automatic || (changedBefore && !db->isModified()))
             impl->m_saidSaveFailure.clear();
         if (!automatic && planFileRefusal() != 0) {
             setPlanFileRefusal(0);

@@ -911,6 +911,7 @@ TEST_F(FilesTest, ABackupTheCachesDiskRefusesIsSaidWithThePlanSaved)
             + ") is full.  Free some space on that disk: the next save keeps that version." }));
     EXPECT_FALSE(plan.isModified());
     EXPECT_NE(readFile(file).find("First"), std::string::npos);
+    window->timer_expired(); // nothing to save
     add("Second");
     window->timer_expired();
     EXPECT_EQ(boxes.boxes.size(), 1u) << "said once";
