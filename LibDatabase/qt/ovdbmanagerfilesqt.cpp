@@ -218,10 +218,11 @@ CompanionFailure companionFailureOf(const std::string& folder, int cause)
         "Check that folder" };
 }
 
-// What a save of the plan at path that failed at the file failed says: the
-// disk that refused it, the plan's or that of its companions, and whether
-// the plan itself was written.  Empty for a plan written whose failure is
-// none of its files' (a push to an external database).
+// What a failed save of the plan at path says, from the file whose step
+// failed and why: the disk that refused it, the plan's or that of its
+// companions, and whether the plan itself was written.  Empty for a plan
+// written whose failure is none of its files' (a push to an external
+// database).
 std::string saveFailureText(
     const std::string& path, const std::string& failed, int cause, bool written)
 {
