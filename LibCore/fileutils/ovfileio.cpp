@@ -31,12 +31,14 @@ namespace {
 
 DurabilityHook* installedHook = nullptr; // set by tests only
 thread_local int failureOfThread = 0; // errno of the last step that failed here
+thread_local std::string failedFileOfThread; // the file that step named
 
-// Keeps why a step failed; the error number of a step that failed without
-// one (a short write that left errno alone) reads as an I/O error.
-void noteFailure(int error)
+// Keeps why a step on path failed; the error number of a step that failed
+// without one (a short write that left errno alone) reads as an I/O error.
+void noteFailure(int error, const std::string& path)
 {
     failureOfThread = error != 0 ? error : EIO;
+    failedFileOfThread = path;
 }
 
 // The failure a test plays for path, 0 for none.
@@ -84,13 +86,13 @@ Outcome writeFileUnobserved(
 {
     const int played = playedWriteFault(path);
     if (played != 0 && isWriteRefusal(played)) {
-        noteFailure(played);
+        noteFailure(played, path);
         return Outcome::NotCreated;
     }
     QFile file(toQString(path));
     errno = 0;
     if (!file.open(mode)) {
-        noteFailure(errno);
+        noteFailure(errno, path);
         return Outcome::NotCreated;
     }
     const qint64 size = static_cast<qint64>(data.size());
@@ -99,7 +101,7 @@ Outcome writeFileUnobserved(
     const bool closed = closeWritten(file, sync && written);
     if (written && closed)
         return Outcome::Written;
-    noteFailure(written ? errno : writeError);
+    noteFailure(written ? errno : writeError, path);
     return Outcome::NotWritten;
 }
 
@@ -150,7 +152,7 @@ bool createTemporary(const std::string& path, QFile& file, std::string& temporar
     const int played = playedWriteFault(path);
     if (played != 0 && isWriteRefusal(played)) {
         temporary = temporaryCandidate(path);
-        noteFailure(played);
+        noteFailure(played, path);
         return false;
     }
     for (int attempt = 0; attempt < temporaryAttempts; ++attempt) {
@@ -163,11 +165,11 @@ bool createTemporary(const std::string& path, QFile& file, std::string& temporar
         const int error = errno;
         const QFileInfo taken(file.fileName());
         if (!taken.exists() && !taken.isSymLink()) {
-            noteFailure(error);
+            noteFailure(error, path);
             return false;
         }
     }
-    noteFailure(EEXIST);
+    noteFailure(EEXIST, path);
     return false;
 }
 
@@ -179,7 +181,7 @@ bool writePiece(QFile& file, const std::string& path, const char* data, qint64 s
     errno = 0;
     if (played == 0 && file.write(data, size) == size)
         return true;
-    noteFailure(played != 0 ? played : errno);
+    noteFailure(played != 0 ? played : errno, path);
     return false;
 }
 
@@ -196,7 +198,7 @@ Outcome writeTemporary(const std::string& path, const std::string& data, std::st
     errno = 0;
     const bool closed = closeWritten(file, written);
     if (written && !closed)
-        noteFailure(errno);
+        noteFailure(errno, path);
     if (!written || !closed) {
         QFile::remove(toQString(temporary));
         return Outcome::NotWritten;
@@ -267,7 +269,7 @@ int DurableWriter::finish()
 {
     errno = 0;
     if (!impl->file.isOpen() || !closeWritten(impl->file, true)) {
-        noteFailure(errno);
+        noteFailure(errno, impl->path);
         return report(Outcome::NotWritten, impl->path, impl->severity, OV_HERE);
     }
     if (installedHook) {
@@ -279,7 +281,7 @@ int DurableWriter::finish()
     // it) is a file that could not be created.
     errno = 0;
     if (!replaceAtomically(impl->temporary, impl->path)) {
-        noteFailure(errno);
+        noteFailure(errno, impl->path);
         return report(Outcome::NotCreated, impl->path, impl->severity, OV_HERE);
     }
     impl->finished = true;
@@ -303,6 +305,18 @@ int replaceDurably(
 
 bool replaceQuietly(const std::string& path, const std::string& data)
 {
+    // The error log, written as a failure is raised, must not take the place
+    // of that failure's reason when its own write fails on the same disk.
+    const struct KeptFailure
+    {
+        int error = failureOfThread;
+        std::string path = failedFileOfThread;
+        ~KeptFailure()
+        {
+            failureOfThread = error;
+            failedFileOfThread = path;
+        }
+    } kept;
     std::string temporary;
     if (writeTemporary(path, data, temporary) != Outcome::Written)
         return false;
@@ -458,14 +472,20 @@ int lastFailure()
     return failureOfThread;
 }
 
+const std::string& lastFailedFile()
+{
+    return failedFileOfThread;
+}
+
 void resetLastFailure()
 {
     failureOfThread = 0;
+    failedFileOfThread.clear();
 }
 
-void noteFileFailure(int error)
+void noteFileFailure(int error, const std::string& path)
 {
-    noteFailure(error);
+    noteFailure(error, path);
 }
 
 bool isWriteRefusal(int error)

@@ -52,15 +52,20 @@ private:
 int replaceDurably(
     const std::string& path, const std::string& data, int severity = 1, bool nameTemporary = false);
 // The same without raising anything, for the error log, whose own failure
-// must not raise another error: false when path was not replaced.
+// must not raise another error, nor replace the reason lastFailure keeps:
+// false when path was not replaced.
 bool replaceQuietly(const std::string& path, const std::string& data);
 // The error number (errno) of the last file step that failed on this thread,
 // 0 when none failed since resetLastFailure: what lets a message say why
 // (the disk is full, the folder cannot be written) beside what failed.
 int lastFailure();
+// The file that step named, as its caller named it (never a temporary
+// written for it): what lets a message name the disk that refused, the
+// plan's or that of its companions.  Empty when none failed.
+const std::string& lastFailedFile();
 void resetLastFailure();
-// Keeps error as the reason of the step that just failed on this thread.
-void noteFileFailure(int error);
+// Keeps error as the reason why the step on path just failed on this thread.
+void noteFileFailure(int error, const std::string& path);
 // Whether an error number says that the file or its folder may not be
 // written (a permission, a read-only file system), rather than that the
 // data did not fit or the device failed.

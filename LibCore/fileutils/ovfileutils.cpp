@@ -270,7 +270,7 @@ int copyFile(const std::string& from, const std::string& to, bool overwrite)
     OVFileIO::DurabilityHook* hook = OVFileIO::durabilityHook();
     const int played = hook ? hook->writeFault(to) : 0;
     if (played != 0)
-        OVFileIO::noteFileFailure(played);
+        OVFileIO::noteFileFailure(played, to);
     if (played != 0 || !QFile::copy(toQString(from), toQString(to)))
         return raiseWarning(
             OVErrC_FileDelete, OV_HERE, "Could not copy %s to %s", from.c_str(), to.c_str());
@@ -305,7 +305,7 @@ int renameFile(const std::string& from, const std::string& to, bool overwrite)
     } else if (failure == EEXIST && !overwrite) {
         return existingTarget(to);
     } else if (failure != 0) {
-        OVFileIO::noteFileFailure(failure);
+        OVFileIO::noteFileFailure(failure, to);
         return raiseWarning(
             OVErrC_FileDelete, OV_HERE, "Could not rename %s to %s", from.c_str(), to.c_str());
     }

@@ -191,6 +191,59 @@ std::string saveFailureText(const std::string& path, int cause)
         "%s was not saved.  Save again, or save the plan elsewhere with Save As.", path);
 }
 
+// Why the companions of a plan in folder (its backups, base copy, index and
+// partial-change file) could not be written, and what to do.
+struct CompanionFailure
+{
+    std::string why;
+    std::string toDo;
+};
+
+CompanionFailure companionFailureOf(const std::string& folder, int cause)
+{
+    switch (diskCauseOf(folder, cause)) {
+    case DiskCause::Full:
+        return { withPath(
+                     "the disk that holds its backups and recovery files (%s) is full", folder),
+            "Free some space on that disk" };
+    case DiskCause::Refused:
+        return { withPath(
+                     "the folder of its backups and recovery files (%s) cannot be written", folder),
+            "Make that folder writable" };
+    case DiskCause::Gone:
+    case DiskCause::Other:
+        break;
+    }
+    return { withPath("its backups and recovery files could not be written in %s", folder),
+        "Check that folder" };
+}
+
+// What a failed save of the plan at path says, from the file whose step
+// failed and why: the disk that refused it, the plan's or that of its
+// companions, and whether the plan itself was written.  Empty for a plan
+// written whose failure is none of its files' (a push to an external
+// database).
+std::string saveFailureText(
+    const std::string& path, const std::string& failed, int cause, bool written)
+{
+    const std::string companions = directoryPart(OVDatabase::makePartPath(path, true));
+    if (failed.empty() || directoryPart(failed) != companions) {
+        if (written)
+            return std::string();
+        return saveFailureText(path, cause) + "\nThe plan stays open with all its changes.";
+    }
+    const CompanionFailure failure = companionFailureOf(companions, cause);
+    if (!written)
+        return withPath("%s was not saved: ", path) + failure.why + ".  " + failure.toDo
+            + ", and save again.\nThe plan stays open with all its changes.";
+    const std::string backups = OVDatabase::makePartPath(path, true) + ".bk";
+    if (failed.rfind(backups, 0) == 0)
+        return withPath("%s was saved, but the version before it was not kept as a backup: ", path)
+            + failure.why + ".  " + failure.toDo + ": the next save keeps that version.";
+    return withPath("%s was saved, but its recovery files were not brought up to date: ", path)
+        + failure.why + ".  " + failure.toDo + ", and save again.";
+}
+
 // Why a plan's folder refuses its file, as planFileRefusal found it.
 std::string refusalText(int refusal)
 {
@@ -880,10 +933,11 @@ int OVDBManagerQt::writePlan(
         status = OV_TRACE();
     }
     if (!isError(status)) {
-        // A plan left unchanged was written (an automatic save that was not
-        // due leaves it changed); a Save the user asked for that succeeded
-        // shows that the file can be written after all.
-        if (!db->isModified())
+        // A plan changed before and unchanged now was written (an automatic
+        // save that was not due leaves it changed, and one of a plan without
+        // changes writes nothing): the disk took it after all, and the next
+        // failure is said again.
+        if (!automatic || (changedBefore && !db->isModified()))
             impl->m_saidSaveFailure.clear();
         if (!automatic && planFileRefusal() != 0) {
             setPlanFileRefusal(0);
@@ -892,24 +946,27 @@ int OVDBManagerQt::writePlan(
         }
         return status;
     }
-    // The plan itself was written: what failed after it (a push to a shared
-    // copy) is reported as it was raised.
-    if (severityOf(status) >= OVSeverityFatal || (changedBefore && !db->isModified()))
+    if (severityOf(status) >= OVSeverityFatal)
         return status;
-    const int cause = OVFileIO::lastFailure();
+    const bool written = db->lastSaveWrotePlan();
+    const std::string text = saveFailureText(target.empty() ? db->getCompleteFile() : target,
+        OVFileIO::lastFailedFile(), OVFileIO::lastFailure(), written);
+    // The plan itself was written: what failed after it that is not of its
+    // files (a push to a shared copy) is reported as it was raised.
+    if (text.empty())
+        return status;
     std::string details;
     if (const OVErrDetails* error = OVError::instance()->pendingDetails())
         details = error->aspect(1) == error->aspect(0) ? error->aspect(1)
                                                        : error->aspect(1) + "\n" + error->aspect(0);
     dropPendingErrors();
-    const std::string text = saveFailureText(target.empty() ? db->getCompleteFile() : target, cause)
-        + "\nThe plan stays open with all its changes.";
-    statusBar()->showMessage("Not saved");
+    statusBar()->showMessage(written ? "Saved without backup" : "Not saved");
     if (!automatic || text != impl->m_saidSaveFailure)
-        showMessageBox("Not Saved", text, details, msgBoxOk, std::string(), std::string(),
-            std::string(), QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning), this);
+        showMessageBox(written ? "Backup Not Kept" : "Not Saved", text, details, msgBoxOk,
+            std::string(), std::string(), std::string(),
+            QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning), this);
     impl->m_saidSaveFailure = text;
-    return OVErrC_okCancel;
+    return written ? OVErrC_ok : OVErrC_okCancel;
 }
 
 int OVDBManagerQt::save()

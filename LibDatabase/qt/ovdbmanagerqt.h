@@ -178,6 +178,17 @@ public:
 protected:
     // A close whose prompt was cancelled, or whose save failed, is refused.
     void closeEvent(QCloseEvent* event) override;
+    // Runs a full write of the plan.  A failure is said with the disk that
+    // refused it, the plan's or that of its companions, and what the user
+    // can do (an automatic save says each failure once, until a save
+    // succeeds), and answers OVErrC_okCancel: the plan stays open, with every
+    // committed step kept for the next save.  A plan written whose backup or
+    // recovery files the disk refused is said so, and answers OVErrC_ok.  A
+    // fatal error, and one after the plan was written that is none of its
+    // files' (a push), are answered as raised.
+    // target: the file written when it is not the plan's own (Save As).
+    int writePlan(const std::function<int()>& write, bool automatic,
+        const std::string& target = std::string());
 
 signals:
     void push_state_changed();
@@ -216,14 +227,6 @@ private:
     // A plan whose file cannot be replaced opens all the same; the user is
     // told why, once, and nothing saves it until Save As puts it elsewhere.
     void notePlanFileRefusal(int refusal, bool recovered);
-    // Runs a full write of the plan.  A failure is said with what the user
-    // can do (an automatic save says each failure once, until a save
-    // succeeds) and answers OVErrC_okCancel: the plan stays open, with every
-    // committed step kept for the next save.  A fatal error, and one that
-    // came after the plan was written (a push), are answered as raised.
-    // target: the file written when it is not the plan's own (Save As).
-    int writePlan(const std::function<int()>& write, bool automatic,
-        const std::string& target = std::string());
     // Whether the folder of path refuses the new plan file; if so the user
     // is told why and what to do, and nothing is made or closed.
     bool refusesNewPlan(const std::string& path);

@@ -472,6 +472,13 @@ TEST_F(FileUtilsTest, PlayedWriteFailuresSayWhyAndKeepTheOldFile)
         const int replaced = OVFileIO::replaceDurably(file, "new\n", OVSeverityWarning);
         EXPECT_EQ(takeWarning(replaced, c.code), c.text);
         EXPECT_EQ(OVFileIO::lastFailure(), c.error);
+        EXPECT_EQ(OVFileIO::lastFailedFile(), file);
+        // The error log, on the same disk, fails as the failure is raised:
+        // the reason kept is still the plan's.
+        faults.failWrites("error.log", ENOSPC);
+        EXPECT_FALSE(OVFileIO::replaceQuietly(path("error.log"), "logged\n"));
+        EXPECT_EQ(OVFileIO::lastFailure(), c.error);
+        EXPECT_EQ(OVFileIO::lastFailedFile(), file);
         EXPECT_EQ(OVFileIO::isWriteRefusal(c.error), c.code == OVErrC_FileCreate);
         const int appended = OVFileIO::appendDurably(file, "more\n", true, OVSeverityWarning);
         EXPECT_EQ(takeWarning(appended, c.code), c.text);

@@ -439,5 +439,134 @@ TEST_F(DBSave, ASaveThatFindsTheDiskFullKeepsEveryChangeForTheNext)
     }
 }
 
+// A plan whose folder went away (a share unmounted, a stick pulled) while the
+// folder above it can be written: no save makes the folder again, where the
+// plan would be hidden once the share is back.  The save says that the
+// folder is gone and keeps every change, a step made after it too, and Save
+// As writes them all elsewhere, with the steps that Undo takes back; before
+// the session's first save and after it, when a base copy holds its start.
+TEST_F(DBSave, ASaveNeverMakesThePlansFolderAgain)
+{
+    for (bool savedBefore : { false, true }) {
+        SCOPED_TRACE(savedBefore);
+        const std::string share = path(savedBefore ? "share2" : "share1");
+        ASSERT_EQ(makeDirectory(share, true), OVErrC_ok);
+        const std::string plan = makePlan(fileNamePart(share) + "/plan.ovp", { "Ann" });
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openPlan(db, plan), OVErrC_ok);
+        addUser(db, "Bea", "Add Bea");
+        if (savedBefore)
+            ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_TRUE(QDir(QString::fromStdString(share)).removeRecursively());
+        addUser(db, "Cid", "Add Cid");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int status = OVErrC_ok;
+            OVFileIO::resetLastFailure();
+            Raised gone = catchRaised([&] { status = db.saveDatabase(false, false); });
+            EXPECT_EQ(gone.details, "Could not create the file " + plan + ".new");
+            EXPECT_EQ(severityOf(status), OVSeverityUser);
+            EXPECT_EQ(OVFileIO::lastFailure(), ENOENT);
+            EXPECT_FALSE(directoryExists(share)) << "the plan's folder was made again";
+            EXPECT_TRUE(db.isModified());
+            EXPECT_EQ(namesOf(db).size(), 3u);
+        }
+
+        const std::string rescued = path(savedBefore ? "rescued2/plan.ovp" : "rescued1/plan.ovp");
+        ASSERT_EQ(db.saveAs(rescued, false), OVErrC_ok);
+        EXPECT_EQ(db.getCompleteFile(), rescued);
+        EXPECT_FALSE(directoryExists(share));
+        // Without a base copy the steps applied to the file that is gone:
+        // Undo would take back nothing, or bring back what it never held.
+        EXPECT_EQ(db.canUndo(), savedBefore);
+        if (savedBefore) {
+            ASSERT_EQ(db.undo(), OVErrC_ok);
+            EXPECT_EQ(namesOf(db).size(), 2u);
+            ASSERT_EQ(db.redo(), OVErrC_ok);
+        }
+        EXPECT_EQ(namesOf(db).size(), 3u);
+        ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+        db.close();
+        OVDatabase again("OmvariProject");
+        ASSERT_EQ(openPlan(again, rescued), OVErrC_ok);
+        EXPECT_EQ(namesOf(again).size(), 3u);
+        again.close();
+    }
+}
+
+// The plan on one disk, its cache folder on another that fills (played at
+// the copy of a backup): a save writes the plan and says that its backup
+// failed, and nothing shifts, nothing stays beside the plan.  Saves while the
+// disk is full shift nothing either; the first with room keeps the version
+// the session began from as backup 0, every older one one down, once.  A
+// close while the disk is still full keeps that version too: it leaves the
+// base copy by a rename, which needs no room.
+TEST_F(DBSave, ABackupTheDiskRefusesShiftsNothingAndTheVersionBeforeIsKeptLater)
+{
+    int plans = 0;
+    for (bool roomAgain : { true, false }) {
+        SCOPED_TRACE(roomAgain);
+        OVDatabase db("OmvariProject");
+        const std::string plan = makePlan("plan" + std::to_string(++plans) + ".ovp", { "Ann" });
+        ASSERT_EQ(openPlan(db, plan), OVErrC_ok);
+        const std::string before = readFile(plan);
+        const std::string cache = directoryPart(backup(plan, 0));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(cache)));
+        for (int i = 0; i < 5; ++i)
+            writeFile(backup(plan, i), "backup " + std::to_string(i));
+        const auto expectBackups = [&](const std::string& newest, int shifted) {
+            if (!newest.empty())
+                EXPECT_EQ(readFile(backup(plan, 0)), newest);
+            for (int i = newest.empty() ? 0 : 1; i < 5; ++i)
+                EXPECT_EQ(readFile(backup(plan, i)), "backup " + std::to_string(i - shifted));
+            EXPECT_FALSE(fileExists(backup(plan, 5)));
+            EXPECT_EQ(QDir(QString::fromStdString(directoryPart(plan)))
+                          .entryList({ QString::fromStdString(fileNamePart(plan) + "*") }),
+                QStringList { QString::fromStdString(fileNamePart(plan)) })
+                << "nothing beside the plan";
+        };
+        OvTest::FileFaults faults;
+        faults.failRenames(cache);
+        faults.failWrites(".bk", ENOSPC);
+        for (const char* name : { "Bea", "Cid", "Dan" }) {
+            SCOPED_TRACE(name);
+            addUser(db, name, std::string("Add ") + name);
+            int status = OVErrC_ok;
+            OVFileIO::resetLastFailure();
+            Raised full = catchRaised([&] { status = db.saveDatabase(false, false); });
+            EXPECT_TRUE(isError(status) && severityOf(status) < OVSeverityInternal) << status;
+            EXPECT_EQ(full.details, "Failed write of " + cache + fileNamePart(plan) + ".bk.new");
+            EXPECT_EQ(OVFileIO::lastFailure(), ENOSPC);
+            EXPECT_EQ(directoryPart(OVFileIO::lastFailedFile()), cache);
+            EXPECT_TRUE(db.lastSaveWrotePlan());
+            EXPECT_FALSE(db.isModified());
+            EXPECT_NE(readFile(plan).find(name), std::string::npos);
+            expectBackups(std::string(), 0);
+        }
+        const std::string written = readFile(plan);
+        faults.clear();
+        faults.failRenames(cache);
+        if (roomAgain) {
+            addUser(db, "Eve", "Add Eve");
+            ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+            expectBackups(before, 1);
+            // The rotation is done: no other for two hours.
+            addUser(db, "Fay", "Add Fay");
+            ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+            expectBackups(before, 1);
+            advance(7201);
+            addUser(db, "Gil", "Add Gil");
+            ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+            EXPECT_NE(readFile(backup(plan, 0)).find("Fay"), std::string::npos);
+            EXPECT_EQ(readFile(backup(plan, 1)), before);
+        }
+        ASSERT_EQ(db.close(), OVErrC_ok);
+        if (!roomAgain) {
+            expectBackups(before, 1);
+            EXPECT_EQ(readFile(plan), written);
+        }
+        EXPECT_FALSE(fileExists(backup(plan, 0) + ".new"));
+    }
+}
+
 } // namespace
 } // namespace OvDbTest

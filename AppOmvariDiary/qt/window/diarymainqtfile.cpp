@@ -82,8 +82,14 @@ int DiaryMainQt::startPlanWorker()
 {
     if (!m_diary->isLoaded())
         return OVErrC_ok;
-    if (m_functions && !m_diary->getSettings().isSetUp())
-        OV_CHECK(m_functions->prepareNewPlan(*m_diary));
+    // Its first open saves a plan made from a template: a disk that refuses
+    // that save is said as any save's refusal is.
+    if (m_functions && !m_diary->getSettings().isSetUp()) {
+        const int prepared
+            = writePlan([this] { return m_functions->prepareNewPlan(*m_diary); }, true);
+        if (isError(prepared))
+            return OV_TRACE();
+    }
     OV_CHECK(m_diary->startBackgroundThread(0));
     if (m_diary->requestPromptRecalculate())
         OV_CHECK(m_diary->recalculateStep());

@@ -183,6 +183,7 @@ void OVDatabase::resetState(bool clearObjectPart)
     impl->m_lastFullWrite = 0;
     impl->m_lastPartialWrite = 0;
     impl->m_committedModified = true;
+    impl->m_planWritten = false;
     impl->m_creation = OVDBCreation();
     impl->m_committedTexts.clear();
     impl->m_blockPlaces.clear();

@@ -476,6 +476,10 @@ public:
     // The plan file is never absent: the new text is flushed to disk beside
     // it and renamed over it in one step.
     int saveDatabase(bool syncExternals, bool includeManual);
+    // Whether the last full save (or Save As) replaced the plan file, also
+    // when a step after it failed: the backup of the version before, the
+    // push to an external database.  The plan then holds every change.
+    bool lastSaveWrotePlan() const;
     // Saves under the new name first; the companion files follow only then.
     int saveAs(const std::string& newPath, bool includeManual);
     // A full save that always rotates the numbered backups.

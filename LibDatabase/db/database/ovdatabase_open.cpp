@@ -435,6 +435,10 @@ int OVDatabase::createNew(const std::string& path, bool overwrite,
         impl->m_isLoaded = true;
         OV_CHECK(readDefinitionIfGiven(definitionFile));
         OV_CHECK(initialise(continuePastUserErrors));
+        // A new plan goes where the user named it; no later save makes its
+        // folder.
+        if (!path.empty())
+            OV_CHECK(makeDirectory(directoryPart(path), true));
         OV_CHECK(saveDatabase(true, true));
     } catch (const OVErrDetails&) {
         OV_RETHROW();

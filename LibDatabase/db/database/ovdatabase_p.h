@@ -138,6 +138,7 @@ struct OVDatabase::Impl
     // reload that takes back uncommitted changes leaves the plan modified
     // only then, so that autosave does not write the plan it read.
     bool m_committedModified = false;
+    bool m_planWritten = false; // the last full save replaced the plan file
     // The objects changed since the last commit; the owner's and the
     // worker's thread (ovdatabase_changes.cpp).
     OVDBChangeList m_changes;

@@ -28,6 +28,7 @@ int OVDatabase::checkWritable() const
 
 int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
 {
+    impl->m_planWritten = false;
     try {
         OV_CHECK(checkWritable());
         const std::string plan = impl->m_storage.fileNames().plan;
@@ -39,7 +40,10 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
         OV_CHECK(recalculate());
         for (OVExternalDB* external : impl->m_external)
             external->setCloudFileName(fileNamePart(plan));
-        OV_CHECK(makeDirectory(directoryPart(plan), true));
+        // The plan's folder is never made here: one that is gone (a share
+        // unmounted, a stick pulled) would come back empty on the disk below
+        // it, and the plan written there would be hidden once the share is
+        // back.  The write fails instead, and says so.
         if (syncExternals) {
             impl->m_writeTime = OVDate::now();
             for (OVExternalDB* external : impl->m_external) {
@@ -79,7 +83,11 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
                 return verified;
             }
         }
-        OV_CHECK(impl->m_storage.rotateBackups());
+        impl->m_planWritten = true;
+        // The plan holds every change: a backup that the disk refuses is
+        // said once the rest of the save is done, and the next save keeps
+        // the version it was to keep.
+        const int rotated = impl->m_storage.rotateBackups();
         OV_CHECK(impl->m_storage.index().markSaved());
         impl->m_lastFullWrite = OVUpdateCounter::getGlobalCount(true);
         impl->m_lastPartialWrite = impl->m_lastFullWrite;
@@ -87,10 +95,17 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
         impl->m_changes.restart(impl->m_lastPartialWrite, {});
         if (syncExternals)
             OV_CHECK(pushExternals(includeManual));
+        if (isError(rotated))
+            return rotated;
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
     return OVErrC_ok;
+}
+
+bool OVDatabase::lastSaveWrotePlan() const
+{
+    return impl->m_planWritten;
 }
 
 void OVDatabase::keepBlockPlaces(OVBlockPlaces& kept, bool hadBase, OVBlockPlaces& written)
@@ -140,34 +155,49 @@ int OVDatabase::saveAs(const std::string& newPath, bool includeManual)
     const OVDBStorage::FileNames old = impl->m_storage.fileNames();
     if (newPath == old.plan)
         return saveDatabase(true, includeManual);
+    impl->m_planWritten = false;
+    // The file the steps so far apply to went with its folder before any
+    // save of the session copied it: under the new name they would be taken
+    // back from what already holds them.
+    const bool stepsOrphaned = !old.plan.empty() && !fileExists(impl->m_storage.committedSource());
     try {
         // What a session of the plan being replaced left is none of this
         // plan's: its steps would join this one's under the new name.
         if (OVDBStorage::companionNames(newPath).plan != old.plan)
             OV_CHECK(impl->m_storage.deletePartialFile(newPath));
+        // The folder the user named for the plan, unlike the one it had.
+        OV_CHECK(makeDirectory(directoryPart(newPath), true));
         // The old content under the new name, so that the save finds it as
         // the previous version (base copy and first backup).
         if (!old.plan.empty() && fileExists(old.plan)) {
             std::string previous;
             OV_CHECK(OVFileIO::readWholeFile(old.plan, previous));
-            OV_CHECK(makeDirectory(directoryPart(newPath), true));
             OV_CHECK(OVFileIO::replaceDurably(newPath, previous));
         }
         setFileName(newPath);
         if (!old.base.empty())
             impl->m_storage.setBaseFile(OVDBStorage::companionNames(newPath).base);
         const int saved = saveDatabase(true, includeManual);
-        if (isError(saved)) {
+        if (isError(saved) && !impl->m_planWritten) {
             // The plan keeps its old names and companion files.
             OV_TRACE();
             impl->m_storage.restoreFileNames(old);
             return saved;
         }
+        // Written under the new name, the plan is there from now on, also
+        // when a step after the write failed (its backup): that is said.
+        if (stepsOrphaned) {
+            // The plan written holds every step: it starts a session of its
+            // own, and Undo reaches back to this save only.
+            OV_CHECK(impl->m_storage.deletePartialFile(old.plan));
+            OV_CHECK(impl->m_storage.deletePartialFile(newPath));
+            return saved;
+        }
         OV_CHECK(impl->m_storage.moveCompanions(old));
+        return saved;
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
-    return OVErrC_ok;
 }
 
 // ---------------------------------------------------------------------------

@@ -133,7 +133,7 @@ struct OVDBIndex::RecordFile
         }
         if (played != 0 && OVFileIO::isWriteRefusal(played)) {
             close();
-            OVFileIO::noteFileFailure(played);
+            OVFileIO::noteFileFailure(played, path);
             return Failure::NotCreated;
         }
         if ((m_handle < 0 || path != m_path || !stillNamed()) && !open(path))
@@ -160,7 +160,7 @@ struct OVDBIndex::RecordFile
         const bool cutBack = before < 0 || ::ftruncate(m_handle, before) == 0;
         (void)cutBack;
         close();
-        OVFileIO::noteFileFailure(played);
+        OVFileIO::noteFileFailure(played, path);
         return Failure::NotWritten;
 #endif
     }
@@ -184,7 +184,7 @@ private:
         QDir().mkpath(QString::fromUtf8(directoryPart(path).c_str()));
         m_handle = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
         if (m_handle < 0) {
-            OVFileIO::noteFileFailure(errno);
+            OVFileIO::noteFileFailure(errno, path);
             return false;
         }
         m_path = path;

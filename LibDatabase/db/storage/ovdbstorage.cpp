@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -121,12 +122,22 @@ struct OVDBStorage::Impl
     std::string unusedSuffix(const char* suffix) const;
     // No index, no base copy, and the next append starts a new file.
     void startNewSession();
+    // Where the version a rotation keeps is, and whether it is moved from
+    // there: the base copy while it holds that version alone, else the
+    // previous version beside the plan.
+    std::string backupSource(bool& move) const;
+    // Puts source whole into the part folder first; only then are the
+    // backups shifted and it becomes backup 0, so that a copy the disk
+    // refuses shifts nothing.
+    int keepAsBackup(const std::string& source, bool move);
 
     FileNames m_names;
     bool m_readOnly = false; // opened read-only: nothing is recorded or removed
     bool m_newPartialFile = true; // no partial write since the reset
     int m_backupCount = 5; // numbered backups to keep
     OVDate m_lastBackup = OVDate::beginning(); // time of the last numbered backup
+    bool m_baseIsPrevious = false; // this save made the base copy of the version it replaced
+    bool m_backupInBase = false; // a failed rotation's version is in the base copy alone
     mutable OVDBIndex m_index; // the transaction index of the plan file
 };
 
@@ -161,6 +172,8 @@ void OVDBStorage::reset()
     impl->m_newPartialFile = true;
     impl->m_backupCount = 5;
     impl->m_lastBackup = OVDate::beginning();
+    impl->m_baseIsPrevious = false;
+    impl->m_backupInBase = false;
     impl->m_index.reset(true);
 }
 
@@ -288,6 +301,13 @@ int OVDBStorage::removeSessionFiles(bool keepPartial, bool remove)
     const std::string oldFile = plan + OVDBConst::OldExtension;
 
     if (remove) {
+        // The version a rotation could not keep leaves with the base copy:
+        // it becomes backup 0 by a rename in its own folder, which needs no
+        // room.  Best effort: the base copy goes all the same.
+        if (impl->m_backupInBase && impl->m_backupCount > 0 && !names.base.empty()
+            && fileExists(names.base) && isError(impl->keepAsBackup(names.base, true)))
+            OVError::instance()->popPendingError();
+        impl->m_backupInBase = false;
         OV_CHECK(deleteIfNamed(newFile));
         OV_CHECK(deleteIfNamed(oldFile));
         // The base copy an earlier session left belongs to its steps: it
@@ -369,6 +389,7 @@ void OVDBStorage::Impl::startNewSession()
 {
     m_index.clear();
     m_names.base.clear();
+    m_backupInBase = false;
     m_newPartialFile = true;
 }
 
@@ -426,6 +447,7 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
     const std::string& plan = names.plan;
     const std::string newFile = plan + OVDBConst::NewExtension;
     const std::string old = plan + OVDBConst::OldExtension;
+    impl->m_baseIsPrevious = false;
     {
         OVFileIO::DurableWriter writer(newFile);
         OV_CHECK(writer.open());
@@ -464,29 +486,63 @@ int OVDBStorage::Impl::replacePlanFile(
         OV_CHECK(makeDirectory(directoryPart(base), true));
         OV_CHECK(copyDurably(existed ? old : newFile, base));
         names.base = base;
+        m_baseIsPrevious = existed;
     }
     OV_CHECK(renameFile(newFile, plan, true));
     OVFileIO::syncFolder(plan);
     return OVErrC_ok;
 }
 
+// The previous version never stays beside the plan: when the rotation
+// fails it goes, and the next rotation keeps it from the base copy when
+// that holds it (the session's first save), else keeps the version before
+// that save.
 int OVDBStorage::rotateBackups()
 {
     const std::string old = impl->m_names.plan + OVDBConst::OldExtension;
-    const int count = impl->m_backupCount;
-    if (count <= 0 || !isRotationDue(impl->m_lastBackup)) {
+    const bool baseIsPrevious = std::exchange(impl->m_baseIsPrevious, false);
+    if (impl->m_backupCount <= 0 || !isRotationDue(impl->m_lastBackup)) {
         OV_CHECK(deleteFile(old, false));
         return OVErrC_ok;
     }
-    const std::string partPath = makePartPath(impl->m_names.plan, true);
-    if (fileExists(old))
-        OV_CHECK(makeDirectory(directoryPart(partPath), true));
-    for (int i = count - 1; i >= 0; --i) {
-        const std::string source = i > 0 ? backupName(partPath, i - 1) : old;
-        if (fileExists(source))
-            OV_CHECK(renameFile(source, backupName(partPath, i), true));
+    bool move = false;
+    const std::string source = impl->backupSource(move);
+    const int kept = source.empty() ? OVErrC_ok : impl->keepAsBackup(source, move);
+    QFile::remove(toQString(old));
+    if (isError(kept)) {
+        impl->m_backupInBase = impl->m_backupInBase || baseIsPrevious;
+        return OV_TRACE();
     }
+    impl->m_backupInBase = false;
     impl->m_lastBackup = OVDate::now();
+    return OVErrC_ok;
+}
+
+std::string OVDBStorage::Impl::backupSource(bool& move) const
+{
+    move = !m_backupInBase || m_names.base.empty() || !fileExists(m_names.base);
+    if (!move)
+        return m_names.base;
+    const std::string old = m_names.plan + OVDBConst::OldExtension;
+    return fileExists(old) ? old : std::string();
+}
+
+int OVDBStorage::Impl::keepAsBackup(const std::string& source, bool move)
+{
+    const std::string partPath = makePartPath(m_names.plan, true);
+    const std::string incoming = partPath + backupExtension + OVDBConst::NewExtension;
+    OV_CHECK(makeDirectory(directoryPart(partPath), true));
+    if (move)
+        OV_CHECK(renameFile(source, incoming, true));
+    else
+        OV_CHECK(copyDurably(source, incoming));
+    for (int i = m_backupCount - 1; i > 0; --i) {
+        const std::string older = backupName(partPath, i - 1);
+        if (fileExists(older))
+            OV_CHECK(renameFile(older, backupName(partPath, i), true));
+    }
+    OV_CHECK(renameFile(incoming, backupName(partPath, 0), true));
+    OVFileIO::syncFolder(incoming);
     return OVErrC_ok;
 }
 

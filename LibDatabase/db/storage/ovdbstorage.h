@@ -99,7 +99,10 @@ public:
     // existed says whether there was one.
     int writePlanFile(const std::function<int(std::ostream&)>& write, bool& existed);
     // The previous version becomes backup 0 when a rotation is due (always
-    // after makeRotationDue), else it goes.
+    // after makeRotationDue), else it goes; it never stays beside the plan.
+    // The backups shift only once its copy in the part folder is whole: a
+    // copy the disk refuses shifts nothing, and the version the base copy
+    // holds alone is kept by the next rotation or when the base copy goes.
     int rotateBackups();
     // After a failed check of the new version: the previous one is put back.
     int putPreviousBack();

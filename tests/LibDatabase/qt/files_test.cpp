@@ -835,6 +835,101 @@ TEST_F(FilesTest, OverwritingAnExistingFileAsksTwiceAndADeclineFreesTheFile)
     }
 }
 
+// A plan whose folder went away while the folder above it can be written (a
+// share unmounted from a folder of the home, a stick pulled): neither the
+// autosave nor a Save makes the folder again, where the plan would be hidden
+// once the share is back; each says that the folder is gone (the autosave
+// once), the plan stays open with every change, and Save As into a folder
+// that is not there yet writes them all.
+TEST_F(FilesTest, APlanWhoseFolderIsGoneIsWrittenNowhereUntilSaveAs)
+{
+    const std::string share = path("share");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(share)));
+    const std::string file = existing("share/plan.ovp");
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    plan.setAutoSave(true);
+    auto* before = new Entry;
+    before->setName("Before");
+    ASSERT_EQ(plan.addObject(before, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    ASSERT_TRUE(QDir(QString::fromStdString(share)).removeRecursively());
+    auto* after = new Entry;
+    after->setName("After");
+    ASSERT_EQ(plan.addObject(after, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    const std::string gone = "Not Saved: " + file
+        + " was not saved: its folder is no longer there.  Save the plan elsewhere with Save As, "
+          "or reconnect its disk and save again.\nThe plan stays open with all its changes.";
+
+    OvTest::DelayedHandlerCount shown;
+    window->timer_expired();
+    window->timer_expired();
+    EXPECT_EQ(window->save(), OVErrC_ok);
+    EXPECT_EQ(boxes.titles(), (std::vector<std::string> { gone, gone }));
+    EXPECT_FALSE(directoryExists(share)) << "the plan's folder was made again";
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_TRUE(plan.isModified());
+
+    boxes.boxes.clear();
+    const std::string rescued = path("rescued/plan.ovp");
+    boxes.fileAnswer = QString::fromStdString(rescued);
+    ASSERT_EQ(window->saveAs(), OVErrC_ok);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(plan.getCompleteFile(), rescued);
+    EXPECT_FALSE(plan.isModified());
+    EXPECT_NE(readFile(rescued).find("Before"), std::string::npos);
+    EXPECT_NE(readFile(rescued).find("After"), std::string::npos);
+    EXPECT_FALSE(directoryExists(share));
+}
+
+// The plan on one disk, its backups and recovery files on another that is
+// full (played at the copy of the backup): a Save writes the plan and says
+// so, naming the disk that is full; the autosaves after it, while that disk
+// stays full, say it no more; with room again the next one keeps the version
+// the session began from, and nothing is left beside the plan.
+TEST_F(FilesTest, ABackupTheCachesDiskRefusesIsSaidWithThePlanSaved)
+{
+    const std::string file = existing("plan.ovp");
+    const std::string versionBefore = readFile(file);
+    const std::string cache = directoryPart(OVDatabase::makePartPath(file, true));
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    plan.setAutoSave(true);
+    OvTest::DelayedHandlerCount shown;
+    OvTest::FileFaults faults;
+    faults.failRenames(cache);
+    faults.failWrites(".bk", ENOSPC);
+    const auto add = [&](const char* name) {
+        auto* added = new Entry;
+        added->setName(name);
+        ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    };
+    add("First");
+    EXPECT_EQ(window->save(), OVErrC_ok);
+    EXPECT_EQ(boxes.titles(),
+        (std::vector<std::string> { "Backup Not Kept: " + file
+            + " was saved, but the version before it was not kept as a backup: the disk that "
+              "holds its backups and recovery files ("
+            + cache
+            + ") is full.  Free some space on that disk: the next save keeps that version." }));
+    EXPECT_FALSE(plan.isModified());
+    EXPECT_NE(readFile(file).find("First"), std::string::npos);
+    window->timer_expired(); // nothing to save
+    add("Second");
+    window->timer_expired();
+    EXPECT_EQ(boxes.boxes.size(), 1u) << "said once";
+    EXPECT_NE(readFile(file).find("Second"), std::string::npos);
+    EXPECT_GT(faults.failedWrites, 1);
+
+    faults.clear();
+    faults.failRenames(cache);
+    add("Third");
+    window->timer_expired();
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(readFile(file).find("Third"), std::string::npos);
+    EXPECT_EQ(readFile(OVDatabase::makePartPath(file, true) + ".bk0"), versionBefore);
+    EXPECT_EQ(QDir(QString::fromStdString(directoryPart(file))).entryList({ "plan.ovp*" }),
+        QStringList { "plan.ovp" });
+    EXPECT_EQ(shown.count(), 0);
+}
+
 TEST_F(FilesTest, ACloseWhoseSaveFailsKeepsWindowPlanAndLock)
 {
     const std::string file = existing("plan.ovp");

@@ -9,6 +9,7 @@
 #include "tests/common/filefaults.h"
 #include "tests/common/windowwait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -161,6 +162,45 @@ TEST_F(LayoutFiles, ReadOnlyPlanAndAFailedSave)
     EXPECT_EQ(problems, "");
     EXPECT_FALSE(db.isLoaded());
     EXPECT_EQ(readFile(notes), "Call the bank\n");
+}
+
+// The boxes of a save that could not write where it should: the plan's
+// folder gone, and the plan written while the disk of its backups is full.
+TEST_F(LayoutFiles, APlanWhoseFolderIsGoneAndABackupNotKept)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    entry(nullptr, "Order the desks");
+    ASSERT_EQ(db.close(), OVErrC_ok);
+    advance(7201); // a save that keeps a backup
+    params.set("AutoSave", "0");
+    ChosenFile chosen(m_file);
+    OVDBManagerQt window(&db);
+    window.resize(700, 500);
+    window.show();
+    ASSERT_EQ(window.loadFile(m_file), OVErrC_ok);
+    std::string problems;
+
+    const std::string cache = directoryPart(OVDatabase::makePartPath(m_file, true));
+    {
+        OvTest::FileFaults faults;
+        faults.failRenames(cache);
+        faults.failWrites(".bk", ENOSPC);
+        entry(nullptr, "Call the bank");
+        answerShown("backup_not_kept", "Ok", problems);
+        EXPECT_EQ(window.save(), OVErrC_ok);
+        EXPECT_EQ(problems, "");
+    }
+
+    const std::string folder = directoryPart(m_file);
+    const std::string moved = folder.substr(0, folder.size() - 1) + "-moved";
+    ASSERT_TRUE(QDir().rename(QString::fromStdString(folder), QString::fromStdString(moved)));
+    entry(nullptr, "Book the van");
+    answerShown("save_folder_gone", "Ok", problems);
+    EXPECT_EQ(window.save(), OVErrC_ok);
+    EXPECT_EQ(problems, "");
+    EXPECT_FALSE(directoryExists(folder));
+    ASSERT_TRUE(QDir().rename(QString::fromStdString(moved), QString::fromStdString(folder)));
 }
 
 } // namespace
