@@ -24,6 +24,8 @@
 #include <deque>
 #include <functional>
 
+#include <unistd.h>
+
 namespace OvDbQtTest {
 namespace {
 
@@ -510,6 +512,117 @@ TEST_F(FilesTest, APlanInAReadOnlyFolderOpensWithItsRecoveredChangesAndSaveAsKee
         EXPECT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(shown.count(), 0);
     }
+}
+
+// A plan named through a link is judged by the file the link leads to,
+// never by the folder the link lies in (a folder that refuses files is
+// played: the tests run where no permission stops a write).  A link in such
+// a folder to a plan elsewhere opens writable, is saved as autosave is set,
+// and stays a link; a link elsewhere to a plan in such a folder opens
+// read-only, says why, shows it, and no save is tried behind the user's back.
+TEST_F(FilesTest, APlanReachedByALinkIsJudgedByTheFileItLeadsTo)
+{
+    params.set("AutoSave", "1");
+    for (const bool planRefused : { false, true }) {
+        SCOPED_TRACE(planRefused);
+        const std::string tag = planRefused ? "reverse" : "link";
+        const std::string plans = path(tag + "/plans");
+        const std::string links = path(tag + "/links");
+        for (const std::string& folder : { plans, links })
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        const std::string file = existing(tag + "/plans/plan.ovp");
+        const std::string link = links + "/plan.ovp";
+        ASSERT_TRUE(QFile::link(QString::fromStdString(file), QString::fromStdString(link)));
+        const std::string before = readFile(file);
+        OvTest::FileFaults faults;
+        faults.failWrites((planRefused ? plans : links) + "/", EACCES);
+        OvTest::DelayedHandlerCount shown;
+        boxes.boxes.clear();
+        ASSERT_EQ(window->loadFile(link), OVErrC_ok);
+        ASSERT_TRUE(plan.isLoaded());
+        EXPECT_EQ(plan.getCompleteFile(), file);
+        auto* added = new Entry;
+        added->setName("Added");
+        ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        window->timer_expired();
+        window->timer_expired();
+        const auto* label = window->findChild<QLabel*>("readOnlyPlan");
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
+        EXPECT_EQ(shown.count(), 0);
+        if (!planRefused) {
+            EXPECT_EQ(boxes.titles(), std::vector<std::string>());
+            EXPECT_TRUE(label == nullptr || label->isHidden());
+            EXPECT_FALSE(plan.isModified());
+            EXPECT_NE(readFile(file).find("Added"), std::string::npos);
+            EXPECT_EQ(QDir(QString::fromStdString(links))
+                          .entryList(QDir::Files | QDir::Hidden | QDir::System),
+                QStringList { "plan.ovp" })
+                << "nothing written beside the link";
+            ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+            continue;
+        }
+        EXPECT_EQ(boxes.titles(),
+            std::vector<std::string> { "Read-Only Plan: " + file
+                + " cannot be saved where it is: you may not write in its folder.  It opens "
+                  "read-only: nothing is saved to it automatically.  Changes are kept with the "
+                  "plan until you save it in another folder with Save As." });
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->isHidden());
+        EXPECT_TRUE(plan.isModified());
+        EXPECT_EQ(readFile(file), before);
+        // A Save the user asks for says why, without trying the folder.
+        boxes.boxes.clear();
+        const int refusedBefore = faults.failedWrites;
+        EXPECT_EQ(window->save(), OVErrC_ok);
+        EXPECT_EQ(faults.failedWrites, refusedBefore + 1) << "only the judgement asked the folder";
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, "Not Saved");
+        EXPECT_NE(boxes.boxes[0].text.find(file + " was not saved: its folder cannot be written"),
+            std::string::npos)
+            << boxes.boxes[0].text;
+        EXPECT_FALSE(label->isHidden());
+        boxes.choices = { 1 }; // Discard
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+        EXPECT_TRUE(label->isHidden());
+    }
+}
+
+// A plan file whose own mode allows no write, in a folder that takes files,
+// opens read-only and says why: a save's rename would replace the file the
+// user protected.  Permission bits refuse nothing to root, where it is
+// skipped (the folder's refusal is played in the tests above instead).
+TEST_F(FilesTest, APlanFileThatMayNotBeWrittenOpensReadOnly)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits refuse nothing to root";
+    const std::string file = existing("plan.ovp");
+    const QString name = QString::fromStdString(file);
+    const QFileDevice::Permissions mode = QFile::permissions(name);
+    ASSERT_TRUE(QFile::setPermissions(name, QFile::ReadOwner | QFile::ReadGroup));
+    const std::string before = readFile(file);
+    params.set("AutoSave", "1");
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    auto* added = new Entry;
+    added->setName("Added");
+    ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    window->timer_expired();
+    EXPECT_EQ(boxes.titles(),
+        std::vector<std::string> { "Read-Only Plan: " + file
+            + " cannot be saved where it is: the file itself is read-only.  It opens read-only: "
+              "nothing is saved to it automatically.  Changes are kept with the plan until you "
+              "save it in another folder with Save As." });
+    EXPECT_EQ(readFile(file), before);
+    boxes.boxes.clear();
+    EXPECT_EQ(window->save(), OVErrC_ok);
+    EXPECT_EQ(boxes.titles(),
+        std::vector<std::string> { "Not Saved: " + file
+            + " was not saved: the file itself is read-only.  Save the plan elsewhere with Save "
+              "As.\nThe plan stays open with all its changes." });
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(QFile::permissions(name), QFile::ReadOwner | QFile::ReadGroup);
+    boxes.choices = { 1 }; // Discard
+    ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    QFile::setPermissions(name, mode);
 }
 
 // The autosave on a full disk (played) says why, once however often the
