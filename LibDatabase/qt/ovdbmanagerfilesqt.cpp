@@ -310,6 +310,12 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
     const bool tolerateSchemaErrors = options.tolerateSchemaErrors;
     const bool closeCurrent = options.closeCurrent;
     OVDatabase* db = impl->m_database;
+    // A read the check kept goes with this call, whichever way it ends.
+    const struct CheckedRead
+    {
+        OVDatabase* db;
+        ~CheckedRead() { db->dropCheckedPlan(); }
+    } checkedRead { db };
     if (db->isLoaded()) {
         if (path == db->getCompleteFile() || !closeCurrent)
             return OVErrC_ok;
@@ -321,7 +327,8 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
         if (fileExists(path) && !directoryExists(path)) {
             int checked = OVErrC_ok;
             try {
-                checked = db->checkPlanFile(path);
+                // The open below takes what the check read: the file is read once.
+                checked = db->checkPlanFile(path, true);
             } catch (const OVErrDetails&) {
                 checked = OV_TRACE();
             }

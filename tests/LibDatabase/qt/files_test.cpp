@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <deque>
 #include <functional>
+#include <set>
 
 #include <unistd.h>
 
@@ -58,6 +59,8 @@ public:
         for (const auto& button : buttons)
             line += button.first.toStdString() + ";";
         chosen.push_back(line + "]");
+        if (beforeChoice)
+            beforeChoice();
         if (realQuestions)
             return OVQuestionsQt::choose(
                 parent, icon, title, text, buttons, defaultIndex, escapeIndex);
@@ -85,6 +88,7 @@ public:
     }
 
     std::function<void()> afterBox; // runs once each message box is answered
+    std::function<void()> beforeChoice; // runs as each button question is asked
     std::vector<std::string> chosen; // title: text [captions;]
     std::deque<int> choices; // -1: the box closed without a button
     bool realQuestions = false;
@@ -511,6 +515,70 @@ TEST_F(FilesTest, APlanInAReadOnlyFolderOpensWithItsRecoveredChangesAndSaveAsKee
         EXPECT_NE(readFile(copy).find("Later"), std::string::npos);
         EXPECT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(shown.count(), 0);
+    }
+}
+
+// File -> Open with a plan open reads the chosen file before the plan is
+// closed, and the open takes that read; a file changed while the close
+// asked is read again as it is then.  Either way the plan opened holds the
+// file's entries, and the next id is past every id it read.
+TEST_F(FilesTest, FileOpenTakesTheReadOfItsCheckUnlessTheFileChangedSince)
+{
+    const std::string file = existing("plan.ovp");
+    const std::string other = existing("other.ovp");
+    const auto renameEntry = [&](const std::string& name) {
+        Plan made;
+        ASSERT_EQ(made.openWritable(other, false, "", false, false, true, "", true), OVErrC_ok);
+        if (namesOf(made).empty()) {
+            auto* entry = new Entry;
+            ASSERT_EQ(made.addObject(entry, &made, "E", "", -1, "Add"), OVErrC_ok);
+        }
+        for (const auto& [id, was] : namesOf(made)) {
+            auto* entry = dynamic_cast<Entry*>(made.getObject(id));
+            ASSERT_NE(entry, nullptr);
+            entry->setName(name);
+            entry->markModified();
+        }
+        ASSERT_EQ(made.saveDatabase(false, false), OVErrC_ok);
+        made.close();
+    };
+    renameEntry("As Checked");
+    for (const bool changed : { false, true }) {
+        SCOPED_TRACE(changed);
+        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+        plan.setAutoSave(false);
+        auto* unsaved = new Entry;
+        unsaved->setName("Unsaved");
+        ASSERT_EQ(plan.addObject(unsaved, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        boxes.chosen.clear();
+        boxes.choices = { 1 }; // Discard
+        boxes.beforeChoice = [&] {
+            if (changed)
+                renameEntry("Changed Meanwhile");
+        };
+        boxes.fileAnswer = QString::fromStdString(other);
+        ASSERT_EQ(window->openFile("Open", "*.ovp", true), OVErrC_ok);
+        boxes.beforeChoice = nullptr;
+        EXPECT_EQ(boxes.chosen.size(), 1u) << "the close was asked";
+        ASSERT_EQ(plan.getCompleteFile(), other);
+        std::set<std::string> names;
+        int highest = 0;
+        for (const auto& [id, name] : namesOf(plan)) {
+            names.insert(name);
+            highest = std::max(highest, id);
+        }
+        EXPECT_EQ(names, std::set<std::string> { changed ? "Changed Meanwhile" : "As Checked" });
+        auto* added = new Entry;
+        added->setName("Added");
+        ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        EXPECT_GT(added->getId(), highest);
+        ASSERT_EQ(window->save(), OVErrC_ok);
+        Plan reread;
+        ASSERT_EQ(reread.openReadOnly(other, false, false, "", true), OVErrC_ok);
+        EXPECT_EQ(namesOf(reread), namesOf(plan)) << "what the open took is what the file holds";
+        reread.close();
+        boxes.choices = {};
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
     }
 }
 
