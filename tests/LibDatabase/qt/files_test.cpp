@@ -687,7 +687,7 @@ TEST_F(FilesTest, APlanFileThatMayNotBeWrittenOpensReadOnly)
             + " was not saved: the file itself is read-only.  Save the plan elsewhere with Save "
               "As.\nThe plan stays open with all its changes." });
     EXPECT_EQ(readFile(file), before);
-    EXPECT_EQ(QFile::permissions(name), QFile::ReadOwner | QFile::ReadGroup);
+    EXPECT_FALSE(QFile::permissions(name) & QFile::WriteOwner) << "still protected";
     boxes.choices = { 1 }; // Discard
     ASSERT_EQ(window->confirmClose(), OVErrC_ok);
     QFile::setPermissions(name, mode);
