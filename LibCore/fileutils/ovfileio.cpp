@@ -330,6 +330,34 @@ bool replaceQuietly(const std::string& path, const std::string& data)
     return true;
 }
 
+int replaceRefusal(const std::string& path, bool& byFile)
+{
+    byFile = false;
+    const int failedBefore = failureOfThread;
+    QFile probe;
+    std::string temporary;
+    int refusal = 0;
+    if (createTemporary(path, probe, temporary)) {
+        probe.close();
+        QFile::remove(toQString(temporary));
+#ifndef _WIN32
+        // A save renames a new version over the file, which its folder
+        // allows whatever the file's own mode: a file the user protected is
+        // refused here, before anything replaces it.
+        errno = 0;
+        if (QFileInfo::exists(toQString(path)) && ::access(path.c_str(), W_OK) != 0
+            && isWriteRefusal(errno)) {
+            refusal = errno;
+            byFile = true;
+        }
+#endif
+    } else if (isWriteRefusal(failureOfThread)) {
+        refusal = failureOfThread;
+    }
+    failureOfThread = failedBefore;
+    return refusal;
+}
+
 void syncFolder(const std::string& path)
 {
 #ifndef _WIN32

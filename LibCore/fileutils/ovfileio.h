@@ -70,6 +70,16 @@ void noteFileFailure(int error, const std::string& path);
 // written (a permission, a read-only file system), rather than that the
 // data did not fit or the device failed.
 bool isWriteRefusal(int error);
+// Whether the file at path could be replaced where it is, asked before any
+// write: the error number (errno) with which its folder refuses a new file
+// beside it (a temporary is created there and removed), or with which the
+// file's own permissions or mount refuse a write (EACCES, EPERM, EROFS);
+// 0 when it can be, or when the step fails for another cause (a folder
+// gone, a full disk).  path is judged as named: a link there is judged by
+// the folder it lies in, so the caller names the file the link leads to.
+// byFile says that the file's own permissions refuse it where its folder
+// would take a new file.  Raises nothing, and leaves lastFailure as it was.
+int replaceRefusal(const std::string& path, bool& byFile);
 // Flushes the folder's entry list to disk after a rename, so that the
 // rename survives a power failure.  Best effort: a failure is not reported.
 void syncFolder(const std::string& path);

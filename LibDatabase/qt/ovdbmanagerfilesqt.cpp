@@ -244,10 +244,27 @@ std::string saveFailureText(
         + failure.why + ".  " + failure.toDo + ", and save again.";
 }
 
-// Why a plan's folder refuses its file, as planFileRefusal found it.
+// Why a plan's folder refuses its file, as the file layer found it.
 std::string refusalText(int refusal)
 {
     return refusal == EROFS ? "it is on a read-only disk" : "you may not write in its folder";
+}
+
+// Why a plan's file is refused where it is, as judgePlanFile found it.
+std::string refusalText(const OVDBManager::PlanFileAccess& access)
+{
+    return access.byFile && access.refusal != EROFS ? "the file itself is read-only"
+                                                    : refusalText(access.refusal);
+}
+
+// Why a Save of the plan was not tried: its file is refused where it is.
+std::string refusedSaveText(const OVDBManager::PlanFileAccess& access)
+{
+    if (!access.byFile)
+        return saveFailureText(access.file, access.refusal);
+    return withPath("%s was not saved: the file itself is read-only.  Save the plan elsewhere "
+                    "with Save As.",
+        access.file);
 }
 
 // Why no new plan could be made at path, as the file layer found it, and
@@ -346,6 +363,12 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
     const bool tolerateSchemaErrors = options.tolerateSchemaErrors;
     const bool closeCurrent = options.closeCurrent;
     OVDatabase* db = impl->m_database;
+    // A read the check kept goes with this call, whichever way it ends.
+    const struct CheckedRead
+    {
+        OVDatabase* db;
+        ~CheckedRead() { db->dropCheckedPlan(); }
+    } checkedRead { db };
     if (db->isLoaded()) {
         if (path == db->getCompleteFile() || !closeCurrent)
             return OVErrC_ok;
@@ -357,7 +380,8 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
         if (fileExists(path) && !directoryExists(path)) {
             int checked = OVErrC_ok;
             try {
-                checked = db->checkPlanFile(path);
+                // The open below takes what the check read: the file is read once.
+                checked = db->checkPlanFile(path, true);
             } catch (const OVErrDetails&) {
                 checked = OV_TRACE();
             }
@@ -399,11 +423,12 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
     const int locked = lockOrAsk(file);
     if (locked == OVErrC_okShutdown || isError(locked))
         return isError(locked) ? OV_TRACE() : locked;
-    // A folder that refuses a new file refuses the save's too: the plan
-    // opens, and nothing writes it, nor clears what it left there.
-    const int refusal = planFileRefusal(file);
-    if (refusal == 0)
-        OV_CHECK(removeDeadSaveTemporaries(file));
+    // A plan file refused where it is (its folder, its own permissions, its
+    // disk, judged where a link leads) opens, and nothing writes it, nor
+    // clears what it left there.
+    const PlanFileAccess access = judgePlanFile(file);
+    if (access.refusal == 0)
+        OV_CHECK(removeDeadSaveTemporaries(access.file));
     const bool madeHere = !fileExists(file);
     OVDBOpenOptions asked;
     asked.create = createFlag;
@@ -417,9 +442,9 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
     OV_CHECK(openLocked(file, asked, tolerateSchemaErrors, madeHere, result));
     if (result != OVErrC_ok)
         return result;
-    setPlanFileRefusal(refusal);
-    if (refusal != 0)
-        notePlanFileRefusal(refusal, asked.loadPartial && db->isModified());
+    setPlanFileAccess(access);
+    if (access.refusal != 0)
+        notePlanFileRefusal(true, asked.loadPartial && db->isModified());
     OV_CHECK(impl->m_dbClipboard->readClipboardFile());
     OV_CHECK(askAutoSave(createFlag));
     return OVErrC_ok;
@@ -459,7 +484,7 @@ bool OVDBManagerQt::keepsPlanForUnopenable(const std::string& path)
 
 bool OVDBManagerQt::refusesNewPlan(const std::string& path)
 {
-    const int refusal = planFileRefusal(path);
+    const int refusal = judgePlanFile(path).refusal;
     if (refusal == 0)
         return false;
     std::string text = createFailureText(path, refusal);
@@ -469,15 +494,26 @@ bool OVDBManagerQt::refusesNewPlan(const std::string& path)
     return true;
 }
 
-void OVDBManagerQt::notePlanFileRefusal(int refusal, bool recovered)
+void OVDBManagerQt::notePlanFileRefusal(bool atOpen, bool recovered)
 {
     const std::string& plan = impl->m_database->getCompleteFile();
-    std::string text = withPath("%s cannot be saved where it is: ", plan) + refusalText(refusal)
-        + ".  It opens read-only: nothing is saved to it automatically.";
+    std::string text = withPath("%s cannot be saved where it is: ", plan)
+        + refusalText(planFileAccess()) + (atOpen ? ".  It opens" : ".  It is now")
+        + " read-only: nothing is saved to it automatically.";
     if (recovered)
         text += "  It shows the changes recovered from the session that ended without saving.";
     text += "  Changes are kept with the plan until you save it in another folder with Save As.";
     showInformation("Read-Only Plan", text, this);
+    showReadOnlyState();
+}
+
+void OVDBManagerQt::showReadOnlyState()
+{
+    if (planFileRefusal() == 0) {
+        if (impl->m_readOnlyLabel)
+            impl->m_readOnlyLabel->hide();
+        return;
+    }
     if (impl->m_unattended)
         return;
     if (!impl->m_readOnlyLabel) {
@@ -487,6 +523,8 @@ void OVDBManagerQt::notePlanFileRefusal(int refusal, bool recovered)
     }
     impl->m_readOnlyLabel->setText("Read-only: Save As to keep changes");
     impl->m_readOnlyLabel->show();
+    // A window that hides its status bar shows it while the plan is read-only.
+    statusBar()->show();
 }
 
 int OVDBManagerQt::askMissingFile(std::string& path, bool& create, std::string& templatePath,
@@ -924,6 +962,19 @@ int OVDBManagerQt::writePlan(
     OVDatabase* db = impl->m_database;
     OVFileIO::resetLastFailure();
     const bool changedBefore = db->isModified();
+    const bool refusedBefore = planFileRefusal() != 0;
+    // Each save judges the plan's file where it is; the automatic one does
+    // so itself, and only when it is due.  A file refused is not tried.
+    if (!automatic && target.empty()) {
+        setPlanFileAccess(judgePlanFile(db->getCompleteFile()));
+        showReadOnlyState();
+        if (planFileRefusal() != 0) {
+            sayNotSaved(
+                refusedSaveText(planFileAccess()) + "\nThe plan stays open with all its changes.",
+                std::string(), automatic);
+            return OVErrC_okCancel;
+        }
+    }
     int status = OVErrC_ok;
     try {
         status = write();
@@ -932,6 +983,12 @@ int OVDBManagerQt::writePlan(
     } catch (const OVErrDetails&) {
         status = OV_TRACE();
     }
+    if (automatic && target.empty() && refusedBefore != (planFileRefusal() != 0)) {
+        if (refusedBefore)
+            showReadOnlyState();
+        else
+            notePlanFileRefusal(false, false);
+    }
     if (!isError(status)) {
         // A plan changed before and unchanged now was written (an automatic
         // save that was not due leaves it changed, and one of a plan without
@@ -939,11 +996,6 @@ int OVDBManagerQt::writePlan(
         // failure is said again.
         if (!automatic || (changedBefore && !db->isModified()))
             impl->m_saidSaveFailure.clear();
-        if (!automatic && planFileRefusal() != 0) {
-            setPlanFileRefusal(0);
-            if (impl->m_readOnlyLabel)
-                impl->m_readOnlyLabel->hide();
-        }
         return status;
     }
     if (severityOf(status) >= OVSeverityFatal)
@@ -960,13 +1012,19 @@ int OVDBManagerQt::writePlan(
         details = error->aspect(1) == error->aspect(0) ? error->aspect(1)
                                                        : error->aspect(1) + "\n" + error->aspect(0);
     dropPendingErrors();
+    sayNotSaved(text, details, automatic, written);
+    return written ? OVErrC_ok : OVErrC_okCancel;
+}
+
+void OVDBManagerQt::sayNotSaved(
+    const std::string& text, const std::string& details, bool automatic, bool written)
+{
     statusBar()->showMessage(written ? "Saved without backup" : "Not saved");
     if (!automatic || text != impl->m_saidSaveFailure)
         showMessageBox(written ? "Backup Not Kept" : "Not Saved", text, details, msgBoxOk,
             std::string(), std::string(), std::string(),
             QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning), this);
     impl->m_saidSaveFailure = text;
-    return written ? OVErrC_ok : OVErrC_okCancel;
 }
 
 int OVDBManagerQt::save()
@@ -1012,9 +1070,8 @@ int OVDBManagerQt::saveAs()
         impl->m_lockFile->unlock();
         impl->m_lockFile = std::move(newLock);
     }
-    setPlanFileRefusal(0);
-    if (impl->m_readOnlyLabel)
-        impl->m_readOnlyLabel->hide();
+    setPlanFileAccess(judgePlanFile(db->getCompleteFile()));
+    showReadOnlyState();
     OV_CHECK(addRecentFile(name));
     statusBar()->showMessage("Saved", shownFor);
     return OVErrC_ok;
@@ -1138,10 +1195,9 @@ int OVDBManagerQt::confirmClose()
     OV_CHECK(db->stopBackgroundThread());
     OV_CHECK(db->close());
     OV_CHECK(impl->m_lockFile->unlock());
-    setPlanFileRefusal(0);
+    setPlanFileAccess(PlanFileAccess());
     impl->m_saidSaveFailure.clear();
-    if (impl->m_readOnlyLabel)
-        impl->m_readOnlyLabel->hide();
+    showReadOnlyState();
     return OVErrC_ok;
 }
 

@@ -542,6 +542,8 @@ void OVDBManagerQt::app_state_changed(Qt::ApplicationState state)
         if (!db || !db->isLoaded())
             break;
         int status = OVErrC_ok;
+        setPlanFileAccess(judgePlanFile(db->getCompleteFile()));
+        showReadOnlyState();
         if (db->isModified() && planFileRefusal() == 0)
             status = writePlan([db] { return db->saveDatabase(false, false); }, true);
         // The partial-change file holds every change since the last full

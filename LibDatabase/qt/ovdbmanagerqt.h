@@ -224,10 +224,20 @@ private:
     // The open of the plan at path, once it is locked and known to read.
     int openLocked(const std::string& path, const OVDBOpenOptions& asked, bool tolerateSchemaErrors,
         bool madeHere, int& result);
-    // A plan whose file cannot be replaced opens all the same; the user is
-    // told why, once, and nothing saves it until Save As puts it elsewhere.
-    void notePlanFileRefusal(int refusal, bool recovered);
-    // Whether the folder of path refuses the new plan file; if so the user
+    // A plan whose file cannot be replaced opens all the same (or, found so
+    // by an automatic save, stays open); the user is told why, once, and
+    // nothing saves it behind the user's back while it is refused.
+    void notePlanFileRefusal(bool atOpen, bool recovered);
+    // The plan's read-only state where the window shows it, for as long as
+    // its file is refused: a notice in the status bar, and the bar itself.
+    void showReadOnlyState();
+    // Says why a save failed or was not tried, or that the plan was written
+    // without its backup (an automatic save says each text once, until a
+    // save succeeds).
+    void sayNotSaved(
+        const std::string& text, const std::string& details, bool automatic, bool written = false);
+    // Whether the folder of path refuses the new plan file (judged where a
+    // link at path leads); if so the user
     // is told why and what to do, and nothing is made or closed.
     bool refusesNewPlan(const std::string& path);
     // Whether the plan open now stays open because path cannot be opened

@@ -331,7 +331,10 @@ int DiaryMainQt::updateWindow()
             { ui->actionBaselineHours, ui->actionBaselineHoursDate, ui->actionTimesheet })
             action->setVisible(false);
     }
-    statusBar()->hide();
+    // The bar says nothing the views do not show, except that the plan is
+    // read-only: it stays for as long as that holds.
+    if (planFileRefusal() == 0)
+        statusBar()->hide();
     return OVErrC_ok;
 }
 

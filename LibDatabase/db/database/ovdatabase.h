@@ -314,8 +314,11 @@ public:
     // Whether path holds a plan of this database's kind, read whole into a
     // database of its own: raises what an open of it would raise about its
     // content, and touches no file, companions included.  This database
-    // stays as it is, open or not.
-    int checkPlanFile(const std::string& path) const;
+    // stays as it is, open or not.  With keepForOpen the read is kept for
+    // the next open, which takes it rather than reading the file again when
+    // it opens that file unchanged; any open, and dropCheckedPlan, let it go.
+    int checkPlanFile(const std::string& path, bool keepForOpen = false);
+    void dropCheckedPlan();
     // Creates a new plan file with its default content and saves it.
     int createNew(const std::string& path, bool overwrite, const std::string& definitionFile,
         bool continuePastUserErrors);
@@ -601,6 +604,12 @@ private:
     // Takes back the uncommitted addition of the object being cancelled.
     int discardCreation();
     int openExistingFile(const std::string& expectedType, const OVDBOpenOptions& options);
+    // Reads the plan file into this database, or takes the read a check kept
+    // of that file as it is now.
+    int readOwnPlanFile(const std::string& plan);
+    // What a read of the plan file into read made, taken as this database's
+    // own read: the objects move over, the header is read in again.
+    int takeReadPlan(OVDatabase& read);
     void recoverPartialFile();
     void discardObjects();
     int readDefinitionIfGiven(const std::string& definitionFile);

@@ -1174,7 +1174,35 @@ int OVDatabase::PlanText::finishRead()
     }
     if (nextId > db.impl->m_uniqueId)
         db.impl->m_uniqueId = nextId;
+    if (!partial)
+        db.impl->m_readHeader = hasHeader ? headerText : std::string();
     OV_CHECK(db.relinkObjects());
+    return OVErrC_ok;
+}
+
+// As finishRead does for the read itself: the objects first, then the
+// header block read into the own part, then every link.
+int OVDatabase::takeReadPlan(OVDatabase& read)
+{
+    clearReadEntries();
+    holdScriptsWhileReading();
+    impl->m_blockPlaces.clear();
+    impl->m_databaseFileVersion = read.impl->m_databaseFileVersion;
+    impl->m_appFileVersion = read.impl->m_appFileVersion;
+    OV_CHECK(read.emptyAllContainers());
+    for (OVDBObject* object : read.impl->m_object.takeAll()) {
+        object->setLinks(nullptr, this);
+        enterObject(object, object->getId());
+    }
+    PlanText reader(*this);
+    if (!read.impl->m_readHeader.empty()) {
+        OV_CHECK(reader.readBlockInto(*this, read.impl->m_readHeader));
+        attach(nullptr, this);
+    }
+    impl->m_uniqueId = read.impl->m_uniqueId;
+    impl->m_readHeader = std::move(read.impl->m_readHeader);
+    impl->m_blockPlaces = std::move(read.impl->m_blockPlaces);
+    OV_CHECK(relinkObjects());
     return OVErrC_ok;
 }
 

@@ -30,11 +30,28 @@
 #include <unordered_map>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace Omvari {
 
 namespace {
 
 const char* const replacedExtension = ".replace";
+
+// What tells one version of the file at path from another: its size, its
+// change time and its file number; empty when it cannot be read.
+std::string fileIdentity(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return std::string();
+    return std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
+        + std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ctim.tv_sec) + "."
+        + std::to_string(info.st_ctim.tv_nsec) + ":" + std::to_string(info.st_dev) + ":"
+        + std::to_string(info.st_ino);
+}
 
 // Reads the plan file at path into db.  A failed read names the file in the
 // user's text; a thrown error is thrown on with that text.
@@ -123,22 +140,42 @@ int OVDatabase::open(const std::string& path, const OVDBOpenOptions& options)
     return OVErrC_ok;
 }
 
-int OVDatabase::checkPlanFile(const std::string& path) const
+int OVDatabase::checkPlanFile(const std::string& path, bool keepForOpen)
 {
-    const std::unique_ptr<OVDatabase> probe(createDatabase(impl->m_appType));
+    impl->m_checkedPlan.reset();
+    std::unique_ptr<OVDatabase> probe(createDatabase(impl->m_appType));
+    // Taken before the read: a file changed while it is read is read again.
+    const std::string identity = fileIdentity(path);
     OV_CHECK(readPlanFile(*probe, path));
     const std::string& found = probe->impl->m_appType;
     if (!impl->m_appType.empty() && found != impl->m_appType)
         return raiseUserError(OVErrC_WrongAppType, OV_HERE,
             "%s is not a %s data file (it is a %s data file).", path.c_str(),
             impl->m_appType.c_str(), found.c_str());
+    if (keepForOpen && !identity.empty())
+        impl->m_checkedPlan.reset(new OVCheckedPlanRead {
+            OVDBStorage::companionNames(path).plan, identity, std::move(probe) });
     return OVErrC_ok;
 }
 
-// The steps of an open once the plan file is there.
-int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpenOptions& options)
+void OVDatabase::dropCheckedPlan()
 {
-    const std::string& plan = impl->m_storage.fileNames().plan;
+    impl->m_checkedPlan.reset();
+}
+
+int OVDatabase::readOwnPlanFile(const std::string& plan)
+{
+    // Whatever this open reads, the kept read is let go.
+    const std::unique_ptr<OVCheckedPlanRead> checked = std::move(impl->m_checkedPlan);
+    if (checked && checked->file == plan && checked->identity == fileIdentity(plan)) {
+        try {
+            OV_CHECK(takeReadPlan(*checked->read));
+        } catch (const OVErrDetails&) {
+            discardObjects();
+            OV_RETHROW();
+        }
+        return OVErrC_ok;
+    }
     std::ifstream in(plan, std::ios::binary);
     if (!in.is_open())
         return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", plan.c_str());
@@ -154,7 +191,14 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
         discardObjects();
         OV_RETHROW();
     }
-    in.close();
+    return OVErrC_ok;
+}
+
+// The steps of an open once the plan file is there.
+int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpenOptions& options)
+{
+    const std::string& plan = impl->m_storage.fileNames().plan;
+    OV_CHECK(readOwnPlanFile(plan));
     impl->m_blockPlaces.setFile(plan);
     impl->m_isLoaded = true;
     impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -107,6 +108,14 @@ struct OVDBCreation
 // (OVDBStorage), the background thread (Worker) and the change list
 // (OVDBChangeList) keep their own state.
 // Every field belongs to the owner's thread unless it says otherwise.
+// A plan file a check read whole, kept for the open of it that follows.
+struct OVCheckedPlanRead
+{
+    std::string file; // the file read, as the storage names it (links followed)
+    std::string identity; // its size, change time and file number when read
+    std::unique_ptr<OVDatabase> read; // what the read made
+};
+
 struct OVDatabase::Impl
 {
     // --- The documents' objects: every slice reads and changes them. ---
@@ -172,6 +181,10 @@ struct OVDatabase::Impl
     // Where the objects' blocks lie in the file the committed texts start
     // from (OVDBStorage::committedSource), when known.
     OVBlockPlaces m_blockPlaces;
+    // The header block of the last whole read, for an open that takes this read.
+    std::string m_readHeader;
+    // The read a check kept for the next open; null when none.
+    std::unique_ptr<OVCheckedPlanRead> m_checkedPlan;
 
     // --- The header's values: the text slice writes and reads them, open,
     // merge and import compare and take them. ---

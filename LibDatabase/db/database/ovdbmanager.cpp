@@ -11,6 +11,7 @@
 #include "LibCore/param/ovparamoption.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/storage/ovdbstorage.h"
 
 #include <algorithm>
 
@@ -41,7 +42,7 @@ struct OVDBManager::Impl
     bool m_loadRecent = true; // open the most recent file when none is named
     std::vector<std::string> m_recentFile; // most recent first
     std::int64_t m_lastActivity = 0; // seconds since 1970
-    int m_planFileRefusal = 0; // errno with which the plan's folder refuses a write; 0: none
+    PlanFileAccess m_planFile; // the open plan's file as last judged
 };
 
 OVDBManager::OVDBManager(OVDatabase* database)
@@ -123,46 +124,42 @@ int OVDBManager::autoSave(bool force)
 {
     OVDatabase* db = impl->m_database;
     // A read-only plan is never written, however the setting stands.
-    if (!db || !db->isLoaded() || db->isReadOnly() || impl->m_planFileRefusal != 0
-        || !db->getAutoSave() || !db->isModified())
+    if (!db || !db->isLoaded() || db->isReadOnly() || !db->getAutoSave() || !db->isModified())
         return OVErrC_ok;
     if (!force && OVClock::nowSeconds() <= impl->m_lastActivity + idleSeconds)
+        return OVErrC_ok;
+    impl->m_planFile = judgePlanFile(db->getCompleteFile());
+    if (impl->m_planFile.refusal != 0)
         return OVErrC_ok;
     OV_CHECK(db->saveDatabase(true, false));
     return OVErrC_ok;
 }
 
-int OVDBManager::planFileRefusal(const std::string& path)
+OVDBManager::PlanFileAccess OVDBManager::judgePlanFile(const std::string& path)
 {
-    // The file itself need not be there yet: a new plan's folder is asked too.
-    if (path.empty() || (!fileExists(path) && !directoryExists(directoryPart(path))))
-        return 0;
-    OVFileIO::resetLastFailure();
-    int opened = OVErrC_ok;
-    {
-        // The probe's temporary goes with the writer.
-        OVFileIO::DurableWriter probe(path, OVSeverityWarning);
-        try {
-            opened = probe.open();
-        } catch (const OVErrDetails&) {
-            opened = currentStatus();
-        }
-    }
-    if (!isError(opened))
-        return 0;
-    OVError::instance()->popPendingError();
-    const int cause = OVFileIO::lastFailure();
-    return OVFileIO::isWriteRefusal(cause) ? cause : 0;
+    PlanFileAccess access;
+    // The file a save replaces, named as the storage names it.
+    access.file = OVDBStorage::companionNames(path).plan;
+    if (access.file.empty()
+        || (!fileExists(access.file) && !directoryExists(directoryPart(access.file))))
+        return access;
+    access.refusal = OVFileIO::replaceRefusal(access.file, access.byFile);
+    return access;
 }
 
-void OVDBManager::setPlanFileRefusal(int refusal)
+void OVDBManager::setPlanFileAccess(const PlanFileAccess& access)
 {
-    impl->m_planFileRefusal = refusal;
+    impl->m_planFile = access;
+}
+
+const OVDBManager::PlanFileAccess& OVDBManager::planFileAccess() const
+{
+    return impl->m_planFile;
 }
 
 int OVDBManager::planFileRefusal() const
 {
-    return impl->m_planFileRefusal;
+    return impl->m_planFile.refusal;
 }
 
 bool OVDBManager::hasExternals() const

@@ -34,19 +34,32 @@ public:
     // Stores the list, without duplicates, as at most five paths.
     int saveRecentFiles();
     int loadRecentFiles();
-    // A full save when one is due: the plan is loaded, writable, its file
-    // not refused, set to save automatically and changed, and (unless
-    // forced) the user has been idle for more than ten seconds.
+    // A full save when one is due: the plan is loaded, writable, set to save
+    // automatically and changed, and (unless forced) the user has been idle
+    // for more than ten seconds.  Its file is judged first (judgePlanFile),
+    // and a file refused is not written: planFileAccess says so.
     int autoSave(bool force);
-    // The error number (errno) with which the folder of the plan file at
-    // path refuses a new file (a read-only folder or disk, no permission),
-    // found by creating and removing a temporary there through the file
-    // layer, whether or not the file is there yet; 0 when it can be
-    // written, or fails for another cause.  Raises nothing.
-    static int planFileRefusal(const std::string& path);
-    // The open plan's file cannot be replaced (refusal as planFileRefusal
-    // gives it, 0 when it can): nothing saves it behind the user's back.
-    void setPlanFileRefusal(int refusal);
+    // Where the plan that path names really is, and whether it may be
+    // written there: decided by this one function at the open and at each
+    // save, whichever way the plan was named.
+    struct PlanFileAccess
+    {
+        std::string file; // the file path leads to through its links: what a save replaces
+        int refusal = 0; // errno with which the file is refused (EACCES, EPERM, EROFS); 0: none
+        bool byFile = false; // the file's own permissions refuse it, not its folder
+    };
+    // The plan file is judged by itself, followed through links: its folder
+    // takes a new file (the file layer creates and removes a temporary
+    // there), its own permissions and its mount allow a write.  A file not
+    // there yet is judged by the folder it would be made in.  A refusal for
+    // another cause (a folder gone, a full disk) is none: the write says it.
+    // Raises nothing.
+    static PlanFileAccess judgePlanFile(const std::string& path);
+    // The open plan's file as last judged: while it is refused, nothing
+    // saves it behind the user's back.
+    void setPlanFileAccess(const PlanFileAccess& access);
+    const PlanFileAccess& planFileAccess() const;
+    // The refusal of planFileAccess, 0 when the plan's file can be written.
     int planFileRefusal() const;
 
     bool hasExternals() const;

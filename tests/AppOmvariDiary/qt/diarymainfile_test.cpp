@@ -52,15 +52,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <deque>
 #include <functional>
 #include <map>
@@ -404,6 +407,48 @@ TEST_F(MainFileTest, FileNewStartsAPlanOfItsOwnAndADismissedDialogKeepsTheOpenOn
     EXPECT_EQ(settings.getWorkHours(), fresh.getWorkHours());
     EXPECT_EQ(settings.getSortOrder(), fresh.getSortOrder());
     EXPECT_EQ(plan->getResourceCount(), 1);
+}
+
+// A plan opened read-only (its folder refusing files, played) says so in a
+// box once; after it the window keeps showing it, through every update, in
+// a status bar that the window shows only then.  Save As elsewhere ends it.
+TEST_F(MainFileTest, AReadOnlyPlanStaysShownAsReadOnlyAfterItsBox)
+{
+    CountingWindow* window = openWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const std::string folder = dir.filePath("shelf").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string file = folder + "/shared.ovp";
+    ASSERT_TRUE(copyFile(plan->getCompleteFile(), file, false) == OVErrC_ok);
+    params.set("AutoSave", "1");
+    OvTest::FileFaults faults;
+    faults.failWrites(folder + "/", EROFS);
+    dialogs.boxes.clear();
+    dialogs.openAnswer = QString::fromStdString(file);
+    window->open_selected();
+    ASSERT_EQ(plan->getCompleteFile(), file);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Read-Only Plan");
+    const auto* label = window->findChild<QLabel*>("readOnlyPlan");
+    ASSERT_NE(label, nullptr);
+    for (int update = 0; update < 2; ++update) {
+        window->timer_expired();
+        OvTest::settleLayouts();
+        EXPECT_TRUE(label->isVisible()) << "shown after update " << update;
+        EXPECT_EQ(label->text().toStdString(), "Read-only: Save As to keep changes");
+        EXPECT_GT(label->visibleRegion().boundingRect().width(), 0);
+    }
+    EXPECT_EQ(dialogs.boxes.size(), 1u) << "said once";
+    OvTest::saveScreenshot(window, "read_only_plan_planner");
+
+    const std::string copy = dir.filePath("copy.ovp").toStdString();
+    dialogs.saveAnswer = QString::fromStdString(copy);
+    window->saveas_selected();
+    ASSERT_EQ(plan->getCompleteFile(), copy);
+    window->timer_expired();
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_FALSE(window->statusBar()->isVisible());
 }
 
 // File -> Open of a text file with a plan open: the plan stays in the window,

@@ -23,6 +23,9 @@
 #include <cerrno>
 #include <deque>
 #include <functional>
+#include <set>
+
+#include <unistd.h>
 
 namespace OvDbQtTest {
 namespace {
@@ -56,6 +59,8 @@ public:
         for (const auto& button : buttons)
             line += button.first.toStdString() + ";";
         chosen.push_back(line + "]");
+        if (beforeChoice)
+            beforeChoice();
         if (realQuestions)
             return OVQuestionsQt::choose(
                 parent, icon, title, text, buttons, defaultIndex, escapeIndex);
@@ -83,6 +88,7 @@ public:
     }
 
     std::function<void()> afterBox; // runs once each message box is answered
+    std::function<void()> beforeChoice; // runs as each button question is asked
     std::vector<std::string> chosen; // title: text [captions;]
     std::deque<int> choices; // -1: the box closed without a button
     bool realQuestions = false;
@@ -510,6 +516,181 @@ TEST_F(FilesTest, APlanInAReadOnlyFolderOpensWithItsRecoveredChangesAndSaveAsKee
         EXPECT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(shown.count(), 0);
     }
+}
+
+// File -> Open with a plan open reads the chosen file before the plan is
+// closed, and the open takes that read; a file changed while the close
+// asked is read again as it is then.  Either way the plan opened holds the
+// file's entries, and the next id is past every id it read.
+TEST_F(FilesTest, FileOpenTakesTheReadOfItsCheckUnlessTheFileChangedSince)
+{
+    const std::string file = existing("plan.ovp");
+    const std::string other = existing("other.ovp");
+    const auto renameEntry = [&](const std::string& name) {
+        Plan made;
+        ASSERT_EQ(made.openWritable(other, false, "", false, false, true, "", true), OVErrC_ok);
+        if (namesOf(made).empty()) {
+            auto* entry = new Entry;
+            ASSERT_EQ(made.addObject(entry, &made, "E", "", -1, "Add"), OVErrC_ok);
+        }
+        for (const auto& [id, was] : namesOf(made)) {
+            auto* entry = dynamic_cast<Entry*>(made.getObject(id));
+            ASSERT_NE(entry, nullptr);
+            entry->setName(name);
+            entry->markModified();
+        }
+        ASSERT_EQ(made.saveDatabase(false, false), OVErrC_ok);
+        made.close();
+    };
+    renameEntry("As Checked");
+    for (const bool changed : { false, true }) {
+        SCOPED_TRACE(changed);
+        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+        plan.setAutoSave(false);
+        auto* unsaved = new Entry;
+        unsaved->setName("Unsaved");
+        ASSERT_EQ(plan.addObject(unsaved, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        boxes.chosen.clear();
+        boxes.choices = { 1 }; // Discard
+        boxes.beforeChoice = [&] {
+            if (changed)
+                renameEntry("Changed Meanwhile");
+        };
+        boxes.fileAnswer = QString::fromStdString(other);
+        ASSERT_EQ(window->openFile("Open", "*.ovp", true), OVErrC_ok);
+        boxes.beforeChoice = nullptr;
+        EXPECT_EQ(boxes.chosen.size(), 1u) << "the close was asked";
+        ASSERT_EQ(plan.getCompleteFile(), other);
+        std::set<std::string> names;
+        int highest = 0;
+        for (const auto& [id, name] : namesOf(plan)) {
+            names.insert(name);
+            highest = std::max(highest, id);
+        }
+        EXPECT_EQ(names, std::set<std::string> { changed ? "Changed Meanwhile" : "As Checked" });
+        auto* added = new Entry;
+        added->setName("Added");
+        ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        EXPECT_GT(added->getId(), highest);
+        ASSERT_EQ(window->save(), OVErrC_ok);
+        Plan reread;
+        ASSERT_EQ(reread.openReadOnly(other, false, false, "", true), OVErrC_ok);
+        EXPECT_EQ(namesOf(reread), namesOf(plan)) << "what the open took is what the file holds";
+        reread.close();
+        boxes.choices = {};
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    }
+}
+
+// A plan named through a link is judged by the file the link leads to,
+// never by the folder the link lies in (a folder that refuses files is
+// played: the tests run where no permission stops a write).  A link in such
+// a folder to a plan elsewhere opens writable, is saved as autosave is set,
+// and stays a link; a link elsewhere to a plan in such a folder opens
+// read-only, says why, shows it, and no save is tried behind the user's back.
+TEST_F(FilesTest, APlanReachedByALinkIsJudgedByTheFileItLeadsTo)
+{
+    params.set("AutoSave", "1");
+    for (const bool planRefused : { false, true }) {
+        SCOPED_TRACE(planRefused);
+        const std::string tag = planRefused ? "reverse" : "link";
+        const std::string plans = path(tag + "/plans");
+        const std::string links = path(tag + "/links");
+        for (const std::string& folder : { plans, links })
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        const std::string file = existing(tag + "/plans/plan.ovp");
+        const std::string link = links + "/plan.ovp";
+        ASSERT_TRUE(QFile::link(QString::fromStdString(file), QString::fromStdString(link)));
+        const std::string before = readFile(file);
+        OvTest::FileFaults faults;
+        faults.failWrites((planRefused ? plans : links) + "/", EACCES);
+        OvTest::DelayedHandlerCount shown;
+        boxes.boxes.clear();
+        ASSERT_EQ(window->loadFile(link), OVErrC_ok);
+        ASSERT_TRUE(plan.isLoaded());
+        EXPECT_EQ(plan.getCompleteFile(), file);
+        auto* added = new Entry;
+        added->setName("Added");
+        ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        window->timer_expired();
+        window->timer_expired();
+        const auto* label = window->findChild<QLabel*>("readOnlyPlan");
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
+        EXPECT_EQ(shown.count(), 0);
+        if (!planRefused) {
+            EXPECT_EQ(boxes.titles(), std::vector<std::string>());
+            EXPECT_TRUE(label == nullptr || label->isHidden());
+            EXPECT_FALSE(plan.isModified());
+            EXPECT_NE(readFile(file).find("Added"), std::string::npos);
+            EXPECT_EQ(QDir(QString::fromStdString(links))
+                          .entryList(QDir::Files | QDir::Hidden | QDir::System),
+                QStringList { "plan.ovp" })
+                << "nothing written beside the link";
+            ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+            continue;
+        }
+        EXPECT_EQ(boxes.titles(),
+            std::vector<std::string> { "Read-Only Plan: " + file
+                + " cannot be saved where it is: you may not write in its folder.  It opens "
+                  "read-only: nothing is saved to it automatically.  Changes are kept with the "
+                  "plan until you save it in another folder with Save As." });
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->isHidden());
+        EXPECT_TRUE(plan.isModified());
+        EXPECT_EQ(readFile(file), before);
+        // A Save the user asks for says why, without trying the folder.
+        boxes.boxes.clear();
+        const int refusedBefore = faults.failedWrites;
+        EXPECT_EQ(window->save(), OVErrC_ok);
+        EXPECT_EQ(faults.failedWrites, refusedBefore + 1) << "only the judgement asked the folder";
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, "Not Saved");
+        EXPECT_NE(boxes.boxes[0].text.find(file + " was not saved: its folder cannot be written"),
+            std::string::npos)
+            << boxes.boxes[0].text;
+        EXPECT_FALSE(label->isHidden());
+        boxes.choices = { 1 }; // Discard
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+        EXPECT_TRUE(label->isHidden());
+    }
+}
+
+// A plan file whose own mode allows no write, in a folder that takes files,
+// opens read-only and says why: a save's rename would replace the file the
+// user protected.  Permission bits refuse nothing to root, where it is
+// skipped (the folder's refusal is played in the tests above instead).
+TEST_F(FilesTest, APlanFileThatMayNotBeWrittenOpensReadOnly)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits refuse nothing to root";
+    const std::string file = existing("plan.ovp");
+    const QString name = QString::fromStdString(file);
+    const QFileDevice::Permissions mode = QFile::permissions(name);
+    ASSERT_TRUE(QFile::setPermissions(name, QFile::ReadOwner | QFile::ReadGroup));
+    const std::string before = readFile(file);
+    params.set("AutoSave", "1");
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    auto* added = new Entry;
+    added->setName("Added");
+    ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    window->timer_expired();
+    EXPECT_EQ(boxes.titles(),
+        std::vector<std::string> { "Read-Only Plan: " + file
+            + " cannot be saved where it is: the file itself is read-only.  It opens read-only: "
+              "nothing is saved to it automatically.  Changes are kept with the plan until you "
+              "save it in another folder with Save As." });
+    EXPECT_EQ(readFile(file), before);
+    boxes.boxes.clear();
+    EXPECT_EQ(window->save(), OVErrC_ok);
+    EXPECT_EQ(boxes.titles(),
+        std::vector<std::string> { "Not Saved: " + file
+            + " was not saved: the file itself is read-only.  Save the plan elsewhere with Save "
+              "As.\nThe plan stays open with all its changes." });
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_FALSE(QFile::permissions(name) & QFile::WriteOwner) << "still protected";
+    boxes.choices = { 1 }; // Discard
+    ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    QFile::setPermissions(name, mode);
 }
 
 // The autosave on a full disk (played) says why, once however often the
