@@ -44,6 +44,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -500,7 +501,12 @@ protected:
             opened = restarted.openReadOnly(plan->getCompleteFile(), true, true, "", true);
         });
         EXPECT_EQ(opened, OVErrC_ok) << raised.details;
-        return withoutStamps(OvPlanTest::planText(restarted));
+        // A plan opened read-only writes no plan text: its objects write themselves.
+        std::ostringstream text;
+        for (int i = 0; i < restarted.getObjectCount(); ++i)
+            EXPECT_EQ(restarted.getObjectAt(i)->writeObject(text, restarted.getAppFileVersion()),
+                OVErrC_ok);
+        return withoutStamps(text.str());
     }
     static DiaryEntryQt* editorOf(QWidget* widget)
     {
@@ -774,8 +780,8 @@ TEST_F(PasteTest, ASessionRunningThroughACancelledPasteKeepsItsTime)
         ASSERT_EQ(plan->getSessionEntry(), plan->getEntry(plain)) << "the session ended";
         EXPECT_EQ(titleOf(second), "Set by a command");
         OVClock::setFixed(start + 3 * hour);
-        click(plain);
-        ui().actionStopSession->trigger();
+        // The plan's own stop, as the window's after its question about the task's completion.
+        ASSERT_EQ(plan->stopSession(), OVErrC_ok);
         settle();
         EXPECT_EQ(plan->getSessionEntry(), nullptr);
         const int spent = plan->getEntry(plain)->sumTimeSpent(always, -1).getTotalSeconds();
