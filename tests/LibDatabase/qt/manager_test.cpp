@@ -192,6 +192,27 @@ TEST_F(ManagerTest, AnObjectUnderEditHoldsTheStateSavesUntilItsEditEnds)
     }
 }
 
+// After a suspend's whole write, which removes the plan's session files, and the resume, a
+// committed change is in a partial-change file that a restart reads (a crash): its first step
+// starts the file anew.
+TEST_F(ManagerTest, AChangeCommittedAfterASuspendIsRecoveredAfterACrash)
+{
+    change("before the suspend");
+    window->app_state_changed(Qt::ApplicationSuspended);
+    ASSERT_FALSE(partialFileExists());
+    window->app_state_changed(Qt::ApplicationActive);
+    change("after the resume");
+    ASSERT_TRUE(partialFileExists());
+    Plan restarted;
+    ASSERT_EQ(restarted.openReadOnly(m_file, true, true, "", true), OVErrC_ok);
+    std::vector<std::string> names;
+    for (int i = 1; i < restarted.getObjectCount(); ++i) {
+        if (const auto* read = dynamic_cast<const Entry*>(restarted.getObjectAt(i)))
+            names.push_back(read->getName());
+    }
+    EXPECT_EQ(names, (std::vector<std::string> { "before the suspend", "after the resume" }));
+}
+
 TEST_F(ManagerTest, AFailedSuspendWriteKeepsThePartialFileAndShowsOneBox)
 {
     change("precious");
