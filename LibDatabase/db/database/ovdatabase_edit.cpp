@@ -290,25 +290,27 @@ int OVDatabase::takeBackAdditions()
         }
         if (unwritten) {
             // The objects they were added under hold fewer children again:
-            // the calculation must see them changed.
-            std::vector<OVDBObject*> parents;
-            for (int id = additions.nextId; id < impl->m_uniqueId; ++id) {
-                OVDBObject* object = impl->m_object.lookup(id);
-                OVDBObject* parent = object ? object->getParent() : nullptr;
-                if (object && (!parent || parent->getId() < additions.nextId))
-                    parents.push_back(parent ? parent : ownPart());
-            }
-            for (const OVDBAdditions::Revived& revived : additions.revived) {
-                const OVDBObject* object = impl->m_object.lookup(revived.id);
-                OVDBObject* parent = object ? object->getParent() : nullptr;
-                if (object && isLive(*object) && parent)
-                    parents.push_back(parent);
-            }
+            // the calculation must see them changed.  By id: a parent that
+            // was itself added is gone by then.
+            std::vector<int> parents;
+            const auto noteParent = [&](int id) {
+                const OVDBObject* object = impl->m_object.lookup(id);
+                const OVDBObject* parent = object ? object->getParent() : nullptr;
+                if (object && isLive(*object))
+                    parents.push_back(parent ? parent->getId() : getId());
+            };
+            for (int id = additions.nextId; id < impl->m_uniqueId; ++id)
+                noteParent(id);
+            for (const OVDBAdditions::Revived& revived : additions.revived)
+                noteParent(revived.id);
             OV_CHECK(removeIdsFrom(additions.nextId));
             // The last replaced first: each goes back where its table stood then.
             for (auto it = additions.revived.rbegin(); it != additions.revived.rend(); ++it)
                 OV_CHECK(putTombstoneBack(it->id, it->position, it->tombstone));
-            for (OVDBObject* parent : parents) {
+            for (const int id : parents) {
+                OVDBObject* parent = getObject(id);
+                if (!parent || !isLive(*parent))
+                    continue;
                 parent->markModified();
                 setLastStructureChange(parent);
             }
