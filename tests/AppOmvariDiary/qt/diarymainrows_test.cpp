@@ -477,8 +477,8 @@ protected:
         poll.stop();
         settle();
     }
-    // Copy of the entries, selected together as the user does.
-    void copy(const std::vector<int>& ids)
+    // Copy (or action: Delete cuts) of the entries, selected together as the user does.
+    void copy(const std::vector<int>& ids, QAction* action = nullptr)
     {
         click(ids.front());
         for (std::size_t i = 1; i < ids.size(); ++i) {
@@ -488,7 +488,7 @@ protected:
         }
         QCoreApplication::processEvents();
         ASSERT_EQ(window->selection().count(), static_cast<int>(ids.size()));
-        ui().actionCopy->trigger();
+        (action ? action : ui().actionCopy)->trigger();
         settle();
     }
     int childCount(int id) { return plan->getEntry(id)->getChildCount(); }
@@ -597,17 +597,20 @@ TEST_F(PasteTest, ACancelledPasteChangesNothing)
             { "editor's Cancel after a Delete", { cancel }, false, true, false },
             { "first of two editors' Cancel", { cancel }, false, false, true },
             { "second editor's Cancel after the first's Ok", { ok, cancel }, false, false, true },
+            { "second editor's Cancel after the first's Ok, after a Delete of two", { ok, cancel },
+                false, true, true },
         };
         for (const auto& c : cancels) {
             SCOPED_TRACE(c.name);
-            if (c.two)
+            if (c.two && !c.afterDelete)
                 copy({ copied, second });
             // Without autosave, so that the Delete's step stays unsaved.
             plan->setAutoSave(!c.afterDelete);
             if (c.afterDelete) {
-                click(copied);
-                ui().actionDelete->trigger();
-                settle();
+                if (c.two)
+                    copy({ copied, second }, ui().actionDelete);
+                else
+                    copy({ copied }, ui().actionDelete);
                 ASSERT_EQ(plan->getEntry(copied), nullptr);
             } else {
                 ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
