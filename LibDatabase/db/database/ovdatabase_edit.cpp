@@ -322,8 +322,8 @@ int OVDatabase::takeBackAdditions()
             }
         }
         OV_CHECK(restoreKept(additions, unwritten));
-        // The second pass sees what the first one calculated.
-        OV_CHECK(recalculate());
+        // One pass, as a cancelled edit makes: what the additions summed up
+        // is back in the objects kept.
         OV_CHECK(recalculate());
         if (unwritten)
             settleTakenBack(additions);
