@@ -529,9 +529,10 @@ int CreateEntryQt::settlePaste(int result)
     m.m_pasteUncommitted = false;
     // The saves held meanwhile may run once the paste is settled.
     const std::unique_ptr<OVUpdatePauseQt> pause = std::move(m.m_pastePause);
-    if (result != OVErrC_ok)
+    if (result != OVErrC_ok) {
         OV_CHECK(m.m_diary->takeBackAdditions());
-    else if (m.m_diary->hasUncommittedChanges())
+        m.m_diary->requestPromptRecalculate();
+    } else if (m.m_diary->hasUncommittedChanges())
         OV_CHECK(m.m_diary->commitTransaction(pasteCaption));
     return OVErrC_ok;
 }

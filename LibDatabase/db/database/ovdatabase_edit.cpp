@@ -321,10 +321,9 @@ int OVDatabase::takeBackAdditions()
                     OV_CHECK(deleteObject(id, std::string()));
             }
         }
+        // What the additions summed up is back in the objects kept: the
+        // plan's next calculation, which the caller asks for, finds the rest.
         OV_CHECK(restoreKept(additions, unwritten));
-        // One pass, as a cancelled edit makes: what the additions summed up
-        // is back in the objects kept.
-        OV_CHECK(recalculate());
         if (unwritten)
             settleTakenBack(additions);
     } catch (const OVErrDetails&) {
