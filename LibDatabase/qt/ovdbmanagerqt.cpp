@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <utility>
 
 namespace Omvari {
 
@@ -271,15 +272,28 @@ int OVDBManagerQt::updateInterval() const
 
 void OVDBManagerQt::setEditorOpen(bool open)
 {
-    if (open)
+    if (open) {
         ++impl->m_editorsOpen;
-    else if (impl->m_editorsOpen > 0)
-        --impl->m_editorsOpen;
+        return;
+    }
+    if (impl->m_editorsOpen == 0 || --impl->m_editorsOpen > 0
+        || impl->m_stateSaveDue == Qt::ApplicationActive)
+        return;
+    // Once the closing editor's Ok or Cancel has done its work: an editor
+    // that closes inside a larger change (a paste's) is followed at once by
+    // the next one, or by the change's own end.
+    QMetaObject::invokeMethod(this, &OVDBManagerQt::runDueStateSave, Qt::QueuedConnection);
+}
+
+bool OVDBManagerQt::isEditorOpen() const
+{
+    const OVDatabase* db = loadedOrNull(impl->m_database);
+    return impl->m_editorsOpen > 0 || (db && db->hasOpenEdits());
 }
 
 bool OVDBManagerQt::isUpdatePaused() const
 {
-    return impl->m_editorsOpen > 0 || impl->m_suspended;
+    return isEditorOpen() || impl->m_suspended;
 }
 
 void OVDBManagerQt::startTimers(int interval)
@@ -334,6 +348,8 @@ int OVDBManagerQt::recalculate()
     OVSetCursorQt wait(Qt::WaitCursor);
     if (isUpdatePaused())
         return OVErrC_ok;
+    // A dialog that edited in place has closed since the program's state changed.
+    runDueStateSave();
     OV_CHECK(runCycle());
     statusBar()->showMessage("Recalculated", 100);
     emit push_state_changed();
@@ -524,36 +540,55 @@ void OVDBManagerQt::showStateError(int status)
     impl->m_busy = false;
 }
 
+// An open editor holds changes that only its Ok commits and its Cancel takes
+// back: no save may write them, or a Cancel (and a crash after it) would keep
+// them.  The save waits for the last editor to close; every committed step is
+// in the partial-change file meanwhile.
 void OVDBManagerQt::app_state_changed(Qt::ApplicationState state)
 {
-    OVDatabase* db = impl->m_database;
-    switch (state) {
-    case Qt::ApplicationActive:
+    if (state == Qt::ApplicationActive) {
         impl->m_suspended = false;
+        // Back from a suspend: what is left to do is the save of a lost focus.
+        if (impl->m_stateSaveDue == Qt::ApplicationSuspended)
+            impl->m_stateSaveDue = Qt::ApplicationInactive;
         timer_expired();
-        break;
-    case Qt::ApplicationHidden:
-    case Qt::ApplicationInactive:
+        return;
+    }
+    impl->m_suspended = state == Qt::ApplicationSuspended;
+    if (!isEditorOpen()) {
+        saveForState(state);
+        return;
+    }
+    if (impl->m_stateSaveDue != Qt::ApplicationSuspended)
+        impl->m_stateSaveDue = state;
+}
+
+void OVDBManagerQt::runDueStateSave()
+{
+    if (isEditorOpen() || impl->m_stateSaveDue == Qt::ApplicationActive)
+        return;
+    saveForState(std::exchange(impl->m_stateSaveDue, Qt::ApplicationActive));
+}
+
+void OVDBManagerQt::saveForState(Qt::ApplicationState state)
+{
+    OVDatabase* db = impl->m_database;
+    if (state != Qt::ApplicationSuspended) {
         showStateError(writePlan([this] { return autoSave(true); }, true));
-        impl->m_suspended = false;
-        break;
-    case Qt::ApplicationSuspended: {
-        impl->m_suspended = true;
-        if (!db || !db->isLoaded())
-            break;
-        int status = OVErrC_ok;
-        setPlanFileAccess(judgePlanFile(db->getCompleteFile()));
-        showReadOnlyState();
-        if (db->isModified() && planFileRefusal() == 0)
-            status = writePlan([db] { return db->saveDatabase(false, false); }, true);
-        // The partial-change file holds every change since the last full
-        // write: it goes only once that write has succeeded.
-        if (status == OVErrC_ok && !db->isModified())
-            status = runTraced([db] { return db->removeSessionFiles(false, true); });
-        showStateError(status);
-        break;
+        return;
     }
-    }
+    if (!db || !db->isLoaded())
+        return;
+    int status = OVErrC_ok;
+    setPlanFileAccess(judgePlanFile(db->getCompleteFile()));
+    showReadOnlyState();
+    if (db->isModified() && planFileRefusal() == 0)
+        status = writePlan([db] { return db->saveDatabase(false, false); }, true);
+    // The partial-change file holds every change since the last full
+    // write: it goes only once that write has succeeded.
+    if (status == OVErrC_ok && !db->isModified())
+        status = runTraced([db] { return db->removeSessionFiles(false, true); });
+    showStateError(status);
 }
 
 bool OVDBManagerQt::eventFilter(QObject* watched, QEvent* event)

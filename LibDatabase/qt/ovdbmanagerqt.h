@@ -92,8 +92,14 @@ public:
     int undo() override;
     int redo() override;
 
-    // An entry editor opened (true) or closed (false).
+    // An entry editor opened (true) or closed (false).  A save the program's
+    // state asked for while editors were open runs once the last one closes.
     void setEditorOpen(bool open);
+    // Whether an editor holds changes that only its Ok commits: an editor
+    // window that said so, or an object of the plan under edit (a dialog that
+    // edits it in place).  No save writes the plan meanwhile.
+    bool isEditorOpen() const;
+    // An editor is open, or the program is suspended: the cycle waits.
     bool isUpdatePaused() const;
     // Starts the cycle timer with interval (ms) and the 500 ms poll.
     void startTimers(int interval);
@@ -208,6 +214,10 @@ public slots:
 private:
     void connectTimers();
     void joinChain();
+    // The save made when the program loses the focus, is hidden or suspended.
+    void saveForState(Qt::ApplicationState state);
+    // The save the program's state asked for while an editor was open.
+    void runDueStateSave();
     void leaveChain();
     int runCycle();
     int askMissingFile(std::string& path, bool& create, std::string& templatePath,

@@ -21,6 +21,9 @@ struct OVDBManagerQt::Impl
     std::unique_ptr<OVLockFile> m_lockFile; // the lock of the open plan file
     int m_editorsOpen = 0; // entry editors open: each pauses the cycle
     bool m_suspended = false; // the application is suspended: the cycle pauses
+    // The save of the application state the program went to while an editor
+    // was open, made once the last editor closes; Qt::ApplicationActive: none.
+    Qt::ApplicationState m_stateSaveDue = Qt::ApplicationActive;
     bool m_busy = false; // the cycle or its error box runs: further ticks are dropped
     QTimer m_updateTimer; // the cycle, every interval
     QTimer m_recalcTimer; // the poll of the worker's result

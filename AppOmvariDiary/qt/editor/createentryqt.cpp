@@ -12,6 +12,7 @@
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/database/ovdbclipboard.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
+#include "LibDatabase/qt/ovupdatepauseqt.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
@@ -82,6 +83,7 @@ struct CreateEntryQt::Impl
     bool m_selectFirst = true; // the next load selects the first row
     bool m_pasteUncommitted = false; // a paste waits for its editors' Ok to be committed
     int m_editorsLeft = 0; // editors of that paste still to answer
+    std::unique_ptr<OVUpdatePauseQt> m_pastePause; // holds the saves while the paste waits
     OVTreeWidgetQt* createList = nullptr;
 };
 
@@ -269,9 +271,12 @@ int CreateEntryQt::doWork(QWidget* parent)
         OVPtrArray<OVDBObject> pasted(false);
         // The copies go to their editors uncommitted, as a new entry does:
         // their Ok commits them with the edits as one step, and a Cancel
-        // takes back the whole paste (see settlePaste).
-        OV_CHECK(pasteAndClean(impl->m_spec, pasted, false));
+        // takes back the whole paste (see settlePaste).  Until then no save
+        // may write them, as none writes what an open editor holds.
+        impl->m_pastePause = std::make_unique<OVUpdatePauseQt>(impl->m_diary);
         impl->m_pasteUncommitted = true;
+        impl->m_diary->beginAdditions(impl->m_diary->getObject(impl->m_parent));
+        OV_CHECK(pasteAndClean(impl->m_spec, pasted, false));
         OV_CHECK(editPasted(pasted, parent));
         break;
     }
@@ -326,8 +331,7 @@ int CreateEntryQt::editPasted(const OVPtrArray<OVDBObject>& pasted, QWidget* par
                    "Paste As", "Do you want to edit the new records?", msgBoxYes, msgBoxNo, parent)
                 == msgBoxYes);
     if (!edit) {
-        m.m_pasteUncommitted = false;
-        OV_CHECK(m.m_diary->commitTransaction(pasteCaption));
+        OV_CHECK(settlePaste(OVErrC_ok));
         edit_completed(OVErrC_ok);
         return OVErrC_ok;
     }
@@ -511,23 +515,25 @@ void CreateEntryQt::edit_completed(int result)
     });
 }
 
-// A paste is more than its copies: the specs it applies and what the plan
-// calculates from the copies change other entries too.  None of it is a
-// step the user made, so a paste that an editor did not accept takes the
-// plan back to its last step, with no step of its own and nothing left to
-// save.  Accepted by the last editor, it is one step with their edits.
+// A paste is more than its copies: what the plan calculates from the copies
+// changes other entries too.  None of it is a step the user made, so a paste
+// that an editor did not accept goes with all it changed, with no step of its
+// own and nothing left to save; what others changed meanwhile (a running
+// session, changes not yet committed) stays.  Accepted by the last editor, it
+// is one step with their edits.
 int CreateEntryQt::settlePaste(int result)
 {
     Impl& m = *impl;
     if (!m.m_pasteUncommitted || (result == OVErrC_ok && --m.m_editorsLeft > 0))
         return OVErrC_ok;
     m.m_pasteUncommitted = false;
-    if (!m.m_diary->hasUncommittedChanges())
-        return OVErrC_ok;
-    if (result == OVErrC_ok)
+    // The saves held meanwhile may run once the paste is settled.
+    const std::unique_ptr<OVUpdatePauseQt> pause = std::move(m.m_pastePause);
+    if (result != OVErrC_ok) {
+        OV_CHECK(m.m_diary->takeBackAdditions());
+        m.m_diary->requestPromptRecalculate();
+    } else if (m.m_diary->hasUncommittedChanges())
         OV_CHECK(m.m_diary->commitTransaction(pasteCaption));
-    else
-        OV_CHECK(m.m_diary->dropUncommittedChanges());
     return OVErrC_ok;
 }
 

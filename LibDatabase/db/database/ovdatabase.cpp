@@ -20,13 +20,6 @@ namespace Omvari {
 
 namespace {
 
-constexpr char deletedState = 'D';
-
-bool isLive(const OVDBObject& object)
-{
-    return object.getState() != deletedState;
-}
-
 // A copy made through the class registry; null when the clone is no stored object.
 std::unique_ptr<OVDBObject> cloneStored(const OVDBObject& object)
 {
@@ -185,6 +178,7 @@ void OVDatabase::resetState(bool clearObjectPart)
     impl->m_committedModified = true;
     impl->m_planWritten = false;
     impl->m_creation = OVDBCreation();
+    impl->m_additions = OVDBAdditions();
     impl->m_committedTexts.clear();
     impl->m_blockPlaces.clear();
     impl->m_lastStructureChange = 0;
@@ -389,7 +383,12 @@ int OVDatabase::addObject(OVDBObject* object, OVDBObject* parent, const std::str
         // An object already held would be entered, and later deleted, twice.
         OV_ASSERT(impl->m_object.lookup(object->getId()) != object);
 
+        const OVDBObject* holder
+            = object->getId() >= 0 ? impl->m_object.lookup(object->getId()) : nullptr;
+        const int holderAt = holder ? impl->m_object.find(holder) : -1;
         const bool isNew = !replaceTombstone(*object);
+        if (!isNew && impl->m_additions.open)
+            impl->m_additions.revived.push_back({ object->getId(), holderAt, holder });
         const bool uncommitted = caption.empty();
         if (uncommitted) {
             impl->m_creation.begin(*this, parent, impl->m_uniqueId);
@@ -546,7 +545,7 @@ int OVDatabase::removeObject(int id, std::unique_ptr<OVDBObject>& outCopy, bool 
         changed->markModified();
         setLastStructureChange(changed);
         OV_CHECK(object->onRemove());
-        object->setState(deletedState);
+        object->setState(deletedObjectState);
         // A tombstone is linked to no parent, as a read of the file leaves
         // it: what its texts reach must not depend on how the plan was made.
         object->setLinks(nullptr, this);
@@ -884,7 +883,7 @@ int OVDatabase::relinkObjects()
             if (!parent) {
                 // An orphan becomes a tombstone under the database.
                 object->setParent(ownPart(), std::string(), std::string(), this);
-                object->setState(deletedState);
+                object->setState(deletedObjectState);
                 continue;
             }
             if (OVDBContainerBase* container = parent->getContainer(object->getContainerTag()))

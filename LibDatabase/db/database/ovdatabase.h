@@ -15,6 +15,7 @@ namespace Omvari {
 
 class OVActionMgr;
 class OVBlockPlaces;
+struct OVDBAdditions;
 class OVDBChecker;
 class OVDBContainerBase;
 class OVDBIndex;
@@ -251,6 +252,9 @@ public:
     int endEdit(int id, const std::string& caption);
     // Restores the object kept when the edit began; a new object is deleted again.
     int cancelEdit(int id);
+    // Whether an object of the plan is under edit: begun, and neither ended
+    // nor cancelled.  What it holds is no change of the plan's yet.
+    bool hasOpenEdits() const;
     // Records the changes since the last commit under the caption.  A read-only
     // database, or one without a file, records nothing.
     int commitTransaction(const std::string& caption);
@@ -282,6 +286,15 @@ public:
     // stays.  Pointers to the plan's objects are stale afterwards.  A plan
     // without a file has no committed state to return to and is refused.
     int dropUncommittedChanges();
+    // Objects are about to be added without a commit (a paste that waits for
+    // its editors' Ok) under parent.  takeBackAdditions removes them again with what they
+    // changed (their parents' children, the plan's next id, what the plan
+    // calculated from them) and leaves every other change as it stands: a
+    // running session, another editor's entry, changes not yet committed.
+    // Without a write since, nothing of them is left to record or save.  The
+    // record lasts until the next of these calls, or a new plan state.
+    void beginAdditions(const OVDBObject* parent);
+    int takeBackAdditions();
     int runTriggers(const std::string& name);
     // Reload the plan with the last done transaction undone (the first undone
     // one redone).  Nothing to do is no failure.
@@ -603,6 +616,17 @@ private:
     void historyChanged() const;
     // Takes back the uncommitted addition of the object being cancelled.
     int discardCreation();
+    // Removes every object whose id is at least nextId, as if never added.
+    int removeIdsFrom(int nextId);
+    // Keeps the object's form as it stands for takeBackAdditions.
+    void keepForm(const OVDBObject& object);
+    // The object that took the place of tombstone goes, and tombstone comes back
+    // to position in the table.
+    int putTombstoneBack(int id, int position, const OVDBObject* tombstone);
+    int restoreKept(const OVDBAdditions& additions, bool unwritten);
+    // Leaves the objects that the taken-back additions changed, and that the
+    // files hold as they stand again, as unmodified as they were.
+    void settleTakenBack(const OVDBAdditions& additions);
     int openExistingFile(const std::string& expectedType, const OVDBOpenOptions& options);
     // Reads the plan file into this database, or takes the read a check kept
     // of that file as it is now.

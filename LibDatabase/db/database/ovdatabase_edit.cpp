@@ -6,6 +6,8 @@
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 
+#include <algorithm>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -79,6 +81,17 @@ int OVDatabase::endEdit(int id, const std::string& caption)
     return OVErrC_ok;
 }
 
+// An object gone with a reload ended its edit with it.
+bool OVDatabase::hasOpenEdits() const
+{
+    for (const auto& edit : impl->m_editCounts) {
+        const OVDBObject* object = getObject(edit.first);
+        if (object && object->isLocked())
+            return true;
+    }
+    return false;
+}
+
 // Neither the object edited nor any other changed since its edit began; a
 // new object is a change whatever it holds.
 bool OVDatabase::changedNothing(OVDBObject& edited)
@@ -143,7 +156,15 @@ int OVDatabase::discardCreation()
         if (object && object->getLastUpdate() == touched.countAfter)
             untouched.push_back(&touched);
     }
-    for (int id = impl->m_uniqueId - 1; id >= creation.nextId; --id) {
+    OV_CHECK(removeIdsFrom(creation.nextId));
+    for (const OVDBCreation::Touched* touched : untouched)
+        getObject(touched->id)->restoreModified(touched->modifyTime, touched->countBefore);
+    return OVErrC_ok;
+}
+
+int OVDatabase::removeIdsFrom(int nextId)
+{
+    for (int id = impl->m_uniqueId - 1; id >= nextId; --id) {
         OVDBObject* object = impl->m_object.lookup(id);
         if (!object)
             continue;
@@ -152,9 +173,162 @@ int OVDatabase::discardCreation()
         OV_CHECK(object->onRemove());
         impl->m_object.removeByKey(id);
     }
-    impl->m_uniqueId = creation.nextId;
-    for (const OVDBCreation::Touched* touched : untouched)
-        getObject(touched->id)->restoreModified(touched->modifyTime, touched->countBefore);
+    impl->m_uniqueId = std::min(impl->m_uniqueId, nextId);
+    return OVErrC_ok;
+}
+
+void OVDatabase::beginAdditions(const OVDBObject* parent)
+{
+    OVDBAdditions& additions = impl->m_additions;
+    additions = OVDBAdditions();
+    additions.open = true;
+    additions.nextId = impl->m_uniqueId;
+    additions.countAtBegin = OVUpdateCounter::getGlobalCount(false);
+    additions.lastFullWrite = impl->m_lastFullWrite;
+    additions.lastPartialWrite = impl->m_lastPartialWrite;
+    const int since = impl->m_lastPartialWrite;
+    std::vector<const OVDBObject*> changed;
+    if (!impl->m_changes.list(since, impl->m_object, changed)) {
+        changed.clear();
+        for (const OVDBObject* object : impl->m_object)
+            changed.push_back(object);
+    }
+    for (const OVDBObject* object : changed) {
+        if (ownChangeCount(*object) > since)
+            additions.uncommittedBefore.push_back(object->getId());
+    }
+    std::sort(additions.uncommittedBefore.begin(), additions.uncommittedBefore.end());
+    additions.ownModifyTime = getModifyTime();
+    additions.ownCount = getLastUpdate();
+    for (const OVDBObject* object = parent; object && object != ownPart();
+         object = object->getParent())
+        keepForm(*object);
+}
+
+// A form that cannot be written is left to the calculation.
+void OVDatabase::keepForm(const OVDBObject& object)
+{
+    std::ostringstream form;
+    int written = OVErrC_ok;
+    try {
+        written = object.writeObject(form, impl->m_appFileVersion);
+    } catch (const OVErrDetails&) {
+        written = OVErrC_Error;
+    }
+    if (isError(written)) {
+        OVError::instance()->popPendingError();
+        return;
+    }
+    impl->m_additions.kept.push_back({ object.getId(), form.str(), object.getLastUpdate() });
+}
+
+int OVDatabase::putTombstoneBack(int id, int position, const OVDBObject* tombstone)
+{
+    const int at = impl->m_discarded.find(tombstone);
+    if (at < 0)
+        return OVErrC_ok;
+    if (OVDBObject* object = impl->m_object.lookup(id)) {
+        if (isLive(*object)) {
+            if (OVDBContainerBase* container = getObjectContainer(id))
+                OV_CHECK(container->remove(object, true));
+            OV_CHECK(object->onRemove());
+        }
+        impl->m_object.removeByKey(id);
+    }
+    impl->m_object.insert(position, impl->m_discarded.take(at), id);
+    return OVErrC_ok;
+}
+
+// Each object kept takes back the form it had; without a write since, also
+// its stamps, else it is a change for the next write.
+int OVDatabase::restoreKept(const OVDBAdditions& additions, bool unwritten)
+{
+    const int flags = impl->m_appFileVersion;
+    for (const OVDBAdditions::Kept& kept : additions.kept) {
+        OVDBObject* object = getObject(kept.id);
+        if (!object || object->isLocked())
+            continue;
+        std::istringstream form(kept.form);
+        int read = OVErrC_ok;
+        try {
+            read = object->readFromStream(form, flags);
+        } catch (const OVErrDetails&) {
+            object->setId(kept.id, object->getCreateTime());
+            OV_RETHROW();
+        }
+        // The form names the id the object is held by; its class reads it.
+        if (object->getId() != kept.id)
+            object->setId(kept.id, object->getCreateTime());
+        OV_CHECK(read);
+        if (unwritten)
+            object->restoreModified(object->getModifyTime(), kept.count);
+        else
+            object->markModified();
+    }
+    if (unwritten && additions.ownCount <= additions.lastPartialWrite)
+        restoreModified(additions.ownModifyTime, additions.ownCount);
+    return OVErrC_ok;
+}
+
+// Without a write since their beginning, the additions go as if never made:
+// their ids are free again and no removal is left to record.  A write that
+// holds them (a full save) leaves tombstones for the next one to record.
+int OVDatabase::takeBackAdditions()
+{
+    if (!impl->m_additions.open)
+        return OVErrC_ok;
+    const OVDBAdditions additions = std::exchange(impl->m_additions, OVDBAdditions());
+    const bool unwritten = additions.lastFullWrite == impl->m_lastFullWrite
+        && additions.lastPartialWrite == impl->m_lastPartialWrite;
+    try {
+        if (!unwritten) {
+            for (const OVDBAdditions::Revived& revived : additions.revived) {
+                const OVDBObject* object = getObject(revived.id);
+                if (object && isLive(*object))
+                    OV_CHECK(deleteObject(revived.id, std::string()));
+            }
+        }
+        if (unwritten) {
+            // The objects they were added under hold fewer children again:
+            // the calculation must see them changed.  By id: a parent that
+            // was itself added is gone by then.
+            std::vector<int> parents;
+            const auto noteParent = [&](int id) {
+                const OVDBObject* object = impl->m_object.lookup(id);
+                const OVDBObject* parent = object ? object->getParent() : nullptr;
+                if (object && isLive(*object))
+                    parents.push_back(parent ? parent->getId() : getId());
+            };
+            for (int id = additions.nextId; id < impl->m_uniqueId; ++id)
+                noteParent(id);
+            for (const OVDBAdditions::Revived& revived : additions.revived)
+                noteParent(revived.id);
+            OV_CHECK(removeIdsFrom(additions.nextId));
+            // The last replaced first: each goes back where its table stood then.
+            for (auto it = additions.revived.rbegin(); it != additions.revived.rend(); ++it)
+                OV_CHECK(putTombstoneBack(it->id, it->position, it->tombstone));
+            for (const int id : parents) {
+                OVDBObject* parent = getObject(id);
+                if (!parent || !isLive(*parent))
+                    continue;
+                parent->markModified();
+                setLastStructureChange(parent);
+            }
+        } else {
+            for (int id = additions.nextId; id < impl->m_uniqueId; ++id) {
+                const OVDBObject* object = getObject(id);
+                if (object && isLive(*object))
+                    OV_CHECK(deleteObject(id, std::string()));
+            }
+        }
+        // What the additions summed up is back in the objects kept: the
+        // plan's next calculation, which the caller asks for, finds the rest.
+        OV_CHECK(restoreKept(additions, unwritten));
+        if (unwritten)
+            settleTakenBack(additions);
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
     return OVErrC_ok;
 }
 

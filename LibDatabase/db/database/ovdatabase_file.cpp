@@ -449,6 +449,57 @@ int OVDatabase::writeStream(std::ostream& out, int since, bool newPartialFile,
 // only them, so that the change around it (the step of the action under way)
 // stays for the commit that ends it, and no undo of that step or of one before
 // gives them back.
+namespace {
+
+// Whether the files give the object exactly the form it has now.
+bool isAsCommitted(const OVDBObject& object, const std::string& committed, int flags)
+{
+    if (committed.empty())
+        return false;
+    OVTextOutStream text;
+    OVObjectFields now;
+    OVObjectFields held;
+    if (isError(object.writeObject(text, flags)) || isError(now.parse(text.text()))
+        || isError(held.parse(committed)))
+        return false;
+    return held.className() == now.className() && now.changedTags(held).empty();
+}
+
+} // namespace
+
+// An object that the calculation's passes changed while the additions stood,
+// and that the files hold as it stands now, counts as unchanged again.  An
+// object with changes of its own before the additions, one under edit and one
+// that the files hold otherwise keep their changes.
+void OVDatabase::settleTakenBack(const OVDBAdditions& additions)
+{
+    std::vector<const OVDBObject*> changed;
+    if (!impl->m_changes.list(additions.countAtBegin, impl->m_object, changed)) {
+        changed.clear();
+        for (const OVDBObject* object : impl->m_object) {
+            if (object->isChangedSince(additions.countAtBegin))
+                changed.push_back(object);
+        }
+    }
+    changed.erase(std::remove_if(changed.begin(), changed.end(),
+                      [&](const OVDBObject* object) {
+                          return object->isLocked()
+                              || std::binary_search(additions.uncommittedBefore.begin(),
+                                  additions.uncommittedBefore.end(), object->getId());
+                      }),
+        changed.end());
+    if (changed.empty())
+        return;
+    std::unordered_map<int, std::string> committed;
+    PlanText(*this).committedTexts(changed, committed);
+    const int flags = impl->m_appFileVersion;
+    for (const OVDBObject* object : changed) {
+        if (isAsCommitted(*object, committed[object->getId()], flags))
+            getObject(object->getId())
+                ->restoreModified(object->getModifyTime(), impl->m_lastPartialWrite);
+    }
+}
+
 int OVDatabase::commitFieldsInPlace(const OVDBObject& object, const std::vector<std::string>& tags)
 {
     try {

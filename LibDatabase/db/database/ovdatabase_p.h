@@ -104,6 +104,51 @@ struct OVDBCreation
     std::vector<Touched> touched;
 };
 
+// A tombstone carries this state.
+inline constexpr char deletedObjectState = 'D';
+
+inline bool isLive(const OVDBObject& object)
+{
+    return object.getState() != deletedObjectState;
+}
+
+// Additions made without a commit that one call takes back whole (a paste
+// waiting for its editors), ended by the next commit.
+struct OVDBAdditions
+{
+    bool open = false;
+    int nextId = 0; // the next id before the additions
+    int countAtBegin = 0; // the global change count before them
+    int lastFullWrite = 0; // the write counts at their beginning
+    int lastPartialWrite = 0;
+    // Objects that took the places of their tombstones (cut ones pasted
+    // back): their ids are not new, so their tombstones come back, where
+    // they stood in the table, or (after a write) they go as removals.
+    struct Revived
+    {
+        int id = 0;
+        int position = 0; // of the tombstone in the table
+        const OVDBObject* tombstone = nullptr; // held by the discarded ones
+    };
+    std::vector<Revived> revived;
+    // Objects with changes of their own not yet committed at the beginning,
+    // in order: those changes are not the additions' to settle.
+    std::vector<int> uncommittedBefore;
+    // The parent and its ancestors as they stood: the calculation writes
+    // what it sums up from the additions over what they held (a task's own
+    // work while it has no children).
+    struct Kept
+    {
+        int id = 0;
+        std::string form; // as the object wrote itself
+        int count = 0; // its change count
+    };
+    std::vector<Kept> kept;
+    // The own part's stamps, which each id handed out renews.
+    OVDate ownModifyTime;
+    int ownCount = 0;
+};
+
 // What stays here is read or written by more than one slice; the storage
 // (OVDBStorage), the background thread (Worker) and the change list
 // (OVDBChangeList) keep their own state.
@@ -163,6 +208,8 @@ struct OVDatabase::Impl
     std::vector<std::string> m_setAside;
     // The plan before the last addition that no write has recorded yet.
     OVDBCreation m_creation;
+    // The additions that one call may take back whole, while open.
+    OVDBAdditions m_additions;
     // By the id of each object under edit: its change count before the edit
     // and the one its begin gave it, so that an edit that no write recorded
     // leaves nothing to record once it is cancelled.

@@ -36,20 +36,17 @@ public:
     {
         const int before = Base::count();
         Base::add(object);
-        if (Base::count() == before)
-            return;
-        if (id >= 0 && static_cast<size_t>(id) >= m_dense.size() && fitsDense(id))
-            growDense(static_cast<size_t>(id) + 1);
-        if (id >= 0 && static_cast<size_t>(id) < m_dense.size()) {
-            if (!m_dense[static_cast<size_t>(id)])
-                ++m_denseCount;
-            m_dense[static_cast<size_t>(id)] = object;
-        } else {
-            m_sparse[id] = object;
-        }
-        if (id > m_highest || m_mapped == 0)
-            m_highest = id;
-        m_mapped = m_denseCount + m_sparse.size();
+        if (Base::count() != before)
+            map(object, id);
+    }
+
+    // Puts object before position of the array (at most its end) and maps id to it.
+    void insert(int position, OVDBObject* object, int id)
+    {
+        const int before = Base::count();
+        Base::insert(std::min(std::max(position, 0), before), object);
+        if (Base::count() != before)
+            map(object, id);
     }
 
     // The object of id, or null when the id is absent.
@@ -109,6 +106,23 @@ public:
     }
 
 private:
+    // Maps id to object, an entry of the array.
+    void map(OVDBObject* object, int id)
+    {
+        if (id >= 0 && static_cast<size_t>(id) >= m_dense.size() && fitsDense(id))
+            growDense(static_cast<size_t>(id) + 1);
+        if (id >= 0 && static_cast<size_t>(id) < m_dense.size()) {
+            if (!m_dense[static_cast<size_t>(id)])
+                ++m_denseCount;
+            m_dense[static_cast<size_t>(id)] = object;
+        } else {
+            m_sparse[id] = object;
+        }
+        if (id > m_highest || m_mapped == 0)
+            m_highest = id;
+        m_mapped = m_denseCount + m_sparse.size();
+    }
+
     // The vector stays within twice the number of objects held (plus a
     // margin), so that its slots never outweigh the tree it replaces.
     bool fitsDense(int id) const { return static_cast<size_t>(id) < 2 * (m_mapped + 1) + 1024; }

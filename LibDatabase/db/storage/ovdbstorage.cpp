@@ -312,9 +312,12 @@ int OVDBStorage::removeSessionFiles(bool keepPartial, bool remove)
         OV_CHECK(deleteIfNamed(oldFile));
         // The base copy an earlier session left belongs to its steps: it
         // goes with them, or it would become the source of this session's.
+        // A step recorded after this starts a file of its own, with the
+        // header that lets the next open read it.
         if (!keepPartial) {
             OV_CHECK(deleteIfNamed(names.partial));
             OV_CHECK(deleteIfNamed(impl->leftBaseFile()));
+            impl->m_newPartialFile = true;
         }
         if (!names.base.empty()) {
             OV_CHECK(deleteIfNamed(names.base));

@@ -1,4 +1,5 @@
-// The main window acts on the row the user sees highlighted, and a cancelled paste changes nothing.
+// The main window acts on the row the user sees highlighted, and a cancelled editor changes
+// nothing.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
@@ -16,6 +17,7 @@
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
@@ -23,6 +25,7 @@
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
+#include "tests/common/raisedcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -436,6 +440,12 @@ protected:
         bool closeList = false)
     {
         click(target);
+        answerEditors(ui().actionPasteAs, answers, closeList);
+    }
+    // The action, on the entry clicked last, with its dialogs answered as pasteAs answers them.
+    void answerEditors(QAction* action, const std::vector<std::function<void(QWidget*)>>& answers,
+        bool closeList = false)
+    {
         std::size_t next = 0;
         bool listClosed = false;
         QPointer<QWidget> answered;
@@ -460,15 +470,15 @@ protected:
             escape(modal);
         });
         poll.start(10);
-        ASSERT_TRUE(ui().actionPasteAs->isEnabled());
-        ui().actionPasteAs->trigger();
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return listClosed || next == answers.size() || HasFailure(); }, 120000));
         poll.stop();
         settle();
     }
-    // Copy of the entries, selected together as the user does.
-    void copy(const std::vector<int>& ids)
+    // Copy (or action: Delete cuts) of the entries, selected together as the user does.
+    void copy(const std::vector<int>& ids, QAction* action = nullptr)
     {
         click(ids.front());
         for (std::size_t i = 1; i < ids.size(); ++i) {
@@ -478,10 +488,58 @@ protected:
         }
         QCoreApplication::processEvents();
         ASSERT_EQ(window->selection().count(), static_cast<int>(ids.size()));
-        ui().actionCopy->trigger();
+        (action ? action : ui().actionCopy)->trigger();
         settle();
     }
     int childCount(int id) { return plan->getEntry(id)->getChildCount(); }
+    // The plan a restart reads from the files as they stand, as after a crash.
+    std::string recovered()
+    {
+        Diary restarted;
+        int opened = OVErrC_ok;
+        const OvTest::Raised raised = OvTest::catchRaised([&] {
+            opened = restarted.openReadOnly(plan->getCompleteFile(), true, true, "", true);
+        });
+        EXPECT_EQ(opened, OVErrC_ok) << raised.details;
+        // A plan opened read-only writes no plan text: its objects write themselves.
+        std::ostringstream text;
+        for (int i = 0; i < restarted.getObjectCount(); ++i)
+            EXPECT_EQ(restarted.getObjectAt(i)->writeObject(text, restarted.getAppFileVersion()),
+                OVErrC_ok);
+        return withoutStamps(text.str());
+    }
+    static DiaryEntryQt* editorOf(QWidget* widget)
+    {
+        auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+        EXPECT_NE(editor, nullptr) << widget->metaObject()->className();
+        return editor;
+    }
+    static void pressCancel(QWidget* widget)
+    {
+        for (QPushButton* button : widget->findChildren<QPushButton*>()) {
+            if (button->text() == "Cancel" && button->isVisible())
+                return QTest::mouseClick(button, Qt::LeftButton);
+        }
+        ADD_FAILURE() << "no Cancel";
+    }
+    static void pressOk(QWidget* widget)
+    {
+        if (DiaryEntryQt* editor = editorOf(widget))
+            editor->ok_pressed();
+    }
+    // A title typed in the editor, then the program put in state, as when the user clicks
+    // another program's window.
+    std::function<void(QWidget*)> typeAndLeave(Qt::ApplicationState state, const std::string& title,
+        const std::function<void(QWidget*)>& answer)
+    {
+        return [this, state, title, answer](QWidget* widget) {
+            if (DiaryEntryQt* editor = editorOf(widget))
+                editor->titleform_modified("Title", QString::fromStdString(title));
+            window->app_state_changed(state);
+            QCoreApplication::processEvents();
+            answer(widget);
+        };
+    }
     static void escape(QWidget* widget)
     {
         QWidget* focus = QApplication::focusWidget();
@@ -539,17 +597,20 @@ TEST_F(PasteTest, ACancelledPasteChangesNothing)
             { "editor's Cancel after a Delete", { cancel }, false, true, false },
             { "first of two editors' Cancel", { cancel }, false, false, true },
             { "second editor's Cancel after the first's Ok", { ok, cancel }, false, false, true },
+            { "second editor's Cancel after the first's Ok, after a Delete of two", { ok, cancel },
+                false, true, true },
         };
         for (const auto& c : cancels) {
             SCOPED_TRACE(c.name);
-            if (c.two)
+            if (c.two && !c.afterDelete)
                 copy({ copied, second });
             // Without autosave, so that the Delete's step stays unsaved.
             plan->setAutoSave(!c.afterDelete);
             if (c.afterDelete) {
-                click(copied);
-                ui().actionDelete->trigger();
-                settle();
+                if (c.two)
+                    copy({ copied, second }, ui().actionDelete);
+                else
+                    copy({ copied }, ui().actionDelete);
                 ASSERT_EQ(plan->getEntry(copied), nullptr);
             } else {
                 ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
@@ -628,6 +689,178 @@ TEST_F(PasteTest, ACancelledPasteChangesNothing)
         EXPECT_EQ(planText(), unpasted);
         copy({ copied });
     }
+}
+
+// An editor open when the program loses the focus, is hidden or is suspended: Paste As (one
+// copy, or two with the first Ok'd), Create Child and the entry editor, each with a title typed.
+// Cancel then leaves the plan, its file and what a restart recovers from the files (a crash
+// right after) as they were, and so does a save after it.  The save held for the editor runs
+// once it has closed.
+TEST_F(PasteTest, AnEditorCancelledAfterTheFocusWasLostLeavesThePlanAsItWas)
+{
+    const int duration = plan->getEntry(weekly)->getTime()->getDuration().getTotalSeconds();
+    const struct
+    {
+        const char* name;
+        QAction* action;
+        bool two; // two entries on the clipboard, the first editor Ok'd
+    } editors[] = {
+        { "Paste As", ui().actionPasteAs, false },
+        { "Paste As of two", ui().actionPasteAs, true },
+        { "Create Child", ui().actionCreateChild, false },
+        { "entry editor", ui().actionEdit, false },
+    };
+    for (const auto& e : editors) {
+        for (const Qt::ApplicationState left :
+            { Qt::ApplicationInactive, Qt::ApplicationHidden, Qt::ApplicationSuspended }) {
+            SCOPED_TRACE(std::string(e.name) + ", state " + std::to_string(left));
+            if (e.two)
+                copy({ copied, second });
+            plan->setAutoSave(true);
+            ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+            settle();
+            const State before = state();
+            const std::string recoveredBefore = recovered();
+            const std::string title = titleOf(weekly);
+            std::vector<std::function<void(QWidget*)>> answers;
+            if (e.two)
+                answers.push_back(pressOk);
+            answers.push_back(typeAndLeave(left, "Typed then cancelled", pressCancel));
+            click(weekly);
+            answerEditors(e.action, answers);
+            EXPECT_EQ(childCount(weekly), 0);
+            EXPECT_EQ(titleOf(weekly), title);
+            EXPECT_EQ(plan->getEntry(weekly)->getTime()->getDuration().getTotalSeconds(), duration);
+            const State after = state();
+            EXPECT_EQ(after.text, before.text);
+            EXPECT_EQ(after.planFile, before.planFile);
+            EXPECT_EQ(after.modified, before.modified);
+            EXPECT_EQ(after.needsSave, before.needsSave);
+            if (left != Qt::ApplicationSuspended) {
+                EXPECT_EQ(after.partialFile, before.partialFile);
+                EXPECT_EQ(after.steps, before.steps);
+                EXPECT_EQ(after.undo, before.undo);
+            }
+            EXPECT_EQ(recovered(), recoveredBefore) << "killed";
+            window->app_state_changed(Qt::ApplicationActive);
+            settle();
+            ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+            EXPECT_EQ(recovered(), recoveredBefore) << "saved";
+            if (e.two)
+                copy({ copied });
+        }
+    }
+}
+
+// A session runs while a Paste As is cancelled: the session, its time and what else waits
+// uncommitted (a title set as a command line sets it) stay; Stop Session records the whole
+// time, which the plan keeps when saved and read again.  With one copy cancelled, and with two
+// whose first is Ok'd.
+TEST_F(PasteTest, ASessionRunningThroughACancelledPasteKeepsItsTime)
+{
+    const std::int64_t start = OVClock::nowMicroseconds();
+    const std::int64_t hour = 3600LL * 1000000;
+    OVDateSlot always;
+    always.setInfinite();
+    for (const bool two : { false, true }) {
+        SCOPED_TRACE(two ? "two copies" : "one copy");
+        plan->setAutoSave(true);
+        OVClock::setFixed(start);
+        click(plain);
+        ui().actionStartSession->trigger();
+        settle();
+        ASSERT_EQ(plan->getSessionEntry(), plan->getEntry(plain));
+        plan->getEntry(second)->getProps()->setTitle("Set by a command");
+        OVClock::setFixed(start + 2 * hour);
+        if (two)
+            copy({ copied, second });
+        std::vector<std::function<void(QWidget*)>> answers;
+        if (two)
+            answers.push_back(pressOk);
+        answers.push_back(pressCancel);
+        pasteAs(weekly, answers);
+        EXPECT_EQ(childCount(weekly), 0);
+        ASSERT_EQ(plan->getSessionEntry(), plan->getEntry(plain)) << "the session ended";
+        EXPECT_EQ(titleOf(second), "Set by a command");
+        OVClock::setFixed(start + 3 * hour);
+        // The plan's own stop, as the window's after its question about the task's completion.
+        ASSERT_EQ(plan->stopSession(), OVErrC_ok);
+        settle();
+        EXPECT_EQ(plan->getSessionEntry(), nullptr);
+        const int spent = plan->getEntry(plain)->sumTimeSpent(always, -1).getTotalSeconds();
+        EXPECT_EQ(spent, 3 * 3600);
+        ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+        Diary restarted;
+        ASSERT_EQ(restarted.openReadOnly(plan->getCompleteFile(), true, true, "", true), OVErrC_ok);
+        ASSERT_NE(restarted.getEntry(plain), nullptr);
+        EXPECT_EQ(restarted.getEntry(plain)->sumTimeSpent(always, -1).getTotalSeconds(), spent);
+        EXPECT_EQ(restarted.getEntry(second)->getProps()->getTitle(), "Set by a command");
+        OVClock::clearFixed();
+        // The next round starts from a plan without the session's time.
+        plan->getEntry(plain)->clearSpentSessions();
+        plan->getEntry(second)->getProps()->setTitle("Press release");
+        ASSERT_EQ(plan->commitTransaction("Clear"), OVErrC_ok);
+        click(copied);
+        ui().actionCopy->trigger();
+        settle();
+    }
+}
+
+// The neighbours of the held save.  An edit Ok'd after the focus was lost is one step, which
+// one Undo takes back, and the save held for it writes it; so is a Paste As Ok'd then.  The
+// save on losing the focus with no editor open writes every committed edit.  After a suspend
+// and a resume, an edit Ok'd is recovered by a restart from the files (a crash).
+TEST_F(PasteTest, AnEditorOkdAfterTheFocusWasLostIsOneStepThatTheHeldSaveWrites)
+{
+    plan->setAutoSave(true);
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    settle();
+    const std::string title = titleOf(weekly);
+    int steps = transactions();
+    click(weekly);
+    answerEditors(
+        ui().actionEdit, { typeAndLeave(Qt::ApplicationInactive, "Typed then accepted", pressOk) });
+    EXPECT_EQ(titleOf(weekly), "Typed then accepted");
+    EXPECT_EQ(transactions(), steps + 1);
+    EXPECT_FALSE(plan->isModified()) << "the held save did not run";
+    EXPECT_NE(readFile(QString::fromStdString(plan->getCompleteFile())).find("Typed then accepted"),
+        std::string::npos);
+    ui().actionUndo->trigger();
+    settle();
+    EXPECT_EQ(titleOf(weekly), title);
+    window->app_state_changed(Qt::ApplicationActive);
+
+    steps = transactions();
+    pasteAs(weekly, { typeAndLeave(Qt::ApplicationInactive, "Pasted", pressOk) });
+    EXPECT_EQ(childCount(weekly), 1);
+    EXPECT_EQ(transactions(), steps + 1);
+    EXPECT_FALSE(plan->isModified());
+    ui().actionUndo->trigger();
+    settle();
+    EXPECT_EQ(childCount(weekly), 0);
+    window->app_state_changed(Qt::ApplicationActive);
+
+    // No editor open: the save writes at once.
+    plan->getEntry(plain)->getProps()->setTitle("Committed");
+    ASSERT_EQ(plan->commitTransaction("Rename"), OVErrC_ok);
+    window->app_state_changed(Qt::ApplicationInactive);
+    EXPECT_FALSE(plan->isModified());
+    EXPECT_NE(readFile(QString::fromStdString(plan->getCompleteFile())).find("Committed"),
+        std::string::npos);
+    window->app_state_changed(Qt::ApplicationActive);
+
+    window->app_state_changed(Qt::ApplicationSuspended);
+    window->app_state_changed(Qt::ApplicationActive);
+    settle();
+    click(weekly);
+    answerEditors(ui().actionEdit, { [](QWidget* widget) {
+        if (DiaryEntryQt* editor = editorOf(widget)) {
+            editor->titleform_modified("Title", "After the resume");
+            editor->ok_pressed();
+        }
+    } });
+    ASSERT_EQ(titleOf(weekly), "After the resume");
+    EXPECT_NE(recovered().find("After the resume"), std::string::npos) << "killed";
 }
 
 } // namespace

@@ -374,5 +374,8 @@ TEST_F(Editors, AnOpenEditorHoldsTheUpdateCycleOfItsPlansWindow)
         EXPECT_TRUE(window.isUpdatePaused());
         EXPECT_FALSE(otherWindow.isUpdatePaused());
     }
+    // The schema stays under edit until its edit ends, as the editor's Cancel ends it.
+    EXPECT_TRUE(window.isUpdatePaused());
+    ASSERT_EQ(db.cancelEdit(spec->getId()), OVErrC_ok);
     EXPECT_FALSE(window.isUpdatePaused());
 }

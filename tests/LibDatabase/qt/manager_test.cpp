@@ -1,6 +1,7 @@
 // OVDBManagerQt: the update cycle's notifications, autosave, pauses, application states, failures
 // and the chain.
 #include "dbqtfixture.h"
+#include "tests/common/testfiles.h"
 
 #include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
@@ -156,6 +157,60 @@ TEST_F(ManagerTest, ApplicationStatesWriteThePlan)
     EXPECT_TRUE(window->isUpdatePaused());
     window->app_state_changed(Qt::ApplicationActive);
     EXPECT_FALSE(window->isUpdatePaused());
+}
+
+// An object under edit in a dialog that edits it in place, without a pause of its own: the
+// saves of a lost focus, of hiding and of a suspend wait for its edit to end, so that its
+// Cancel leaves the file as it was; the cycle after the end makes the save, which writes an
+// edit ended by Ok.
+TEST_F(ManagerTest, AnObjectUnderEditHoldsTheStateSavesUntilItsEditEnds)
+{
+    Entry* task = entry(nullptr, "task");
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    const int id = task->getId();
+    for (const Qt::ApplicationState state :
+        { Qt::ApplicationInactive, Qt::ApplicationHidden, Qt::ApplicationSuspended }) {
+        SCOPED_TRACE(state);
+        for (const bool accepted : { false, true }) {
+            SCOPED_TRACE(accepted ? "Ok" : "Cancel");
+            const std::string saved = OvTest::readFile(m_file);
+            ASSERT_EQ(db.beginEdit(id, false, -1), OVErrC_ok);
+            const std::string typed
+                = std::string(accepted ? "kept " : "dropped ") + char('0' + state);
+            task->setName(typed);
+            window->app_state_changed(state);
+            EXPECT_EQ(OvTest::readFile(m_file), saved);
+            EXPECT_TRUE(window->isUpdatePaused());
+            if (accepted)
+                ASSERT_EQ(db.endEdit(id, "Rename"), OVErrC_ok);
+            else
+                ASSERT_EQ(db.cancelEdit(id), OVErrC_ok);
+            window->app_state_changed(Qt::ApplicationActive);
+            EXPECT_FALSE(db.isModified());
+            EXPECT_EQ(OvTest::readFile(m_file).find(typed) != std::string::npos, accepted);
+        }
+    }
+}
+
+// After a suspend's whole write, which removes the plan's session files, and the resume, a
+// committed change is in a partial-change file that a restart reads (a crash): its first step
+// starts the file anew.
+TEST_F(ManagerTest, AChangeCommittedAfterASuspendIsRecoveredAfterACrash)
+{
+    change("before the suspend");
+    window->app_state_changed(Qt::ApplicationSuspended);
+    ASSERT_FALSE(partialFileExists());
+    window->app_state_changed(Qt::ApplicationActive);
+    change("after the resume");
+    ASSERT_TRUE(partialFileExists());
+    Plan restarted;
+    ASSERT_EQ(restarted.openReadOnly(m_file, true, true, "", true), OVErrC_ok);
+    std::vector<std::string> names;
+    for (int i = 1; i < restarted.getObjectCount(); ++i) {
+        if (const auto* read = dynamic_cast<const Entry*>(restarted.getObjectAt(i)))
+            names.push_back(read->getName());
+    }
+    EXPECT_EQ(names, (std::vector<std::string> { "before the suspend", "after the resume" }));
 }
 
 TEST_F(ManagerTest, AFailedSuspendWriteKeepsThePartialFileAndShowsOneBox)
