@@ -826,8 +826,14 @@ bool OVTreeWidgetQt::event(QEvent* event)
 void OVTreeWidgetQt::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && currentItem())
-        item_clicked(currentItem(), 0);
+    QTreeWidgetItem* current = currentItem();
+    if (enter && current) {
+        // As a click on it: a current row that Ctrl and the arrows left unhighlighted becomes the
+        // one highlighted row, so that what Return opens is what the window acts on.
+        if (!current->isSelected() && (current->flags() & Qt::ItemIsSelectable))
+            setCurrentItem(current, 0, QItemSelectionModel::ClearAndSelect);
+        item_clicked(current, 0);
+    }
     QTreeView::keyPressEvent(event);
 }
 
