@@ -677,7 +677,8 @@ TEST_F(PasteTest, ACancelledPasteChangesNothing)
     }
 }
 
-// Two rows highlighted: Return, Edit and Paste take the current one, the row clicked last.
+// Two rows highlighted: Return, Edit and Paste take the current one, the row clicked last; Return
+// on a current row that is not highlighted takes it and highlights it.
 TEST_F(PasteTest, TwoHighlightedRowsGiveOneRowActionsTheCurrentOne)
 {
     const struct
@@ -698,6 +699,17 @@ TEST_F(PasteTest, TwoHighlightedRowsGiveOneRowActionsTheCurrentOne)
         EXPECT_NE(shown.find(titleOf(second)), std::string::npos) << shown;
         EXPECT_EQ(shown.find(titleOf(plain)), std::string::npos) << shown;
     }
+    // Return on a current row that Ctrl and an arrow left unhighlighted highlights it, as a click.
+    click(plain);
+    const int below = OVTreeWidgetQt::itemId(tree()->itemBelow(rowOf(plain)));
+    QTest::keyClick(tree(), Qt::Key_Down, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(OVTreeWidgetQt::itemId(tree()->currentItem()), below);
+    ASSERT_EQ(highlighted(), -1);
+    const std::string shown = editorTexts([&] { QTest::keyClick(tree(), Qt::Key_Return); });
+    EXPECT_NE(shown.find(titleOf(below)), std::string::npos) << shown;
+    expectCurrent(below);
+
     click(plain);
     ctrlClick(second);
     EXPECT_EQ(ui().entryDisplay->entryId(), second);
