@@ -268,6 +268,15 @@ void OVTreeWidgetQt::prepareItem(QTreeWidgetItem* item, int id, int seq, bool se
         item->setSizeHint(0, QSize(columnWidth(0), 30));
 }
 
+QTreeWidgetItem* OVTreeWidgetQt::firstRowOf(const OVIdList& ids) const
+{
+    if (ids.count() == 0)
+        return nullptr;
+    // A list of whole entries shows one row for a time item of the entry, and the other way.
+    QTreeWidgetItem* row = findItem(ids.getFirstId(), ids.getFirstSeq());
+    return row ? row : findItem(ids.getFirstId(), -1);
+}
+
 // A refill selects rows by their ids, which may now stand on other rows than
 // before: the current row must follow, or Return and the arrow keys would act
 // on a row other than the highlighted one.  It goes to the pair an owner reads
@@ -277,9 +286,7 @@ void OVTreeWidgetQt::keepCurrentOnSelection()
     const QList<QTreeWidgetItem*> selected = selectedItems();
     if (selected.isEmpty() || (currentItem() && currentItem()->isSelected()))
         return;
-    QTreeWidgetItem* first = m_selected.count() > 0
-        ? findItem(m_selected.getFirstId(), m_selected.getFirstSeq())
-        : nullptr;
+    QTreeWidgetItem* first = firstRowOf(m_selected);
     const QSignalBlocker quiet(selectionModel());
     setCurrentItem(
         first && first->isSelected() ? first : selected.front(), 0, QItemSelectionModel::NoUpdate);
@@ -568,8 +575,7 @@ void OVTreeWidgetQt::showSelection(const OVIdList& ids)
         if (item->isSelected() != on)
             item->setSelected(on);
     }
-    QTreeWidgetItem* first
-        = ids.count() > 0 ? findItem(ids.getFirstId(), ids.getFirstSeq()) : nullptr;
+    QTreeWidgetItem* first = firstRowOf(ids);
     if (first && first != currentItem())
         setCurrentItem(first, 0, QItemSelectionModel::NoUpdate);
     else if (first)

@@ -201,6 +201,8 @@ private:
     void setTicked(QTreeWidgetItem* item, bool on);
     // m_selected rebuilt from the rows selected now; selectionMoved when that changed it.
     void followSelection();
+    // The row of the first pair of ids, else the first row of its id; null when none.
+    QTreeWidgetItem* firstRowOf(const OVIdList& ids) const;
     // The row of m_selected's first pair made current when the current row is not highlighted.
     void keepCurrentOnSelection();
     // The rows under item leave the selection, and the current row among them gives way to it.
