@@ -87,6 +87,7 @@ void DayViewQt::initView()
     setHeaderLabels({ QStringLiteral(" "), QStringLiteral("Details") });
     m_columnSpec.setMode(1);
     connect(this, &OVTreeWidgetQt::idSelected, this, &DayViewQt::selection_changed);
+    connect(this, &OVTreeWidgetQt::selectionMoved, this, &DayViewQt::highlight_moved);
     connect(this, &QTreeWidget::itemActivated, this, &DayViewQt::item_triggered);
     setItemDelegateForColumn(1, new OVHtmlDelegateQt(this));
 }
@@ -194,26 +195,19 @@ void DayViewQt::selectIds(const OVIdList& ids)
     impl->m_skipRefresh = false;
     if (ids == m_selected)
         return;
-    m_selected = ids;
-    const bool blocked = blockSignals(true);
-    QTreeWidgetItem* first = nullptr;
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = topLevelItem(i);
-        const bool on = ids.contains(itemId(row), itemSeq(row));
-        row->setSelected(on);
-        if (on && !first)
-            first = row;
-    }
-    if (first)
-        scrollToItem(first);
+    showSelection(ids);
     horizontalScrollBar()->setValue(0);
-    blockSignals(blocked);
 }
 
 void DayViewQt::selection_changed()
 {
     impl->m_skipRefresh = true;
     emit id_selected(m_selected);
+}
+
+void DayViewQt::highlight_moved()
+{
+    emit id_moved(m_selected);
 }
 
 void DayViewQt::item_triggered(QTreeWidgetItem* /*item*/, int /*column*/)

@@ -18,7 +18,9 @@ class OVCalendarMgrQt;
 // changes a refresh only moves the current-time marker.  Rows carry the
 // item's id in role 256 of column 0 and its sequence in role 256 of column 1.
 // A selection made in the view lets the refresh that answers it pass, so the
-// rows, the selection and the scroll position stay.
+// rows, the selection and the scroll position stay.  The keys move the
+// highlight as in every tree (id_moved), a click or Return chooses
+// (id_selected); the first pair of either list is the current row.
 class DayViewQt : public OVTreeWidgetQt
 {
     Q_OBJECT
@@ -42,10 +44,13 @@ public:
 
 signals:
     void id_selected(const Omvari::OVIdList& selected);
+    // The highlight moved by keys or a drag; selected is the rows highlighted now.
+    void id_moved(const Omvari::OVIdList& selected);
     void id_triggered(const Omvari::OVIdList& selected);
 
 public slots:
     void selection_changed();
+    void highlight_moved();
     void item_triggered(QTreeWidgetItem* item, int column);
 
 private:

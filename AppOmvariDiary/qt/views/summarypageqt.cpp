@@ -91,6 +91,7 @@ int SummaryPageQt::connectTaskList()
     TaskListQt* list = impl->todayTaskList;
     list->setTitle("Diary");
     connect(list, &TaskListQt::selected, this, &SummaryPageQt::list_selection);
+    connect(list, &TaskListQt::highlight_moved, this, &SummaryPageQt::highlight_moved);
     connect(list, &TaskListQt::display_selected, this, &SummaryPageQt::display_selected);
     connect(list, &TaskListQt::context_menu, this, &SummaryPageQt::context_requested);
     connect(list, &TaskListQt::edit, this, &SummaryPageQt::edit_item);

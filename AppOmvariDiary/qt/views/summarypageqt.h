@@ -50,6 +50,8 @@ public:
 
 signals:
     void selected(const Omvari::OVIdList& selected);
+    // The task list's highlight moved by keys or a drag.
+    void highlight_moved(const Omvari::OVIdList& selected);
     void display_selected();
     void context_menu(int id, QPoint pos, QWidget* widget);
     void edit(int id);

@@ -92,6 +92,7 @@ TaskListQt::TaskListQt(QWidget* parent)
     list->m_columnSpec.addColumn(OVColumnSpec::ColumnResized | OVColumnSpec::ColumnFills, 0, 10000);
 
     connect(list, &OVTreeWidgetQt::idSelected, this, &TaskListQt::selection_changed);
+    connect(list, &OVTreeWidgetQt::selectionMoved, this, &TaskListQt::selection_moved);
     connect(list, &OVTreeWidgetQt::displaySelected, this, &TaskListQt::display_selected);
     // Activation only: a double click is reported as an activation too, and
     // the window must open the editor once.
@@ -195,6 +196,12 @@ void TaskListQt::selection_changed()
 {
     impl->m_selected = impl->taskList->m_selected;
     emit selected(impl->m_selected);
+}
+
+void TaskListQt::selection_moved()
+{
+    impl->m_selected = impl->taskList->m_selected;
+    emit highlight_moved(impl->m_selected);
 }
 
 void TaskListQt::item_activated(QTreeWidgetItem* item, int /*column*/)

@@ -42,6 +42,9 @@ public:
 
 signals:
     void selected(const Omvari::OVIdList& selected);
+    // The keys or a drag moved the highlight; selected is the rows highlighted now, the
+    // current one first.
+    void highlight_moved(const Omvari::OVIdList& selected);
     void display_selected();
     void context_menu(int id, QPoint pos, QWidget* widget);
     void edit(int id);
@@ -49,6 +52,7 @@ signals:
 
 public slots:
     void selection_changed();
+    void selection_moved();
     void item_activated(QTreeWidgetItem* item, int column);
     void context_requested(QPoint pos);
 

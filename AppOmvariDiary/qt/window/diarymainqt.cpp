@@ -208,15 +208,11 @@ void DiaryMainQt::connectViews()
     connect(ui->dayViewTree, &DayViewQt::displaySelected, this, &DiaryMainQt::display_selected);
     connect(ui->treeView, &DiaryTreeQt::idSelected, this, &DiaryMainQt::treeView_selectionChanged);
     // The highlight moved by keys or a drag: the window's entry goes with it at once, so that
-    // the next key's command takes it, but only a click (or Return) completes a link in progress.
-    connect(ui->treeView, &DiaryTreeQt::selectionMoved, this, [this] {
-        OV_SLOT({
-            if (ui->treeView->m_selected == impl->m_selected)
-                return OVErrC_ok;
-            OV_CHECK(setSelection(ui->treeView->m_selected));
-            return showSessionTime();
-        });
-    });
+    // the next key's command takes it.
+    connect(ui->treeView, &DiaryTreeQt::selectionMoved, this,
+        [this] { OV_SLOT({ return followHighlight(ui->treeView->m_selected, true); }); });
+    connect(ui->dayViewTree, &DayViewQt::id_moved, this, &DiaryMainQt::highlight_moved);
+    connect(ui->summaryPage, &SummaryPageQt::highlight_moved, this, &DiaryMainQt::highlight_moved);
     connect(ui->treeView, &DiaryTreeQt::displaySelected, this, &DiaryMainQt::display_selected);
     connect(this, &DiaryMainQt::refresh_display, this, &DiaryMainQt::do_refresh, queued);
     connect(ui->treeView, &DiaryTreeQt::refreshDisplay, this, &DiaryMainQt::do_redisplay, queued);

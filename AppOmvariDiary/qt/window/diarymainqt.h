@@ -152,6 +152,8 @@ public slots:
     void selected_id(int id);
     void selected_id_seq(int id, int sequence);
     void selected_ids(const Omvari::OVIdList& selected);
+    // A list of entries outside the tree whose highlight the keys moved.
+    void highlight_moved(const Omvari::OVIdList& highlighted);
     void id_context(int id, const QPoint& point, QWidget* widget);
     void date_selected(const Omvari::OVDate& date);
     void date_changed();
@@ -331,6 +333,10 @@ private:
     void expandToSelection(bool keepOpen);
     // selected_ids' work; keepOpen as for expandToSelection.
     int selectIds(const OVIdList& selected, bool keepOpen);
+    // The highlight of a view, moved by keys or a drag, becomes the window's selection (its first
+    // pair the view's current row) without completing a link, which only a click or Return
+    // does; moved outside the tree, the tree opens to it at its next fill.
+    int followHighlight(const OVIdList& highlighted, bool inTree);
     // A selection made outside the tree shows there at once, its first row
     // the current one, so that the row the user sees is the one a command takes.
     int showSelectionInTree();

@@ -9,6 +9,7 @@
 #include "AppOmvariDiary/qt/base/entrycommandqt.h"
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
 #include "AppOmvariDiary/qt/tasks/postponeqt.h"
+#include "AppOmvariDiary/qt/views/dayviewqt.h"
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
 #include "AppOmvariDiary/qt/views/entrydetailsqt.h"
 #include "AppOmvariDiary/qt/views/timesheetqt.h"
@@ -267,10 +268,12 @@ void DiaryMainQt::on_actionMovePlanDown_triggered()
 {
     OV_SLOT({
         // The manager moves the slots in the order given: the last one first,
-        // so that each moves past a slot that has not moved yet.
+        // so that each moves past a slot that has not moved yet.  The selection
+        // starts with the current row; the day list gives the slots' order.
+        const OVIdList ordered = ui->dayViewTree->inRowOrder(impl->m_selected);
         OVIdList reversed;
-        for (int i = impl->m_selected.count() - 1; i >= 0; --i)
-            reversed.add(impl->m_selected.getId(i), impl->m_selected.getSeq(i));
+        for (int i = ordered.count() - 1; i >= 0; --i)
+            reversed.add(ordered.getId(i), ordered.getSeq(i));
         DiaryActionParam overrides(reversed, ui->entryDisplay->selectedCommands(),
             m_qtData->getUser(), m_calendarMgr->currentDay(), new OVPrompterQt(this));
         return runAction(ui->actionMovePlanDown, true, &overrides);

@@ -753,6 +753,23 @@ int DiaryMainQt::selectIds(const OVIdList& selected, bool keepOpen)
     return OVErrC_ok;
 }
 
+void DiaryMainQt::highlight_moved(const OVIdList& highlighted)
+{
+    OV_SLOT({ return followHighlight(highlighted, false); });
+}
+
+int DiaryMainQt::followHighlight(const OVIdList& highlighted, bool inTree)
+{
+    if (highlighted == impl->m_selected)
+        return OVErrC_ok;
+    OV_CHECK(setSelection(highlighted));
+    if (!inTree) {
+        expandToSelection(false);
+        ui->treeView->setScrollSelected();
+    }
+    return showSessionTime();
+}
+
 int DiaryMainQt::showSelectionInTree()
 {
     // Hidden, the tree takes the selection with its next fill.
@@ -760,12 +777,7 @@ int DiaryMainQt::showSelectionInTree()
     if (ui->mainTab->currentWidget() != ui->treeTab || tree->columns().empty())
         return OVErrC_ok;
     OV_CHECK(tree->fillTree(*m_diary, *m_qtData, &impl->m_selected));
-    QTreeWidgetItem* row = tree->findItem(impl->m_selected.getFirstId(), -1);
-    if (!row || tree->currentItem() == row)
-        return OVErrC_ok;
-    // Only the focus row moves: the rows selected stay those of the selection.
-    const QSignalBlocker quiet(tree);
-    tree->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+    tree->showSelection(impl->m_selected);
     return OVErrC_ok;
 }
 

@@ -15,7 +15,9 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QScroller>
 #include <QSignalBlocker>
@@ -78,6 +80,9 @@ struct OVTreeWidgetQt::Impl
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<int> m_laidOut; // layoutInputs at the end of the last layoutColumns
     QString m_laidOutFont; // the font's key then
+    // While the mouse presses or drags: the row under the pointer becomes current where it
+    // stands, as a scroll would move another row under the pointer.
+    bool m_underMouse = false;
 };
 
 OVTreeWidgetQt::OVTreeWidgetQt(QWidget* parent)
@@ -92,6 +97,8 @@ OVTreeWidgetQt::OVTreeWidgetQt(QWidget* parent)
     connect(this, &QTreeWidget::itemCollapsed, this, &OVTreeWidgetQt::item_collapsed);
     // A fill blocks the signals: what arrives here is the user's (or an owner's) own change.
     connect(this, &QTreeWidget::itemSelectionChanged, this, &OVTreeWidgetQt::followSelection);
+    // The current row leads m_selected: a move between two highlighted rows changes its order.
+    connect(this, &QTreeWidget::currentItemChanged, this, &OVTreeWidgetQt::followSelection);
     if (isTouchMode()) {
         setScrollStyle(this);
         grabGesture(swipeGestureType());
@@ -261,21 +268,29 @@ void OVTreeWidgetQt::prepareItem(QTreeWidgetItem* item, int id, int seq, bool se
         item->setSizeHint(0, QSize(columnWidth(0), 30));
 }
 
-namespace {
+QTreeWidgetItem* OVTreeWidgetQt::firstRowOf(const OVIdList& ids) const
+{
+    if (ids.count() == 0)
+        return nullptr;
+    // A list of whole entries shows one row for a time item of the entry, and the other way.
+    QTreeWidgetItem* row = findItem(ids.getFirstId(), ids.getFirstSeq());
+    return row ? row : findItem(ids.getFirstId(), -1);
+}
 
 // A refill selects rows by their ids, which may now stand on other rows than
 // before: the current row must follow, or Return and the arrow keys would act
-// on a row other than the highlighted one.
-void keepCurrentOnSelection(QTreeWidget& tree)
+// on a row other than the highlighted one.  It goes to the pair an owner reads
+// first, so that the row that one-row actions take stays the current one.
+void OVTreeWidgetQt::keepCurrentOnSelection()
 {
-    const QList<QTreeWidgetItem*> selected = tree.selectedItems();
-    if (selected.isEmpty() || (tree.currentItem() && tree.currentItem()->isSelected()))
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (selected.isEmpty() || (currentItem() && currentItem()->isSelected()))
         return;
-    const QSignalBlocker quiet(tree.selectionModel());
-    tree.setCurrentItem(selected.front(), 0, QItemSelectionModel::NoUpdate);
+    QTreeWidgetItem* first = firstRowOf(m_selected);
+    const QSignalBlocker quiet(selectionModel());
+    setCurrentItem(
+        first && first->isSelected() ? first : selected.front(), 0, QItemSelectionModel::NoUpdate);
 }
-
-} // namespace
 
 int OVTreeWidgetQt::endFill(bool rowsChanged)
 {
@@ -284,7 +299,7 @@ int OVTreeWidgetQt::endFill(bool rowsChanged)
     if (isSortingEnabled())
         sortByColumn(impl->m_sortColumn, impl->m_sortOrder);
     // Before the scroll positions, which making a row current would change.
-    keepCurrentOnSelection(*this);
+    keepCurrentOnSelection();
     horizontalScrollBar()->setValue(impl->m_hScrollPos);
     verticalScrollBar()->setValue(impl->m_vScrollPos);
     blockSignals(false);
@@ -524,11 +539,86 @@ int OVTreeWidgetQt::itemTextWidth(QTreeWidgetItem* item, int column, int depth) 
     return width;
 }
 
+bool OVTreeWidgetQt::isShownRow(const QTreeWidgetItem* item)
+{
+    if (item->isHidden())
+        return false;
+    for (const QTreeWidgetItem* above = item->parent(); above; above = above->parent()) {
+        if (!above->isExpanded() || above->isHidden())
+            return false;
+    }
+    return true;
+}
+
 void OVTreeWidgetQt::updateSelection()
 {
     m_selected.clear();
-    for (QTreeWidgetItem* item : selectedItems())
-        m_selected.add(itemId(item), columnCount() < 2 ? -1 : itemSeq(item));
+    const auto add = [this](const QTreeWidgetItem* item) {
+        if (isShownRow(item))
+            m_selected.add(itemId(item), columnCount() < 2 ? -1 : itemSeq(item));
+    };
+    QTreeWidgetItem* current = currentItem();
+    if (current && current->isSelected())
+        add(current);
+    for (QTreeWidgetItem* item : selectedItems()) {
+        if (item != current)
+            add(item);
+    }
+}
+
+void OVTreeWidgetQt::showSelection(const OVIdList& ids)
+{
+    m_selected = ids;
+    const bool blocked = blockSignals(true);
+    for (QTreeWidgetItem* item : allItems()) {
+        const bool on = ids.contains(itemId(item), itemSeq(item));
+        if (item->isSelected() != on)
+            item->setSelected(on);
+    }
+    QTreeWidgetItem* first = firstRowOf(ids);
+    if (first && first != currentItem())
+        setCurrentItem(first, 0, QItemSelectionModel::NoUpdate);
+    else if (first)
+        scrollToItem(first);
+    blockSignals(blocked);
+}
+
+OVIdList OVTreeWidgetQt::inRowOrder(const OVIdList& ids) const
+{
+    OVIdList ordered;
+    for (const QTreeWidgetItem* item : allItems()) {
+        const int id = itemId(item);
+        const int seq = itemSeq(item);
+        for (const OVIdSeq& pair : ids) {
+            if (pair.m_id == id && pair.m_seq == seq)
+                ordered.add(id, seq);
+        }
+    }
+    for (const OVIdSeq& pair : ids)
+        ordered.add(pair.m_id, pair.m_seq);
+    return ordered;
+}
+
+void OVTreeWidgetQt::unselectHiddenUnder(QTreeWidgetItem* item)
+{
+    std::vector<QTreeWidgetItem*> under;
+    for (int i = 0; i < item->childCount(); ++i)
+        collect(item->child(i), under);
+    QItemSelection hidden;
+    bool currentHidden = false;
+    for (QTreeWidgetItem* row : under) {
+        currentHidden = currentHidden || row == currentItem();
+        if (row->isSelected()) {
+            const QModelIndex index = indexFromItem(row, 0);
+            hidden.select(index, index);
+        }
+    }
+    // The arrow keys go on from the row that closed, not from a row that is gone from sight.
+    if (currentHidden)
+        selectionModel()->setCurrentIndex(indexFromItem(item, 0), QItemSelectionModel::NoUpdate);
+    // One change, so that owners hear of it once.
+    if (!hidden.isEmpty())
+        selectionModel()->select(hidden, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
 void OVTreeWidgetQt::followSelection()
@@ -669,6 +759,7 @@ void OVTreeWidgetQt::item_expanded(QTreeWidgetItem* item)
 void OVTreeWidgetQt::item_collapsed(QTreeWidgetItem* item)
 {
     m_expanded.remove(itemId(item), itemSeq(item));
+    unselectHiddenUnder(item);
 }
 
 void OVTreeWidgetQt::context_requested(QPoint pos)
@@ -741,9 +832,37 @@ bool OVTreeWidgetQt::event(QEvent* event)
 void OVTreeWidgetQt::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && currentItem())
-        item_clicked(currentItem(), 0);
+    QTreeWidgetItem* current = currentItem();
+    if (enter && current) {
+        // As a click on it: a current row that Ctrl and the arrows left unhighlighted becomes the
+        // one highlighted row, so that what Return opens is what the window acts on.
+        if (!current->isSelected() && (current->flags() & Qt::ItemIsSelectable))
+            setCurrentItem(current, 0, QItemSelectionModel::ClearAndSelect);
+        item_clicked(current, 0);
+    }
     QTreeView::keyPressEvent(event);
+}
+
+void OVTreeWidgetQt::mousePressEvent(QMouseEvent* event)
+{
+    impl->m_underMouse = true;
+    QTreeWidget::mousePressEvent(event);
+    impl->m_underMouse = false;
+}
+
+void OVTreeWidgetQt::mouseMoveEvent(QMouseEvent* event)
+{
+    impl->m_underMouse = true;
+    QTreeWidget::mouseMoveEvent(event);
+    impl->m_underMouse = false;
+}
+
+void OVTreeWidgetQt::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeWidget::currentChanged(current, previous);
+    // Whatever the view's own automatic scrolling: the row a command would take is on the screen.
+    if (current.isValid() && !impl->m_underMouse)
+        scrollTo(current, QAbstractItemView::EnsureVisible);
 }
 
 // The check list.

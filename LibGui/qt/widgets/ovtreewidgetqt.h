@@ -36,6 +36,13 @@ class OVListMenuQt;
 // the selection rebuilds it at once and emits selectionMoved, so that an
 // owner acting on m_selected never acts on a row the highlight has left.
 // idSelected stays the signal of a click (and of Return or Enter).
+//
+// The current row is the one entry a one-row action takes: it is the first
+// pair of m_selected whenever it is highlighted, so that an owner reading the
+// first pair, Return and the activation all take the same row.  m_selected
+// holds only rows on the screen: a collapse takes the rows it hides out of
+// the selection.  Whatever moves the current row other than the mouse (keys,
+// a title's first letters, showSelection) scrolls it into sight.
 class OVTreeWidgetQt : public QTreeWidget, public OVGestureHandlerQt
 {
     Q_OBJECT
@@ -116,8 +123,16 @@ public:
     int contentsHeight() const;
     int itemTreeHeight(QTreeWidgetItem* item) const;
     int itemTextWidth(QTreeWidgetItem* item, int column, int depth) const;
-    // m_selected from the selected items; (id, -1) with fewer than two columns.
+    // m_selected from the selected items that are shown, the current row's pair first;
+    // (id, -1) with fewer than two columns.
     void updateSelection();
+    // Without a signal: the rows of ids highlighted and no other, m_selected = ids, and the
+    // row of the first pair current and in sight.
+    void showSelection(const OVIdList& ids);
+    // The pairs of ids in the order of their rows here, then those without a row as given.
+    OVIdList inRowOrder(const OVIdList& ids) const;
+    // Whether no closed row above hides the item.
+    static bool isShownRow(const QTreeWidgetItem* item);
     void setTickIcon(QTreeWidgetItem* item, int id, int seq);
     void refreshTickIcons();
     // ":...png" texts become the cell's icon, anything else its text.
@@ -168,6 +183,10 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // A current row moved other than under the mouse is scrolled into sight.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     QTreeWidgetItem* fillItem(QTreeWidgetItem* item, int id, int seq, bool selected,
@@ -182,6 +201,12 @@ private:
     void setTicked(QTreeWidgetItem* item, bool on);
     // m_selected rebuilt from the rows selected now; selectionMoved when that changed it.
     void followSelection();
+    // The row of the first pair of ids, else the first row of its id; null when none.
+    QTreeWidgetItem* firstRowOf(const OVIdList& ids) const;
+    // The row of m_selected's first pair made current when the current row is not highlighted.
+    void keepCurrentOnSelection();
+    // The rows under item leave the selection, and the current row among them gives way to it.
+    void unselectHiddenUnder(QTreeWidgetItem* item);
     // The height of the item's own row on the screen; 0 when it is not shown.
     int rowHeightOf(QTreeWidgetItem* item) const;
     // What layoutColumns worked from besides the rows, as it left it.

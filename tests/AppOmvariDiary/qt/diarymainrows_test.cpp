@@ -1,13 +1,17 @@
 // The main window acts on the row the user sees highlighted, and a cancelled editor changes
 // nothing.
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/editor/createentryqt.h"
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
+#include "AppOmvariDiary/qt/views/dayviewqt.h"
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
 #include "AppOmvariDiary/qt/views/entrydetailsqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
@@ -19,6 +23,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
@@ -135,6 +140,47 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_EQ(window->selection().getFirstId(), id) << titleOf(id);
         ASSERT_TRUE(window->isTabsShown());
+    }
+    // A Ctrl-click on the row's title: the row joins the highlighted ones and becomes the current.
+    void ctrlClick(int id)
+    {
+        const QRect shown = tree()->visualItemRect(rowOf(id));
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+            QPoint(std::max(shown.left(), 0) + 30, shown.center().y()));
+        QCoreApplication::processEvents();
+    }
+    // The texts of the fields of the editor that open shows, once loaded, a line each; the
+    // editor is cancelled.
+    std::string editorTexts(const std::function<void()>& open)
+    {
+        std::string shown;
+        bool closed = false;
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+            ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+            const auto texts = [editor] {
+                std::string all;
+                for (const QLineEdit* field : editor->findChildren<QLineEdit*>()) {
+                    if (!field->text().isEmpty())
+                        all += field->text().toStdString() + "\n";
+                }
+                return all;
+            };
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !texts().empty(); }, 60000));
+            shown = texts();
+            for (QPushButton* button : editor->findChildren<QPushButton*>()) {
+                if (button->text() == "Cancel" && button->isVisible()) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    closed = true;
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no Cancel";
+        });
+        open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closed || HasFailure(); }, 120000));
+        settle();
+        return shown;
     }
     // The id of the one highlighted row, which is the current one; -1 otherwise.
     int highlighted() const
@@ -861,6 +907,294 @@ TEST_F(PasteTest, AnEditorOkdAfterTheFocusWasLostIsOneStepThatTheHeldSaveWrites)
     } });
     ASSERT_EQ(titleOf(weekly), "After the resume");
     EXPECT_NE(recovered().find("After the resume"), std::string::npos) << "killed";
+}
+
+// Two rows highlighted: Return, Edit and Paste take the current one, the row clicked last; Return
+// on a current row that is not highlighted takes it and highlights it.
+TEST_F(PasteTest, TwoHighlightedRowsGiveOneRowActionsTheCurrentOne)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+    } opens[] = {
+        { "Return", [&] { QTest::keyClick(tree(), Qt::Key_Return); } },
+        { "Edit", [&] { ui().actionEdit->trigger(); } },
+    };
+    for (const auto& o : opens) {
+        SCOPED_TRACE(o.name);
+        click(plain);
+        ctrlClick(second);
+        ASSERT_EQ(tree()->selectedItems().size(), 2);
+        ASSERT_EQ(OVTreeWidgetQt::itemId(tree()->currentItem()), second);
+        const std::string shown = editorTexts(o.open);
+        EXPECT_NE(shown.find(titleOf(second)), std::string::npos) << shown;
+        EXPECT_EQ(shown.find(titleOf(plain)), std::string::npos) << shown;
+    }
+    // Return on a current row that Ctrl and an arrow left unhighlighted highlights it, as a click.
+    click(plain);
+    const int below = OVTreeWidgetQt::itemId(tree()->itemBelow(rowOf(plain)));
+    QTest::keyClick(tree(), Qt::Key_Down, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(OVTreeWidgetQt::itemId(tree()->currentItem()), below);
+    ASSERT_EQ(highlighted(), -1);
+    const std::string shown = editorTexts([&] { QTest::keyClick(tree(), Qt::Key_Return); });
+    EXPECT_NE(shown.find(titleOf(below)), std::string::npos) << shown;
+    expectCurrent(below);
+
+    click(plain);
+    ctrlClick(second);
+    EXPECT_EQ(ui().entryDisplay->entryId(), second);
+    ui().actionPaste->trigger();
+    settle();
+    EXPECT_EQ(childCount(second), 1);
+    EXPECT_EQ(childCount(plain), 0);
+    // Narrowed to the row pasted onto, which alone stays highlighted.
+    EXPECT_EQ(highlighted(), second);
+}
+
+// A collapse takes the rows it hides out of the highlight and the window's selection: Delete and
+// Complete reach only the rows still on the screen, and nothing when none is.
+TEST_F(HighlightTest, ACollapseTakesTheRowsItHidesOutOfWhatTheActionsTake)
+{
+    const auto collapseAlpha = [&] {
+        tree()->scrollToItem(rowOf(alpha));
+        const QRect shown = tree()->visualItemRect(rowOf(alpha));
+        // The row's arrow, left of its title.
+        const QPoint arrow(shown.left() - tree()->indentation() / 2, shown.center().y());
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, arrow);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(rowOf(alpha)->isExpanded());
+    };
+    for (QAction* action : { ui().actionDelete, ui().actionComplete }) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        openAlpha();
+        click(alphaOne);
+        ctrlClick(gamma);
+        ASSERT_EQ(window->selection().count(), 2);
+        collapseAlpha();
+        EXPECT_EQ(highlighted(), gamma);
+        ASSERT_EQ(window->selection().count(), 1);
+        EXPECT_EQ(window->selection().getFirstId(), gamma);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        settle();
+        const bool removing = action == ui().actionDelete;
+        ASSERT_NE(plan->getEntry(alphaOne), nullptr);
+        EXPECT_FALSE(plan->getEntry(alphaOne)->isComplete());
+        if (removing)
+            EXPECT_EQ(plan->getEntry(gamma), nullptr);
+        else
+            EXPECT_TRUE(plan->getEntry(gamma)->isComplete());
+        ui().actionUndo->trigger();
+        settle();
+        ASSERT_NE(plan->getEntry(gamma), nullptr);
+        ASSERT_FALSE(plan->getEntry(gamma)->isComplete());
+
+        // The current row hidden alone: nothing stays highlighted, and nothing is acted on.
+        openAlpha();
+        click(alphaOne);
+        collapseAlpha();
+        EXPECT_EQ(window->selection().count(), 0);
+        EXPECT_TRUE(tree()->selectedItems().isEmpty());
+        if (action->isEnabled())
+            action->trigger();
+        settle();
+        ASSERT_NE(plan->getEntry(alphaOne), nullptr);
+        EXPECT_FALSE(plan->getEntry(alphaOne)->isComplete());
+    }
+}
+
+// A tree of a thousand rows.
+class LongTreeTest : public MainRowsTest
+{
+protected:
+    void SetUp() override
+    {
+        MainRowsTest::SetUp();
+        for (int i = 0; i < 1000; ++i) {
+            const std::string number = std::to_string(10000 + i).substr(1);
+            rows.push_back(OvPlanTest::addEntry(*plan, nullptr, 'T', "Row-" + number)->getId());
+        }
+        ASSERT_EQ(plan->commitTransaction("Rows"), OVErrC_ok);
+        settle();
+        ASSERT_EQ(tree()->topLevelItemCount(), 1000);
+    }
+    std::vector<int> rows;
+};
+
+// End, Home, Page Down and Up and a title's first letters move the current row far: it is
+// scrolled into sight, stays there over a refresh, and Delete removes that row and only it.
+TEST_F(LongTreeTest, KeysThatMoveTheCurrentRowFarBringItIntoSight)
+{
+    const struct
+    {
+        const char* name;
+        int start; // the row clicked first
+        std::function<void()> keys;
+        int expected; // the row current then; -1: any other
+    } cases[] = {
+        { "End", rows.front(), [&] { QTest::keyClick(tree(), Qt::Key_End); }, rows.back() },
+        { "Home", rows.back(), [&] { QTest::keyClick(tree(), Qt::Key_Home); }, rows.front() },
+        { "Page Down", rows.front(), [&] { QTest::keyClick(tree(), Qt::Key_PageDown); }, -1 },
+        { "Page Up", rows.back(), [&] { QTest::keyClick(tree(), Qt::Key_PageUp); }, -1 },
+        { "A title's first letters", rows.front(), [&] { QTest::keyClicks(tree(), "row-05"); },
+            rows[500] },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        click(c.start);
+        c.keys();
+        QCoreApplication::processEvents();
+        const auto inSight = [&] {
+            const QTreeWidgetItem* current = tree()->currentItem();
+            return current && tree()->viewport()->rect().contains(tree()->visualItemRect(current));
+        };
+        EXPECT_TRUE(inSight());
+        const int moved = highlighted();
+        ASSERT_GE(moved, 0);
+        ASSERT_NE(moved, c.start);
+        if (c.expected >= 0)
+            EXPECT_EQ(moved, c.expected) << titleOf(moved);
+        expectCurrent(moved);
+        if (c.expected == rows.back())
+            OvTest::saveScreenshot(window, "endinalongtree");
+        settle();
+        EXPECT_TRUE(inSight());
+        expectCurrent(moved);
+
+        ASSERT_TRUE(ui().actionDelete->isEnabled());
+        ui().actionDelete->trigger();
+        settle();
+        EXPECT_EQ(plan->getEntry(moved), nullptr) << titleOf(moved);
+        EXPECT_NE(plan->getEntry(c.start), nullptr);
+        EXPECT_EQ(tree()->topLevelItemCount(), 999);
+        ui().actionUndo->trigger();
+        settle();
+        ASSERT_NE(plan->getEntry(moved), nullptr);
+    }
+}
+
+// Three meetings of the user today, listed by type, so that no current-time row stands between.
+class DayTabTest : public MainRowsTest
+{
+protected:
+    void SetUp() override
+    {
+        MainRowsTest::SetUp();
+        plan->getSettings().setDaySortOrder(0);
+        const OVDate day = window->getCalendarMgr()->currentDay().getStart();
+        const int entrySpec = plan->findObjectSpec("Default")->getId();
+        for (const char* title : { "Kick-off meeting", "Launch", "Retrospective" }) {
+            DiaryEntry* meeting
+                = OvPlanTest::addEntry(*plan, nullptr, 'A', title, std::string(), entrySpec);
+            meeting->getProps()->setResource(window->getQtData()->getUser());
+            meeting->getProps()->calcResource(-1);
+            const OVDate start = day + OVDuration((9 + static_cast<int>(meetings.size())) * 3600);
+            meeting->getSpent()->setDate(OVDateSlot(start, start + OVDuration(1800)));
+            meetings.push_back(meeting->getId());
+        }
+        ASSERT_EQ(plan->commitTransaction("Meetings"), OVErrC_ok);
+        ui().mainTab->setCurrentWidget(ui().dayTab);
+        settle();
+        for (int id : meetings)
+            ASSERT_NE(dayRow(id), nullptr) << titleOf(id);
+    }
+    DayViewQt* day() const { return ui().dayViewTree; }
+    QTreeWidgetItem* dayRow(int id) const { return day()->findItem(id, -1); }
+    // A click on the row's time, in the list's left half, as the user makes it.
+    void clickDay(int id)
+    {
+        const QRect shown = day()->visualItemRect(dayRow(id));
+        const QPoint at(shown.left() + 10, shown.center().y());
+        QTest::mouseMove(day()->viewport(), at);
+        QTest::mouseClick(day()->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->selection().getFirstId(), id) << titleOf(id);
+    }
+    // The list's one highlighted row is the current one and the window's entry.
+    void expectDayCurrent(int id)
+    {
+        const QList<QTreeWidgetItem*> selected = day()->selectedItems();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(day()->currentItem(), selected.front());
+        EXPECT_EQ(OVTreeWidgetQt::itemId(selected.front()), id) << titleOf(id);
+        ASSERT_EQ(window->selection().count(), 1);
+        EXPECT_EQ(window->selection().getFirstId(), id) << titleOf(id);
+        EXPECT_EQ(ui().entryDisplay->entryId(), id) << titleOf(id);
+        EXPECT_NE(details().find(titleOf(id)), std::string::npos) << details();
+    }
+    std::vector<int> meetings;
+};
+
+// The Day tab's keys move its highlight and the window's entry together, as the tree's do:
+// the details pane shows it, Return and Edit open it and Delete removes it and only it.
+TEST_F(DayTabTest, TheKeysMoveTheEntryThatReturnEditAndDeleteTake)
+{
+    const int kickOff = meetings[0];
+    const int launch = meetings[1];
+    const int last = meetings[2];
+    const struct
+    {
+        const char* name;
+        int start;
+        Qt::Key key;
+        int expected;
+    } moves[] = {
+        { "Down", kickOff, Qt::Key_Down, launch },
+        { "Up", last, Qt::Key_Up, launch },
+        { "End", kickOff, Qt::Key_End, last },
+        { "Home", last, Qt::Key_Home, kickOff },
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.name);
+        clickDay(m.start);
+        QTest::keyClick(day(), m.key);
+        QCoreApplication::processEvents();
+        expectDayCurrent(m.expected);
+        settle();
+        expectDayCurrent(m.expected);
+        if (m.key == Qt::Key_Down)
+            OvTest::saveScreenshot(window, "daytabafterkeys");
+    }
+    // The details pane opened beside the list shows it too.
+    clickDay(kickOff);
+    QTest::keyClick(day(), Qt::Key_Down);
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    OvTest::settleLayouts();
+    expectDayCurrent(launch);
+    OvTest::saveScreenshot(window, "daytabafterkeysdetails");
+    ASSERT_EQ(window->showDetails(false, true), OVErrC_ok);
+    OvTest::settleLayouts();
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+    } opens[] = {
+        { "Return", [&] { QTest::keyClick(day(), Qt::Key_Return); } },
+        { "Edit", [&] { ui().actionEdit->trigger(); } },
+    };
+    for (const auto& o : opens) {
+        SCOPED_TRACE(o.name);
+        clickDay(kickOff);
+        QTest::keyClick(day(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        const std::string shown = editorTexts(o.open);
+        EXPECT_NE(shown.find(titleOf(launch)), std::string::npos) << shown;
+        EXPECT_EQ(shown.find(titleOf(kickOff)), std::string::npos) << shown;
+    }
+
+    clickDay(kickOff);
+    QTest::keyClick(day(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    const int steps = transactions();
+    ASSERT_TRUE(ui().actionDelete->isEnabled());
+    ui().actionDelete->trigger();
+    settle();
+    EXPECT_EQ(plan->getEntry(launch), nullptr);
+    EXPECT_NE(plan->getEntry(kickOff), nullptr);
+    EXPECT_EQ(transactions(), steps + 1);
 }
 
 } // namespace

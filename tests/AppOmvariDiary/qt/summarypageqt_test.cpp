@@ -242,6 +242,34 @@ TEST_F(TaskList, ContextAndOutsideSelection)
     EXPECT_EQ(emitted, 0);
 }
 
+// The arrow keys move the highlight, and the list tells its owner at once, the current row first:
+// the window's entry follows the keys here as in the tree.
+TEST_F(TaskList, TheKeysMoveTheHighlightAndTheListSaysSo)
+{
+    const DiaryEntry* a = add('T', "A");
+    const DiaryEntry* b = add('T', "B");
+    EntrySet set;
+    set.addEntry(a->getId());
+    set.addEntry(b->getId());
+    ASSERT_EQ(list.setEntrySet(plan, data, set), OVErrC_ok);
+    list.show();
+    OVTreeWidgetQt* rows = list.taskList();
+    rows->setCurrentItem(rowOf(a));
+    std::vector<std::vector<int>> moved;
+    QObject::connect(&list, &TaskListQt::highlight_moved, [&](const OVIdList& ids) {
+        std::vector<int> order;
+        for (const OVIdSeq& pair : ids)
+            order.push_back(pair.m_id);
+        moved.push_back(order);
+    });
+    QTest::keyClick(rows, Qt::Key_Down);
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(moved.back(), std::vector<int> { b->getId() });
+    QTest::keyClick(rows, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(moved.back(), (std::vector<int> { a->getId(), b->getId() }));
+    EXPECT_EQ(list.selectedIds().getFirstId(), a->getId());
+}
+
 TEST(SummaryScore, HueByPercentageTruncated)
 {
     const std::vector<std::pair<double, int>> cases
