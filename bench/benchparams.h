@@ -9,6 +9,12 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 // Settings over a file in a fresh temporary folder, as the application frame
 // and the tests set them up; without a store, every settings lookup of the
@@ -70,4 +76,18 @@ inline int runBenchmarks(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// This benchmark program run again in a process of its own for one size, so that its heap and
+// its resident memory are its own: 0 when that run ended well.
+inline int runSizeInChild(const char* self, int tasks)
+{
+    const std::string size = std::to_string(tasks);
+    char* const args[] = { const_cast<char*>(self), const_cast<char*>(size.c_str()), nullptr };
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, args, environ) != 0)
+        return 1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

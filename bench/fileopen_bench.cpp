@@ -25,10 +25,6 @@
 #include <string>
 
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 // The heap's highest point during a step: operator new counts the bytes it
 // hands out and takes back while a measurement asks, by their usable size.
@@ -184,19 +180,6 @@ int runOne(int tasks)
     return window.confirmClose() == OVErrC_ok ? 0 : 1;
 }
 
-// Each size in a process of its own, so that its heap is its own.
-int runChild(const char* self, int tasks)
-{
-    const std::string size = std::to_string(tasks);
-    char* const args[] = { const_cast<char*>(self), const_cast<char*>(size.c_str()), nullptr };
-    pid_t child = 0;
-    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, args, environ) != 0)
-        return 1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -211,6 +194,6 @@ int main(int argc, char** argv)
         return runOne(std::atoi(argv[1]));
     int status = 0;
     for (int size : { 10000, 100000 })
-        status |= runChild(argv[0], size);
+        status |= runSizeInChild(argv[0], size);
     return status;
 }

@@ -9,6 +9,7 @@
 #include "LibDatabase/db/database/ovdbclipboard.h"
 #include "LibDate/date/ovdate.h"
 #include "bench/benchparams.h"
+#include "bench/benchplan.h"
 #include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <benchmark/benchmark.h>
@@ -29,38 +30,12 @@ namespace {
 
 constexpr int taskCount = 100000;
 
-// The best processor time of each kind of run, in seconds.
-std::map<std::string, double>& best()
-{
-    static std::map<std::string, double> times;
-    return times;
-}
-
-void note(const std::string& what, double seconds)
-{
-    auto found = best().find(what);
-    if (found == best().end() || seconds < found->second)
-        best()[what] = seconds;
-}
-
-// The plan file, written once for every benchmark of the run.
-const std::string& planFile()
-{
-    static QTemporaryDir dir;
-    static const std::string file = [] {
-        const std::string made = joinPath(dir.path().toStdString(), "plan.ovp");
-        const auto workload = ScheduleWorkload::makeWorkload(taskCount, taskCount / 1000);
-        return isError(ScheduleWorkload::savePlan(workload, made)) ? std::string() : made;
-    }();
-    return file;
-}
-
 // The plan opened as the user opens it; a copy of its first task pasted under its second and
 // taken back, by the paste's own take-back or (reread) by reading the committed state again.
 // Only the take-back is timed.
 void BM_CancelledPaste(benchmark::State& state, bool reread)
 {
-    const std::string& file = planFile();
+    const std::string& file = planFile(taskCount);
     if (file.empty())
         return state.SkipWithError("plan");
     Diary plan;
@@ -98,10 +73,7 @@ BENCHMARK_CAPTURE(BM_CancelledPaste, takeback, false)->Iterations(3)->Unit(bench
 
 int main(int argc, char** argv)
 {
-    setenv("TZ", "UTC0", 1);
-    tzset();
-    OVClock::setFixed(OVDate(2026, 2, 1, 8, 0, 0, 0, 0).toTimeT() * 1000000);
-    Diary::setProject(true);
+    setUpPlanRun();
     QCoreApplication application(argc, argv);
     if (const int status = runBenchmarks(argc, argv))
         return status;

@@ -30,10 +30,6 @@
 #include <vector>
 
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 // What a load keeps, block by block: operator new counts the blocks it
 // hands out and takes back while a measurement asks, by their usable size.
@@ -303,19 +299,6 @@ int runOne(int tasks, bool readOnly)
     return 0;
 }
 
-// Each size in a process of its own, so that its resident memory is its own.
-int runChild(const char* self, int tasks)
-{
-    const std::string size = std::to_string(tasks);
-    char* const args[] = { const_cast<char*>(self), const_cast<char*>(size.c_str()), nullptr };
-    pid_t child = 0;
-    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, args, environ) != 0)
-        return 1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -328,6 +311,6 @@ int main(int argc, char** argv)
         return runOne(std::atoi(argv[1]), argc > 2 && std::strcmp(argv[2], "read") == 0);
     int status = 0;
     for (int size : { 10000, 100000 })
-        status |= runChild(argv[0], size);
+        status |= runSizeInChild(argv[0], size);
     return status;
 }

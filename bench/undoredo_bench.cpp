@@ -8,6 +8,7 @@
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDate/date/ovdate.h"
 #include "bench/benchparams.h"
+#include "bench/benchplan.h"
 #include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <benchmark/benchmark.h>
@@ -30,36 +31,10 @@ namespace {
 
 constexpr int taskCount = 100000;
 
-// The best processor time of each kind of run, in seconds.
-std::map<std::string, double>& best()
-{
-    static std::map<std::string, double> times;
-    return times;
-}
-
-void note(const std::string& what, double seconds)
-{
-    auto found = best().find(what);
-    if (found == best().end() || seconds < found->second)
-        best()[what] = seconds;
-}
-
-// The plan file, written once for every benchmark of the run.
-const std::string& planFile()
-{
-    static QTemporaryDir dir;
-    static const std::string file = [] {
-        const std::string made = joinPath(dir.path().toStdString(), "plan.ovp");
-        const auto workload = ScheduleWorkload::makeWorkload(taskCount, taskCount / 1000);
-        return isError(ScheduleWorkload::savePlan(workload, made)) ? std::string() : made;
-    }();
-    return file;
-}
-
 // The reference: the plan file read into a new plan.
 void BM_ReadPlanFile(benchmark::State& state)
 {
-    const std::string& file = planFile();
+    const std::string& file = planFile(taskCount);
     if (file.empty())
         return state.SkipWithError("plan");
     for (auto _ : state) {
@@ -76,7 +51,7 @@ void BM_ReadPlanFile(benchmark::State& state)
 // wrote into the plan file: each Undo takes it back, each Redo brings it again.
 void BM_UndoRedo(benchmark::State& state)
 {
-    const std::string& file = planFile();
+    const std::string& file = planFile(taskCount);
     if (file.empty())
         return state.SkipWithError("plan");
     Diary plan;
@@ -116,10 +91,7 @@ BENCHMARK(BM_UndoRedo)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("TZ", "UTC0", 1);
-    tzset();
-    OVClock::setFixed(OVDate(2026, 2, 1, 8, 0, 0, 0, 0).toTimeT() * 1000000);
-    Diary::setProject(true);
+    setUpPlanRun();
     QCoreApplication application(argc, argv);
     if (const int status = runBenchmarks(argc, argv))
         return status;

@@ -39,6 +39,15 @@ protected:
         EXPECT_EQ(openPlan(db, plan), OVErrC_ok);
         return plan;
     }
+
+    // The plan in file, opened afresh, holds that many users.
+    static void expectUsersOnReopen(const std::string& file, std::size_t users)
+    {
+        OVDatabase again("OmvariProject");
+        ASSERT_EQ(openPlan(again, file), OVErrC_ok);
+        EXPECT_EQ(namesOf(again).size(), users);
+        again.close();
+    }
 };
 
 class Unloaded : public OVDatabase
@@ -313,10 +322,7 @@ TEST_F(DBSave, ASaveThroughALinkChangesThePlanAndKeepsTheLink)
     db.close();
 
     EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
-    OVDatabase again("OmvariProject");
-    ASSERT_EQ(openPlan(again, plan), OVErrC_ok);
-    EXPECT_EQ(namesOf(again).size(), 2u);
-    again.close();
+    ASSERT_NO_FATAL_FAILURE(expectUsersOnReopen(plan, 2u));
 }
 
 // Where the cache folder lies on another file system than the plan, no
@@ -353,10 +359,7 @@ TEST_F(DBSave, BackupsAndCompanionsCrossFileSystems)
     faults.clear();
     db.close();
 
-    OVDatabase again("OmvariProject");
-    ASSERT_EQ(openPlan(again, moved), OVErrC_ok);
-    EXPECT_EQ(namesOf(again).size(), 5u);
-    again.close();
+    ASSERT_NO_FATAL_FAILURE(expectUsersOnReopen(moved, 5u));
 }
 
 // A plan on a second file system of the machine (memory-backed /dev/shm on
@@ -432,10 +435,7 @@ TEST_F(DBSave, ASaveThatFindsTheDiskFullKeepsEveryChangeForTheNext)
         EXPECT_EQ(namesOf(db).size(), 1u);
         ASSERT_EQ(db.redo(), OVErrC_ok);
         db.close();
-        OVDatabase again("OmvariProject");
-        ASSERT_EQ(openPlan(again, plan), OVErrC_ok);
-        EXPECT_EQ(namesOf(again).size(), 2u);
-        again.close();
+        ASSERT_NO_FATAL_FAILURE(expectUsersOnReopen(plan, 2u));
     }
 }
 
@@ -486,10 +486,7 @@ TEST_F(DBSave, ASaveNeverMakesThePlansFolderAgain)
         EXPECT_EQ(namesOf(db).size(), 3u);
         ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
         db.close();
-        OVDatabase again("OmvariProject");
-        ASSERT_EQ(openPlan(again, rescued), OVErrC_ok);
-        EXPECT_EQ(namesOf(again).size(), 3u);
-        again.close();
+        ASSERT_NO_FATAL_FAILURE(expectUsersOnReopen(rescued, 3u));
     }
 }
 

@@ -2266,21 +2266,29 @@ TEST(CommandsQuestion, ALineThatCannotRunIsNotSaidToRunNow)
     }
 }
 
-// A received plan whose record of what ran holds two pieces an older writer appended, which may
-// each name a run of the task's second or third line: with the plan's commands allowed, Run All
-// Commands runs the first line, then asks before the others, in the real box, which names them and
-// says why.  No runs neither.
-TEST(CommandsQuestion, LinesInDoubtAreNamedWithWhy)
+// What the real box said when Run All Commands asked before lines in doubt and No was pressed:
+// its lead, the text of each of its lines, and the programs that ran.
+struct DoubtAnswered
+{
+    std::string lead;
+    std::vector<std::string> entries;
+    std::vector<std::string> runs;
+};
+
+// A plan of one task with three lines saved and reopened with its record of what ran replaced by
+// record and its commands allowed; Run All Commands on the task, the box kept as shot.
+void runAllAnsweringNo(
+    const char* name, const std::string& record, const char* shot, DoubtAnswered& answered)
 {
     OvTest::TempParams params;
     QTemporaryDir dir;
     Diary plan;
-    const int task = planWithCommands(plan, dir, "received", "first\nsecond\nthird");
+    const int task = planWithCommands(plan, dir, name, "first\nsecond\nthird");
     ASSERT_GE(task, 0);
     const std::string file = plan.getCompleteFile();
     ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
     plan.close();
-    receiveRecord(file, "", "\\<;\\>;second;third;");
+    receiveRecord(file, "", record);
     ASSERT_EQ(plan.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
     PlanCommands::allow(file,
         PlanCommands::commandsDigest(
@@ -2289,30 +2297,41 @@ TEST(CommandsQuestion, LinesInDoubtAreNamedWithWhy)
     OVIdList selection;
     selection.add(task, -1);
     DiaryActionParam param(selection, OVIdList(), -1, OVDateSlot(), new OVPrompterQt(nullptr));
-    std::string lead;
-    std::vector<std::string> entries;
     OvTest::answerModal([&](QWidget* box) {
         if (const auto* label = box->findChild<QLabel*>("leadField"))
-            lead = label->text().toStdString();
+            answered.lead = label->text().toStdString();
         if (const auto* list = box->findChild<OVCommandListQt*>("commandList")) {
             for (const OVCommandListQt::Row& row : list->rows())
-                entries.push_back(row.entry.text.toStdString());
+                answered.entries.push_back(row.entry.text.toStdString());
         }
-        OvTest::saveScreenshot(box, "commands-question-in-doubt");
+        OvTest::saveScreenshot(box, shot);
         QTest::mouseClick(box->findChild<QPushButton*>("button2"), Qt::LeftButton);
     });
     EXPECT_EQ(mgr.doAction("CommandRunAll", &param, ""), OVErrC_ok);
-    EXPECT_NE(lead.find("Commands 1 and 2 may each have run already: the record of what ran "
-                        "names a run that cannot be told apart from another command's. Yes runs "
-                        "them now all the same."),
-        std::string::npos)
-        << lead;
-    ASSERT_EQ(entries.size(), 3u);
-    for (std::size_t k = 0; k < 3; ++k)
-        EXPECT_EQ(entries[k].find("may have run already") != std::string::npos, k < 2)
-            << entries[k];
-    EXPECT_EQ(mgr.runs, (std::vector<std::string> { "first" }));
+    answered.runs = mgr.runs;
     plan.close();
+}
+
+// A received plan whose record of what ran holds two pieces an older writer appended, which may
+// each name a run of the task's second or third line: with the plan's commands allowed, Run All
+// Commands runs the first line, then asks before the others, in the real box, which names them and
+// says why.  No runs neither.
+TEST(CommandsQuestion, LinesInDoubtAreNamedWithWhy)
+{
+    DoubtAnswered answered;
+    ASSERT_NO_FATAL_FAILURE(runAllAnsweringNo(
+        "received", "\\<;\\>;second;third;", "commands-question-in-doubt", answered));
+    EXPECT_NE(
+        answered.lead.find("Commands 1 and 2 may each have run already: the record of what ran "
+                           "names a run that cannot be told apart from another command's. Yes runs "
+                           "them now all the same."),
+        std::string::npos)
+        << answered.lead;
+    ASSERT_EQ(answered.entries.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(answered.entries[k].find("may have run already") != std::string::npos, k < 2)
+            << answered.entries[k];
+    EXPECT_EQ(answered.runs, (std::vector<std::string> { "first" }));
 }
 
 // A plan whose record of what ran holds the task's second and third lines as about to run, as a
@@ -2321,52 +2340,26 @@ TEST(CommandsQuestion, LinesInDoubtAreNamedWithWhy)
 // neither.
 TEST(CommandsQuestion, LinesKeptAsAboutToRunAreNamedWithWhy)
 {
-    OvTest::TempParams params;
-    QTemporaryDir dir;
-    Diary plan;
-    const int task = planWithCommands(plan, dir, "crashed", "first\nsecond\nthird");
-    ASSERT_GE(task, 0);
-    const std::string file = plan.getCompleteFile();
-    ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
-    plan.close();
-    receiveRecord(file, "",
+    DoubtAnswered answered;
+    ASSERT_NO_FATAL_FAILURE(runAllAnsweringNo("crashed",
         DiaryCommand::recordAboutToRun(
-            DiaryCommand::executedRecord({ "first" }), { "second", "third" }));
-    ASSERT_EQ(plan.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
-    PlanCommands::allow(file,
-        PlanCommands::commandsDigest(
-            PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan))));
-    ProgramRecorder mgr(&plan);
-    OVIdList selection;
-    selection.add(task, -1);
-    DiaryActionParam param(selection, OVIdList(), -1, OVDateSlot(), new OVPrompterQt(nullptr));
-    std::string lead;
-    std::vector<std::string> entries;
-    OvTest::answerModal([&](QWidget* box) {
-        if (const auto* label = box->findChild<QLabel*>("leadField"))
-            lead = label->text().toStdString();
-        if (const auto* list = box->findChild<OVCommandListQt*>("commandList")) {
-            for (const OVCommandListQt::Row& row : list->rows())
-                entries.push_back(row.entry.text.toStdString());
-        }
-        OvTest::saveScreenshot(box, "commands-question-about-to-run");
-        QTest::mouseClick(box->findChild<QPushButton*>("button2"), Qt::LeftButton);
-    });
-    EXPECT_EQ(mgr.doAction("CommandRunAll", &param, ""), OVErrC_ok);
-    EXPECT_NE(lead.find("Commands 1 and 2 may each have run already: they were about to start "
-                        "when the record of what ran was last kept, and their runs were never "
-                        "recorded after (this program ended, or the disk refused the record). Yes "
-                        "runs them now all the same."),
+            DiaryCommand::executedRecord({ "first" }), { "second", "third" }),
+        "commands-question-about-to-run", answered));
+    EXPECT_NE(answered.lead.find(
+                  "Commands 1 and 2 may each have run already: they were about to start "
+                  "when the record of what ran was last kept, and their runs were never "
+                  "recorded after (this program ended, or the disk refused the record). Yes "
+                  "runs them now all the same."),
         std::string::npos)
-        << lead;
-    ASSERT_EQ(entries.size(), 3u);
+        << answered.lead;
+    ASSERT_EQ(answered.entries.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k)
-        EXPECT_EQ(entries[k].find("the record of what ran was last kept as it was about to start")
+        EXPECT_EQ(answered.entries[k].find(
+                      "the record of what ran was last kept as it was about to start")
                 != std::string::npos,
             k < 2)
-            << entries[k];
-    EXPECT_EQ(mgr.runs, std::vector<std::string>());
-    plan.close();
+            << answered.entries[k];
+    EXPECT_EQ(answered.runs, std::vector<std::string>());
 }
 
 // Shows the box the error handler asks for and keeps what it says and its picture.
