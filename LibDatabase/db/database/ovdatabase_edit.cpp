@@ -281,13 +281,6 @@ int OVDatabase::takeBackAdditions()
     const bool unwritten = additions.lastFullWrite == impl->m_lastFullWrite
         && additions.lastPartialWrite == impl->m_lastPartialWrite;
     try {
-        if (!unwritten) {
-            for (const OVDBAdditions::Revived& revived : additions.revived) {
-                const OVDBObject* object = getObject(revived.id);
-                if (object && isLive(*object))
-                    OV_CHECK(deleteObject(revived.id, std::string()));
-            }
-        }
         if (unwritten) {
             // The objects they were added under hold fewer children again:
             // the calculation must see them changed.  By id: a parent that
@@ -315,6 +308,11 @@ int OVDatabase::takeBackAdditions()
                 setLastStructureChange(parent);
             }
         } else {
+            for (const OVDBAdditions::Revived& revived : additions.revived) {
+                const OVDBObject* object = getObject(revived.id);
+                if (object && isLive(*object))
+                    OV_CHECK(deleteObject(revived.id, std::string()));
+            }
             for (int id = additions.nextId; id < impl->m_uniqueId; ++id) {
                 const OVDBObject* object = getObject(id);
                 if (object && isLive(*object))
