@@ -10,6 +10,7 @@
 #include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -44,6 +45,23 @@ inline const std::string& planFile(int tasks)
     const auto workload = ScheduleWorkload::makeWorkload(tasks, tasks / 1000);
     return files[tasks]
         = Omvari::isError(ScheduleWorkload::savePlan(workload, made)) ? std::string() : made;
+}
+
+// Opens plan on the plan file of a workload of tasks as the user opens it, with no backups to
+// write; false, with the benchmark told why, where the file or the open failed.
+inline bool openPlanOf(benchmark::State& state, Omvari::Diary& plan, int tasks)
+{
+    const std::string& file = planFile(tasks);
+    if (file.empty()) {
+        state.SkipWithError("plan");
+        return false;
+    }
+    if (Omvari::isError(plan.openWritable(file, false, "", true, false, false, "", true))) {
+        state.SkipWithError("open");
+        return false;
+    }
+    plan.setBackupCount(0);
+    return true;
 }
 
 // The time zone and the clock fixed, and plans opened as projects, so that every run reads alike.

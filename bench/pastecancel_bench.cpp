@@ -35,13 +35,9 @@ constexpr int taskCount = 100000;
 // Only the take-back is timed.
 void BM_CancelledPaste(benchmark::State& state, bool reread)
 {
-    const std::string& file = planFile(taskCount);
-    if (file.empty())
-        return state.SkipWithError("plan");
     Diary plan;
-    if (isError(plan.openWritable(file, false, "", true, false, false, "", true)))
-        return state.SkipWithError("open");
-    plan.setBackupCount(0);
+    if (!openPlanOf(state, plan, taskCount))
+        return;
     OVDBClipboard clipboard(&plan);
     auto* copied = dynamic_cast<OVDBObject*>(plan.getTopEntry(0)->clone());
     if (!copied)

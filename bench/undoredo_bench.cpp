@@ -51,13 +51,9 @@ void BM_ReadPlanFile(benchmark::State& state)
 // wrote into the plan file: each Undo takes it back, each Redo brings it again.
 void BM_UndoRedo(benchmark::State& state)
 {
-    const std::string& file = planFile(taskCount);
-    if (file.empty())
-        return state.SkipWithError("plan");
     Diary plan;
-    if (isError(plan.openWritable(file, false, "", true, false, false, "", true)))
-        return state.SkipWithError("open");
-    plan.setBackupCount(0);
+    if (!openPlanOf(state, plan, taskCount))
+        return;
     plan.getTopEntry(0)->getProps()->setTitle("Renamed");
     if (isError(plan.commitTransaction("Edit Entry")) || isError(plan.saveDatabase(false, false)))
         return state.SkipWithError("step");
