@@ -415,6 +415,18 @@ TEST_F(DBFile, ReplaySkipsSavedUndoneAndDiscardedTransactions)
     }
 }
 
+// A step numbered from the file at the end of an int's range is replayed as
+// any step the index does not know, with no count carried past that range.
+TEST_F(DBFile, AStepNumberedAtTheEndOfTheRangeIsReplayedWithoutOverflow)
+{
+    const std::string partial = "OVDatabase:7685\n!Version!0\n!Transaction!2147483647:x\n"
+        + userBlock(1, "Ann") + "!Transaction!2147483647:y\n" + userBlock(2, "Bea");
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(readText(db, partial, true), OVErrC_ok);
+    EXPECT_EQ(nameOf(db, 1), "Ann");
+    EXPECT_EQ(nameOf(db, 2), "Bea");
+}
+
 // A crash in the middle of an append cuts the file anywhere.  Cut inside a
 // line, the cut transaction is dropped and every whole one before it
 // applied; cut where a line ends, the text cannot show that more was meant

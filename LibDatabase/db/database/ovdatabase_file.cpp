@@ -865,7 +865,10 @@ int OVDatabase::PlanText::readEntriesOf(OVTextLines& lines)
 void OVDatabase::PlanText::markWhole(std::int64_t end)
 {
     wholeEnd = end;
-    wholeSteps = std::max(wholeSteps, readingStep + 1);
+    // The step's number comes from the file: the largest an int holds
+    // counts as itself, as no index holds that many steps.
+    if (readingStep >= wholeSteps)
+        wholeSteps = readingStep < std::numeric_limits<int>::max() ? readingStep + 1 : readingStep;
 }
 
 int OVDatabase::PlanText::takeEntry(const OVEntryView& entry)
