@@ -49,6 +49,16 @@ const QColor totalText(50, 50, 255);
 const QColor totalBackground(240, 240, 150);
 constexpr int userRole = 256;
 
+// Delete's answer that empties a cell; no key of its own, as Cancel is the default.
+const char* const removeHours = "Remove";
+
+// The day as the column heads show it.
+std::string dayDate(const Timesheet& sheet, int day)
+{
+    const OVDateSlot* slot = sheet.getDay(day);
+    return slot ? slot->getStart().format("%D") : std::string();
+}
+
 // Empty for nothing, so that untouched days and zero totals stay blank.
 QString durationText(const OVDuration& value)
 {
@@ -316,10 +326,8 @@ void TimesheetQt::setHeaders()
     impl->table->clear();
     impl->table->setColumnCount(sheet.getDayCount() + 1);
     QStringList headers;
-    for (int d = 0; d < sheet.getDayCount(); ++d) {
-        const OVDateSlot* day = sheet.getDay(d);
-        headers << (day ? toQString(day->getStart().format("%D")) : QString());
-    }
+    for (int d = 0; d < sheet.getDayCount(); ++d)
+        headers << toQString(dayDate(sheet, d));
     headers << "Total";
     impl->table->setHorizontalHeaderLabels(headers);
 }
@@ -448,9 +456,7 @@ void TimesheetQt::showRefusedCell()
 std::string TimesheetQt::dayName(int row, int day) const
 {
     const Timesheet& sheet = *impl->m_timesheet;
-    const OVDateSlot* slot = sheet.getDay(day);
-    return sheet.getRow(row)->getTitle() + ", "
-        + (slot ? slot->getStart().format("%D") : std::string());
+    return sheet.getRow(row)->getTitle() + ", " + dayDate(sheet, day);
 }
 
 const QLabel* TimesheetQt::warningLabel() const
@@ -533,6 +539,42 @@ int TimesheetQt::showCurrentWeek()
 int TimesheetQt::userId() const
 {
     return impl->m_timesheet->getUser();
+}
+
+int TimesheetQt::removeCurrentHours()
+{
+    impl->table->finishTyping();
+    readGrid();
+    const int r = impl->table->currentRow();
+    const int day = impl->table->currentColumn();
+    const TimesheetRow* row = impl->m_timesheet->getRow(r);
+    QTableWidgetItem* item
+        = row && day >= 0 && day < impl->dayCount() ? impl->table->item(r, day) : nullptr;
+    const std::string shown = item ? fromQString(item->text()) : std::string();
+    if (shown.empty())
+        return OVErrC_ok;
+    if (row->isReadOnly()) {
+        showInformation("Remove Hours",
+            "\"" + row->getTitle()
+                + "\" shows the hours of the tasks under it: remove them on those "
+                  "tasks' rows.",
+            this);
+        return OVErrC_ok;
+    }
+    const std::string question = "Remove " + shown + " from \"" + row->getTitle() + "\" on "
+        + dayDate(*impl->m_timesheet, day)
+        + " in the timesheet?   Submit then removes these hours from the plan; the task and "
+          "its other hours stay.";
+    if (askQuestion("Remove Hours", question, removeHours, "Cancel#Default#Escape", this)
+        != removeHours)
+        return OVErrC_okCancel;
+    {
+        const QSignalBlocker blocker(impl->table);
+        item->setText(QString());
+    }
+    readGrid();
+    fillGrid(true);
+    return OVErrC_ok;
 }
 
 Timesheet& TimesheetQt::timesheet() const
