@@ -548,29 +548,36 @@ int TimesheetQt::removeCurrentHours()
     const int r = impl->table->currentRow();
     const int day = impl->table->currentColumn();
     const TimesheetRow* row = impl->m_timesheet->getRow(r);
-    QTableWidgetItem* item
+    const QTableWidgetItem* item
         = row && day >= 0 && day < impl->dayCount() ? impl->table->item(r, day) : nullptr;
     const std::string shown = item ? fromQString(item->text()) : std::string();
     if (shown.empty())
         return OVErrC_ok;
+    const int id = row->getId();
+    const std::string title = row->getTitle();
     if (row->isReadOnly()) {
         showInformation("Remove Hours",
-            "\"" + row->getTitle()
-                + "\" shows the hours of the tasks under it: remove them on those "
-                  "tasks' rows.",
+            "\"" + title
+                + "\" shows the hours of the tasks under it: remove them on those tasks' rows.",
             this);
         return OVErrC_ok;
     }
-    const std::string question = "Remove " + shown + " from \"" + row->getTitle() + "\" on "
+    const std::string question = "Remove " + shown + " from \"" + title + "\" on "
         + dayDate(*impl->m_timesheet, day)
         + " in the timesheet?   Submit then removes these hours from the plan; the task and "
           "its other hours stay.";
     if (askQuestion("Remove Hours", question, removeHours, "Cancel#Default#Escape", this)
         != removeHours)
         return OVErrC_okCancel;
+    // A refresh while the question was open fills the grid anew: the cell is taken again, and
+    // emptied only while it still shows what the question named.
+    const TimesheetRow* still = impl->m_timesheet->getRow(r);
+    QTableWidgetItem* cell = still && still->getId() == id ? impl->table->item(r, day) : nullptr;
+    if (!cell || fromQString(cell->text()) != shown)
+        return OVErrC_ok;
     {
         const QSignalBlocker blocker(impl->table);
-        item->setText(QString());
+        cell->setText(QString());
     }
     readGrid();
     fillGrid(true);

@@ -135,10 +135,13 @@ public:
         QWidget* parent) override
     {
         commands.push_back(text.commands);
+        if (whileAsked)
+            whileAsked();
         return BoxRecorder::messageBox(
             title, text, details, spec1, spec2, spec3, spec4, icon, parent);
     }
     QString saveAnswer;
+    std::function<void()> whileAsked; // what happens while a box is open, before its answer
     std::vector<std::vector<OVCommandRow>> commands; // of each box, as boxes: empty but for a list
 };
 
@@ -861,8 +864,8 @@ TEST_F(MainCommandsTest, ASubmitAfterAnUndoLeavesNoRedo)
 // Delete on a timesheet cell acts on the hours the cell shows, never on the task: the question
 // names the task, the day and the hours, defaults to Cancel and is Cancel on Escape; Cancel keeps
 // everything, Remove empties the cell only, and Submit then removes that day's hours from the
-// plan, keeping the task, its other days and the other tasks' hours.  An empty cell and a total
-// ask nothing and remove nothing.
+// plan, keeping the task, its other days and the other tasks' hours, also when the sheet was
+// filled again while the question was open.  An empty cell asks nothing and removes nothing.
 TEST_F(MainCommandsTest, DeleteOnATimesheetCellRemovesItsHoursOnly)
 {
     struct SheetHooks : ProductHooks
@@ -938,8 +941,11 @@ TEST_F(MainCommandsTest, DeleteOnATimesheetCellRemovesItsHoursOnly)
     EXPECT_EQ(cellText(row, monday1), "01:00:00");
     EXPECT_FALSE(sheet->timesheet().isChanged());
 
+    // The window refreshes the sheet while the question is open.
     boxes.pressCaption = "Remove";
+    boxes.whileAsked = [&] { ASSERT_EQ(sheet->refreshTimesheet(), OVErrC_ok); };
     deleteCell(row, monday1);
+    boxes.whileAsked = nullptr;
     ASSERT_EQ(boxes.boxes.size(), 1u);
     ASSERT_NE(plan->getEntry(workedId), nullptr) << "the task went";
     EXPECT_EQ(transactions(), steps);
