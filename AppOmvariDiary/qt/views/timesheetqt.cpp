@@ -50,7 +50,8 @@ const QColor totalBackground(240, 240, 150);
 constexpr int userRole = 256;
 
 // Delete's answer that empties a cell; no key of its own, as Cancel is the default.
-const char* const removeHours = "Remove";
+const char* const removeHours
+    = "Remove#Tooltip:Empty the cell; Submit then removes its hours from the plan.";
 
 // The day as the column heads show it.
 std::string dayDate(const Timesheet& sheet, int day)

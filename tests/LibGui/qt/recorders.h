@@ -42,8 +42,7 @@ public:
         }
         boxes.push_back(box);
         for (const std::string& spec : box.specs) {
-            if (!pressCaption.empty()
-                && (spec == pressCaption || spec.rfind(pressCaption + "#", 0) == 0))
+            if (!pressCaption.empty() && spec.rfind(pressCaption + "#", 0) == 0)
                 return spec;
         }
         return spec1;
