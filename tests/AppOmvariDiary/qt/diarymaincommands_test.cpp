@@ -290,6 +290,15 @@ protected:
         return param.getDayRange();
     }
     int transactions() const { return plan->getDBIndex().getTransactionCount(); }
+    // A window whose timesheet's Submit writes the hours into the plan, as the project kind's.
+    RecordingWindow* showSheetWindow()
+    {
+        auto* window
+            = OvMainTest::openPlanWindow<RecordingWindow>(dir, files, params, &sheetHooks, plan);
+        window->show();
+        OvTest::settleLayouts();
+        return window;
+    }
     // Closes the windows and opens file in a new one, as a restart does; null when it failed.
     // The name is a copy: the plan that the windows close may hold it.
     RecordingWindow* openAgain(const std::string file)
@@ -354,6 +363,11 @@ protected:
     OvTest::TempParams params;
     Questions boxes;
     ProductHooks hooks;
+    // Submits a timesheet as the project kind does.
+    struct SheetHooks : ProductHooks
+    {
+        int saveTimesheet(Timesheet* sheet, Diary& diary) override { return sheet->save(diary); }
+    } sheetHooks;
     QTemporaryDir dir;
     Diary* plan = nullptr;
     int files = 0; // each window opens a new plan file
@@ -801,14 +815,7 @@ TEST_F(MainCommandsTest, ClosingTheTimesheetTabAsksAboutUnsubmittedHours)
 // them a step taken back before cannot come back, and the Edit menu offers no Redo of it.
 TEST_F(MainCommandsTest, ASubmitAfterAnUndoLeavesNoRedo)
 {
-    struct SheetHooks : ProductHooks
-    {
-        int saveTimesheet(Timesheet* sheet, Diary& diary) override { return sheet->save(diary); }
-    } sheetHooks;
-    auto* window
-        = OvMainTest::openPlanWindow<RecordingWindow>(dir, files, params, &sheetHooks, plan);
-    window->show();
-    OvTest::settleLayouts();
+    RecordingWindow* window = showSheetWindow();
     const Ui_DiaryMainQt& ui = window->form();
     const int user = window->getQtData()->getUser();
     DiaryEntry* task = addEntry(nullptr, "Worked");
@@ -868,14 +875,7 @@ TEST_F(MainCommandsTest, ASubmitAfterAnUndoLeavesNoRedo)
 // filled again while the question was open.  An empty cell asks nothing and removes nothing.
 TEST_F(MainCommandsTest, DeleteOnATimesheetCellRemovesItsHoursOnly)
 {
-    struct SheetHooks : ProductHooks
-    {
-        int saveTimesheet(Timesheet* sheet, Diary& diary) override { return sheet->save(diary); }
-    } sheetHooks;
-    auto* window
-        = OvMainTest::openPlanWindow<RecordingWindow>(dir, files, params, &sheetHooks, plan);
-    window->show();
-    OvTest::settleLayouts();
+    RecordingWindow* window = showSheetWindow();
     const Ui_DiaryMainQt& ui = window->form();
     const int user = window->getQtData()->getUser();
     DiaryEntry* worked = addEntry(nullptr, "Worked");

@@ -830,6 +830,19 @@ TEST_F(PasteTest, ACancelledPasteLeavesUndoAndRedoAsTheyWere)
     ui().actionRedo->trigger();
     settle();
     EXPECT_EQ(plan->getEntry(copied), nullptr) << "Redo did not delete again";
+
+    // A Paste there is its own one step, which one Undo takes back.
+    undo();
+    copy({ copied });
+    const int pasteSteps = transactions();
+    click(weekly);
+    ui().actionPaste->trigger();
+    settle();
+    ASSERT_EQ(childCount(weekly), 1);
+    EXPECT_EQ(transactions(), pasteSteps + 1);
+    EXPECT_EQ(ui().actionUndo->text().toStdString(), "&Undo Paste objects");
+    undo();
+    EXPECT_EQ(childCount(weekly), 0);
 }
 
 // An editor open when the program loses the focus, is hidden or is suspended: Paste As (one
