@@ -960,6 +960,19 @@ TEST_F(MainCommandsTest, DeleteOnATimesheetCellRemovesItsHoursOnly)
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_NE(plan->getEntry(workedId), nullptr);
 
+    // A text that reads as no length is what the cell shows: Remove empties it, and the sheet
+    // no longer holds Submit back.
+    const int wednesday = monday1 + 2;
+    grid->setCurrentCell(row, wednesday);
+    grid->item(row, wednesday)->setText("abc");
+    ASSERT_FALSE(sheet->warningLabel()->isHidden());
+    deleteCell(row, wednesday);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("Remove abc from \"Worked\""), std::string::npos)
+        << boxes.boxes[0].text;
+    EXPECT_EQ(cellText(row, wednesday), "");
+    EXPECT_TRUE(sheet->warningLabel()->isHidden());
+
     boxes.pressCaption = "Ok";
     sheet->submit_pressed();
     ASSERT_FALSE(sheet->timesheet().isChanged());
