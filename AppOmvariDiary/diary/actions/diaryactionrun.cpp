@@ -148,15 +148,16 @@ std::string hookCaption(const std::string& action)
     return std::string();
 }
 
-// The actions whose one change is a new entry, which the editor they open commits in a step of
-// its own or, cancelled, drops: whatever else changed while the editor was open (the running
-// session's time, a recalculation) is not theirs and waits for the next step, so that a
-// cancelled creation leaves no step and the Redo list stays.
+// The actions whose change is made in a dialog that commits it in a step of its own or,
+// cancelled, takes it back: a new entry, an edit, a paste.  Whatever else changed while the
+// dialog was open (the running session's time, a recalculation, what an Undo's reload left
+// uncommitted) is not theirs and waits for the next step, so that a cancelled dialog leaves no
+// step and the Redo list stays.
 bool isCommittedByItsEditor(const std::string& action)
 {
     return isOneOf(action,
         { A::AddEntry, A::AddTask, A::AddAppointment, A::AddJournal, A::AddPerson, A::AddAddress,
-            A::CreateChild, A::CreateSibling });
+            A::CreateChild, A::CreateSibling, A::Edit, A::Paste, A::PasteAs });
 }
 
 // Hands a borrowed prompter to a record that deletes what it holds.

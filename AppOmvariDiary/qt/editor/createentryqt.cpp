@@ -84,6 +84,7 @@ struct CreateEntryQt::Impl
     bool m_pasteUncommitted = false; // a paste waits for its editors' Ok to be committed
     int m_editorsLeft = 0; // editors of that paste still to answer
     std::unique_ptr<OVUpdatePauseQt> m_pastePause; // holds the saves while the paste waits
+    bool m_cutHeld = false; // the clipboard held cut objects before that paste
     OVTreeWidgetQt* createList = nullptr;
 };
 
@@ -275,6 +276,7 @@ int CreateEntryQt::doWork(QWidget* parent)
         // may write them, as none writes what an open editor holds.
         impl->m_pastePause = std::make_unique<OVUpdatePauseQt>(impl->m_diary);
         impl->m_pasteUncommitted = true;
+        impl->m_cutHeld = impl->m_dbClipboard && impl->m_dbClipboard->getNotifyOverwrite();
         impl->m_diary->beginAdditions(impl->m_diary->getObject(impl->m_parent));
         OV_CHECK(pasteAndClean(impl->m_spec, pasted, false));
         OV_CHECK(editPasted(pasted, parent));
@@ -532,6 +534,9 @@ int CreateEntryQt::settlePaste(int result)
     if (result != OVErrC_ok) {
         OV_CHECK(m.m_diary->takeBackAdditions());
         m.m_diary->requestPromptRecalculate();
+        // Cut objects the paste did not bring back exist nowhere else again.
+        if (m.m_dbClipboard)
+            m.m_dbClipboard->setNotifyOverwrite(m.m_cutHeld);
     } else if (m.m_diary->hasUncommittedChanges())
         OV_CHECK(m.m_diary->commitTransaction(pasteCaption));
     return OVErrC_ok;

@@ -49,6 +49,17 @@ const QColor totalText(50, 50, 255);
 const QColor totalBackground(240, 240, 150);
 constexpr int userRole = 256;
 
+// Delete's answer that empties a cell; no key of its own, as Cancel is the default.
+const char* const removeHours
+    = "Remove#Tooltip:Empty the cell; Submit then removes its hours from the plan.";
+
+// The day as the column heads show it.
+std::string dayDate(const Timesheet& sheet, int day)
+{
+    const OVDateSlot* slot = sheet.getDay(day);
+    return slot ? slot->getStart().format("%D") : std::string();
+}
+
 // Empty for nothing, so that untouched days and zero totals stay blank.
 QString durationText(const OVDuration& value)
 {
@@ -316,10 +327,8 @@ void TimesheetQt::setHeaders()
     impl->table->clear();
     impl->table->setColumnCount(sheet.getDayCount() + 1);
     QStringList headers;
-    for (int d = 0; d < sheet.getDayCount(); ++d) {
-        const OVDateSlot* day = sheet.getDay(d);
-        headers << (day ? toQString(day->getStart().format("%D")) : QString());
-    }
+    for (int d = 0; d < sheet.getDayCount(); ++d)
+        headers << toQString(dayDate(sheet, d));
     headers << "Total";
     impl->table->setHorizontalHeaderLabels(headers);
 }
@@ -448,9 +457,7 @@ void TimesheetQt::showRefusedCell()
 std::string TimesheetQt::dayName(int row, int day) const
 {
     const Timesheet& sheet = *impl->m_timesheet;
-    const OVDateSlot* slot = sheet.getDay(day);
-    return sheet.getRow(row)->getTitle() + ", "
-        + (slot ? slot->getStart().format("%D") : std::string());
+    return sheet.getRow(row)->getTitle() + ", " + dayDate(sheet, day);
 }
 
 const QLabel* TimesheetQt::warningLabel() const
@@ -533,6 +540,49 @@ int TimesheetQt::showCurrentWeek()
 int TimesheetQt::userId() const
 {
     return impl->m_timesheet->getUser();
+}
+
+int TimesheetQt::removeCurrentHours()
+{
+    impl->table->finishTyping();
+    readGrid();
+    const int r = impl->table->currentRow();
+    const int day = impl->table->currentColumn();
+    const TimesheetRow* row = impl->m_timesheet->getRow(r);
+    const QTableWidgetItem* item
+        = row && day >= 0 && day < impl->dayCount() ? impl->table->item(r, day) : nullptr;
+    const std::string shown = item ? fromQString(item->text()) : std::string();
+    if (shown.empty())
+        return OVErrC_ok;
+    const int id = row->getId();
+    const std::string title = row->getTitle();
+    if (row->isReadOnly()) {
+        showInformation("Remove Hours",
+            "\"" + title
+                + "\" shows the hours of the tasks under it: remove them on those tasks' rows.",
+            this);
+        return OVErrC_ok;
+    }
+    const std::string question = "Remove " + shown + " from \"" + title + "\" on "
+        + dayDate(*impl->m_timesheet, day)
+        + " in the timesheet?   Submit then removes these hours from the plan; the task and "
+          "its other hours stay.";
+    if (askQuestion("Remove Hours", question, removeHours, "Cancel#Default#Escape", this)
+        != removeHours)
+        return OVErrC_okCancel;
+    // A refresh while the question was open fills the grid anew: the cell is taken again, and
+    // emptied only while it still shows what the question named.
+    const TimesheetRow* still = impl->m_timesheet->getRow(r);
+    QTableWidgetItem* cell = still && still->getId() == id ? impl->table->item(r, day) : nullptr;
+    if (!cell || fromQString(cell->text()) != shown)
+        return OVErrC_ok;
+    {
+        const QSignalBlocker blocker(impl->table);
+        cell->setText(QString());
+    }
+    readGrid();
+    fillGrid(true);
+    return OVErrC_ok;
 }
 
 Timesheet& TimesheetQt::timesheet() const

@@ -49,6 +49,11 @@ public:
     // changes; OVErrC_okCancel keeps the week and the edits.
     int showCurrentWeek();
     int userId() const;
+    // Delete on the page acts on what the current day cell shows, never on its task: after a
+    // question that names the task, the day and the hours, the cell is emptied as if typed
+    // empty, and Submit then removes those hours from the plan.  A cell that shows nothing
+    // asks nothing; OVErrC_okCancel when the user keeps the hours.
+    int removeCurrentHours();
 
     Timesheet& timesheet() const;
     QTableWidget* table() const;

@@ -129,6 +129,11 @@ void DiaryMainQt::on_actionPasteAs_triggered()
 void DiaryMainQt::on_actionDelete_triggered()
 {
     OV_SLOT({
+        // The timesheet's rows are hours, not entries: Delete there acts on the hours shown.
+        if (ui->mainTab->currentWidget() == m_timesheet.get()) {
+            const int status = m_timesheet->removeCurrentHours();
+            return isError(status) ? status : OVErrC_ok;
+        }
         OV_CHECK(selectWholeEntries());
         OV_CHECK(runAction(ui->actionDelete, true, nullptr));
         OV_CHECK(showSelectedDetails());

@@ -135,10 +135,13 @@ public:
         QWidget* parent) override
     {
         commands.push_back(text.commands);
+        if (whileAsked)
+            whileAsked();
         return BoxRecorder::messageBox(
             title, text, details, spec1, spec2, spec3, spec4, icon, parent);
     }
     QString saveAnswer;
+    std::function<void()> whileAsked; // what happens while a box is open, before its answer
     std::vector<std::vector<OVCommandRow>> commands; // of each box, as boxes: empty but for a list
 };
 
@@ -287,6 +290,15 @@ protected:
         return param.getDayRange();
     }
     int transactions() const { return plan->getDBIndex().getTransactionCount(); }
+    // A window whose timesheet's Submit writes the hours into the plan, as the project kind's.
+    RecordingWindow* showSheetWindow()
+    {
+        auto* window
+            = OvMainTest::openPlanWindow<RecordingWindow>(dir, files, params, &sheetHooks, plan);
+        window->show();
+        OvTest::settleLayouts();
+        return window;
+    }
     // Closes the windows and opens file in a new one, as a restart does; null when it failed.
     // The name is a copy: the plan that the windows close may hold it.
     RecordingWindow* openAgain(const std::string file)
@@ -351,6 +363,11 @@ protected:
     OvTest::TempParams params;
     Questions boxes;
     ProductHooks hooks;
+    // Submits a timesheet as the project kind does.
+    struct SheetHooks : ProductHooks
+    {
+        int saveTimesheet(Timesheet* sheet, Diary& diary) override { return sheet->save(diary); }
+    } sheetHooks;
     QTemporaryDir dir;
     Diary* plan = nullptr;
     int files = 0; // each window opens a new plan file
@@ -798,14 +815,7 @@ TEST_F(MainCommandsTest, ClosingTheTimesheetTabAsksAboutUnsubmittedHours)
 // them a step taken back before cannot come back, and the Edit menu offers no Redo of it.
 TEST_F(MainCommandsTest, ASubmitAfterAnUndoLeavesNoRedo)
 {
-    struct SheetHooks : ProductHooks
-    {
-        int saveTimesheet(Timesheet* sheet, Diary& diary) override { return sheet->save(diary); }
-    } sheetHooks;
-    auto* window
-        = OvMainTest::openPlanWindow<RecordingWindow>(dir, files, params, &sheetHooks, plan);
-    window->show();
-    OvTest::settleLayouts();
+    RecordingWindow* window = showSheetWindow();
     const Ui_DiaryMainQt& ui = window->form();
     const int user = window->getQtData()->getUser();
     DiaryEntry* task = addEntry(nullptr, "Worked");
@@ -856,6 +866,123 @@ TEST_F(MainCommandsTest, ASubmitAfterAnUndoLeavesNoRedo)
     QCoreApplication::processEvents();
     EXPECT_FALSE(plan->getEntry(id)->isComplete());
     EXPECT_EQ(plan->getEntry(id)->getSpent()->getSession().getTotalDuration(), recorded);
+}
+
+// Delete on a timesheet cell acts on the hours the cell shows, never on the task: the question
+// names the task, the day and the hours, defaults to Cancel and is Cancel on Escape; Cancel keeps
+// everything, Remove empties the cell only, and Submit then removes that day's hours from the
+// plan, keeping the task, its other days and the other tasks' hours, also when the sheet was
+// filled again while the question was open.  An empty cell asks nothing and removes nothing.
+TEST_F(MainCommandsTest, DeleteOnATimesheetCellRemovesItsHoursOnly)
+{
+    RecordingWindow* window = showSheetWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    const int user = window->getQtData()->getUser();
+    DiaryEntry* worked = addEntry(nullptr, "Worked");
+    DiaryEntry* other = addEntry(nullptr, "Other");
+    const int workedId = worked->getId();
+    const int otherId = other->getId();
+    const OVDate monday(2026, 2, 2, 9, 0, 0, 0, 0);
+    const OVDate tuesday(2026, 2, 3, 9, 0, 0, 0, 0);
+    ASSERT_EQ(worked->getSpent()->addSpent(monday, OVDuration(3600), user), OVErrC_ok);
+    ASSERT_EQ(worked->getSpent()->addSpent(tuesday, OVDuration(2 * 3600), user), OVErrC_ok);
+    ASSERT_EQ(other->getSpent()->addSpent(monday, OVDuration(3 * 3600), user), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Spent"), OVErrC_ok);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+
+    TimesheetQt* sheet = window->timesheet();
+    sheet->timesheet().setPeriod(OVDate(2026, 2, 1, 0, 0, 0, 0, 0), 7);
+    ui.actionTimesheet->trigger();
+    ASSERT_EQ(ui.mainTab->currentWidget(), sheet);
+    QApplication::setActiveWindow(window);
+    QCoreApplication::processEvents();
+    const auto rowOf = [&](int id) {
+        int row = 0;
+        while (
+            row < sheet->timesheet().getRowCount() && sheet->timesheet().getRow(row)->getId() != id)
+            ++row;
+        return row;
+    };
+    const int row = rowOf(workedId);
+    ASSERT_LT(row, sheet->timesheet().getRowCount());
+    QTableWidget* grid = sheet->table();
+    const auto cellText = [&](int r, int day) {
+        const QTableWidgetItem* item = grid->item(r, day);
+        return item ? item->text().toStdString() : std::string("(no cell)");
+    };
+    const int steps = transactions();
+    // A click on the cell, then the Delete key, as the user does.
+    const auto deleteCell = [&](int r, int day) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+            grid->visualItemRect(grid->item(r, day)).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(grid->currentRow(), r);
+        ASSERT_EQ(grid->currentColumn(), day);
+        boxes.boxes.clear();
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCoreApplication::processEvents();
+    };
+    const int monday1 = 1; // the sheet's days start on Sunday the 1st
+    ASSERT_EQ(cellText(row, monday1), "01:00:00");
+
+    boxes.pressCaption = "Cancel";
+    deleteCell(row, monday1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const OvTest::AskedBox& asked = boxes.boxes[0];
+    EXPECT_EQ(asked.title, "Remove Hours");
+    const std::string day = sheet->timesheet().getDay(monday1)->getStart().format("%D");
+    for (const std::string& named : { std::string("\"Worked\""), day, std::string("01:00:00") })
+        EXPECT_NE(asked.text.find(named), std::string::npos) << named << " in: " << asked.text;
+    ASSERT_EQ(asked.specs.size(), 2u);
+    EXPECT_EQ(asked.specs[0].find("#Default"), std::string::npos) << asked.specs[0];
+    EXPECT_NE(asked.specs[1].find("#Escape"), std::string::npos) << asked.specs[1];
+    EXPECT_NE(asked.specs[1].find("#Default"), std::string::npos) << asked.specs[1];
+    ASSERT_NE(plan->getEntry(workedId), nullptr);
+    EXPECT_EQ(cellText(row, monday1), "01:00:00");
+    EXPECT_FALSE(sheet->timesheet().isChanged());
+
+    // The window refreshes the sheet while the question is open.
+    boxes.pressCaption = "Remove";
+    boxes.whileAsked = [&] { ASSERT_EQ(sheet->refreshTimesheet(), OVErrC_ok); };
+    deleteCell(row, monday1);
+    boxes.whileAsked = nullptr;
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    ASSERT_NE(plan->getEntry(workedId), nullptr) << "the task went";
+    EXPECT_EQ(transactions(), steps);
+    EXPECT_EQ(sheet->timesheet().getRowCount(), 2);
+    EXPECT_EQ(cellText(row, monday1), "");
+    EXPECT_EQ(cellText(row, monday1 + 1), "02:00:00");
+    EXPECT_EQ(cellText(rowOf(otherId), monday1), "03:00:00");
+    EXPECT_TRUE(sheet->submitButton()->isEnabled());
+
+    // Nothing shown, nothing asked.
+    deleteCell(row, monday1);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_NE(plan->getEntry(workedId), nullptr);
+
+    // A text that reads as no length is what the cell shows: Remove empties it, and the sheet
+    // no longer holds Submit back.
+    const int wednesday = monday1 + 2;
+    grid->setCurrentCell(row, wednesday);
+    grid->item(row, wednesday)->setText("abc");
+    ASSERT_FALSE(sheet->warningLabel()->isHidden());
+    deleteCell(row, wednesday);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("Remove abc from \"Worked\""), std::string::npos)
+        << boxes.boxes[0].text;
+    EXPECT_EQ(cellText(row, wednesday), "");
+    EXPECT_TRUE(sheet->warningLabel()->isHidden());
+
+    boxes.pressCaption = "Ok";
+    sheet->submit_pressed();
+    ASSERT_FALSE(sheet->timesheet().isChanged());
+    OVDateSlot always;
+    always.setInfinite();
+    ASSERT_NE(plan->getEntry(workedId), nullptr);
+    EXPECT_EQ(plan->getEntry(workedId)->sumTimeSpent(always, user).getTotalSeconds(), 2 * 3600);
+    EXPECT_EQ(plan->getEntry(otherId)->sumTimeSpent(always, user).getTotalSeconds(), 3 * 3600);
+    EXPECT_EQ(cellText(rowOf(workedId), monday1), "");
+    EXPECT_EQ(cellText(rowOf(workedId), monday1 + 1), "02:00:00");
 }
 
 TEST_F(MainCommandsTest, TreeCommandsTakeWholeEntriesAndLinkFollowsTheNextChoice)

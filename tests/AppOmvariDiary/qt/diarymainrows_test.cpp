@@ -20,6 +20,7 @@
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
+#include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
@@ -735,6 +736,113 @@ TEST_F(PasteTest, ACancelledPasteChangesNothing)
         EXPECT_EQ(planText(), unpasted);
         copy({ copied });
     }
+}
+
+// A Paste As cancelled (Escape or Cancel in its editor) while a step waits for Redo leaves Undo
+// and Redo as they were, whatever the clipboard holds: rows deleted or cut and brought back by
+// Undo, copied rows, cut rows.  The plan holds a change that waits uncommitted, as the calculation
+// after an Undo leaves one: it joins no step and names none.  Redo then gives back
+// the step it offered, and cut rows still warn before they are lost.
+TEST_F(PasteTest, ACancelledPasteLeavesUndoAndRedoAsTheyWere)
+{
+    plan->setAutoSave(false);
+    // A step of the user's, to be taken back and offered for Redo.
+    const auto rename = [this] {
+        plan->getEntry(plain)->getProps()->setTitle("Renamed");
+        ASSERT_EQ(plan->commitTransaction("Rename"), OVErrC_ok);
+        settle();
+    };
+    const auto undo = [this] {
+        ui().actionUndo->trigger();
+        settle();
+    };
+    const struct
+    {
+        const char* name;
+        QAction* remove; // Delete or Cut of the copied entry, before the step Redo gives back
+        bool undone; // the removal is itself the step undone
+    } clipboards[] = {
+        { "rows deleted and brought back by Undo", ui().actionDelete, true },
+        { "rows cut and brought back by Undo", ui().actionCut, true },
+        { "copied rows", nullptr, false },
+        { "cut rows", ui().actionCut, false },
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(QWidget*)> answer;
+    } cancels[] = {
+        { "Escape", [](QWidget* widget) { escape(widget); } },
+        { "Cancel", [](QWidget* widget) { pressCancel(widget); } },
+    };
+    for (const auto& c : clipboards) {
+        for (const auto& cancel : cancels) {
+            SCOPED_TRACE(std::string(c.name) + ", " + cancel.name);
+            if (c.remove)
+                copy({ copied }, c.remove);
+            if (!c.undone)
+                rename();
+            undo();
+            ASSERT_TRUE(plan->canRedo());
+            const bool cutHeld = window->getClipboard()->hasCutObjects();
+            const std::string undoText = ui().actionUndo->text().toStdString();
+            const std::string redoText = ui().actionRedo->text().toStdString();
+            const int steps = transactions();
+            const std::string before = planText();
+
+            pasteAs(weekly, { cancel.answer });
+            EXPECT_EQ(childCount(weekly), 0);
+            EXPECT_EQ(ui().actionUndo->text().toStdString(), undoText);
+            EXPECT_EQ(ui().actionRedo->text().toStdString(), redoText);
+            EXPECT_TRUE(ui().actionRedo->isEnabled());
+            EXPECT_TRUE(plan->canRedo());
+            EXPECT_EQ(transactions(), steps);
+            EXPECT_EQ(planText(), before);
+            EXPECT_EQ(window->getClipboard()->hasCutObjects(), cutHeld);
+
+            ui().actionRedo->trigger();
+            settle();
+            if (c.undone) {
+                EXPECT_EQ(plan->getEntry(copied), nullptr) << "Redo did not delete again";
+            } else {
+                EXPECT_EQ(titleOf(plain), "Renamed") << "Redo did not rename again";
+                undo();
+            }
+            // Back to the plan of the start, with the entry copied.
+            if (c.remove)
+                undo();
+            ASSERT_NE(plan->getEntry(copied), nullptr);
+            ASSERT_EQ(titleOf(plain), "Plain target");
+            copy({ copied });
+        }
+    }
+
+    // So does an entry's editor, cancelled.
+    copy({ copied }, ui().actionDelete);
+    undo();
+    const std::string undoText = ui().actionUndo->text().toStdString();
+    const int steps = transactions();
+    click(weekly);
+    answerEditors(ui().actionEdit, { [](QWidget* widget) { escape(widget); } });
+    EXPECT_EQ(ui().actionUndo->text().toStdString(), undoText);
+    EXPECT_EQ(ui().actionRedo->text().toStdString(), "Redo Delete Entry");
+    EXPECT_EQ(transactions(), steps);
+    ui().actionRedo->trigger();
+    settle();
+    EXPECT_EQ(plan->getEntry(copied), nullptr) << "Redo did not delete again";
+
+    // A Paste there is its own one step, which one Undo takes back.
+    undo();
+    copy({ copied });
+    const int pasteSteps = transactions();
+    click(weekly);
+    ui().actionPaste->trigger();
+    settle();
+    ASSERT_EQ(childCount(weekly), 1);
+    EXPECT_EQ(transactions(), pasteSteps + 1);
+    EXPECT_EQ(ui().actionUndo->text().toStdString(), "&Undo Paste objects");
+    undo();
+    EXPECT_EQ(childCount(weekly), 0);
 }
 
 // An editor open when the program loses the focus, is hidden or is suspended: Paste As (one
