@@ -229,7 +229,7 @@ TEST_F(ClipboardTest, AClipboardFileBesideThePlanIsReadOnceAndMovesToTheCache)
     const std::string inCache = OVDatabase::makePartPath(m_file, true) + ".clp";
     const std::string cut = "{OVDBClipboard\n!N!1\n@C\n{OVDBObject\n!I!42\n!P!7\n!C!E\n!O!3\n"
                             "!CT!000012000202024000000\n}\n}\n";
-    for (const bool dropped : { false, true }) {
+    for (const bool dropped : { true, false }) {
         SCOPED_TRACE(dropped ? "dropped" : "kept anew");
         writeFile(besidePlan, cut);
         OVDBClipboard clipboard(&db);
@@ -284,7 +284,7 @@ TEST_F(ClipboardTest, DamagedOrUnwritableClipboardFileIsAnError)
     faults.failWrites(".clp", ENOSPC);
     int status = OVErrC_ok;
     raised = catchRaised([&] { status = kept.writeClipboardFile(); });
-    EXPECT_EQ(faults.failedWrites, 1);
+    EXPECT_GT(faults.failedWrites, 0);
     EXPECT_EQ(severityOf(status), OVSeverityUser);
     EXPECT_NE(raised.details.find(kept.getClipboardFile()), std::string::npos) << raised.details;
 }

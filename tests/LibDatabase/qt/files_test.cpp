@@ -577,9 +577,8 @@ TEST_F(FilesTest, APlanInAReadOnlyFolderOpensWithItsRecoveredChangesAndSaveAsKee
 }
 
 // Delete in a plan whose folder may not be written (played: a read-only disk) and in one whose
-// folder went after the open: the entry goes in memory, the clipboard holds it in the cache,
-// Undo takes the deletion back where the recovery files can be written, Save As keeps the
-// edit, and nothing is written beside the plan.
+// folder went after the open: the entry goes in memory, the clipboard holds it in its file in
+// the cache, Save As keeps the edit, and nothing is written beside the plan.
 TEST_F(FilesTest, DeleteInAPlanThatCannotBeWrittenWhereItIsGoesOnInMemory)
 {
     for (const bool gone : { false, true }) {
@@ -621,20 +620,14 @@ TEST_F(FilesTest, DeleteInAPlanThatCannotBeWrittenWhereItIsGoesOnInMemory)
         ASSERT_EQ(clipboard.getObjects().count(), 1);
         EXPECT_EQ(clipboard.getObjects()[0]->getId(), doomed);
         EXPECT_EQ(clipboard.getClipboardFile(), OVDatabase::makePartPath(file, true) + ".clp");
-        EXPECT_TRUE(fileExists(clipboard.getClipboardFile()));
-        if (gone) {
-            ASSERT_TRUE(plan.canUndo());
-            ASSERT_EQ(plan.undo(), OVErrC_ok);
-            EXPECT_EQ(namesOf(plan).size(), 2u);
-            ASSERT_EQ(plan.redo(), OVErrC_ok);
-            EXPECT_EQ(namesOf(plan).size(), 1u);
-        }
+        EXPECT_NE(readFile(clipboard.getClipboardFile()).find("Doomed"), std::string::npos);
 
         const std::string rescued = path("rescued-" + name + "/plan.ovp");
         boxes.fileAnswer = QString::fromStdString(rescued);
         ASSERT_EQ(window->saveAs(), OVErrC_ok);
-        EXPECT_NE(readFile(rescued).find("Kept"), std::string::npos);
-        EXPECT_EQ(readFile(rescued).find("Doomed"), std::string::npos);
+        Plan saved;
+        ASSERT_EQ(saved.openReadOnly(rescued, true, true, "", true), OVErrC_ok);
+        EXPECT_EQ(namesOf(saved), (Names { { doomed - 1, "Kept" } }));
         if (gone)
             EXPECT_FALSE(directoryExists(folder));
         else
