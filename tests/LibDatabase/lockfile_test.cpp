@@ -28,6 +28,16 @@ protected:
         file.write(content);
     }
 
+    // Where the lock of the plan at path lives; no lock is left there.
+    static std::string lockFileOf(const std::string& path)
+    {
+        OVLockFile probe;
+        EXPECT_EQ(probe.lockDatabaseFile(path, false), OVErrC_ok);
+        const std::string lockPath = probe.lockFileName();
+        probe.unlock();
+        return lockPath;
+    }
+
     // Drops the warning a refused forced attempt leaves pending.
     static std::string takeWarning()
     {
@@ -91,11 +101,8 @@ TEST_F(LockFileTest, LiveOwnerKeepsItsLockEvenWhenForced)
 
 TEST_F(LockFileTest, LockOfAGoneOwnerIsTakenOver)
 {
-    OVLockFile probe;
     const std::string path = plan("plan.dat");
-    ASSERT_EQ(probe.lockDatabaseFile(path, false), OVErrC_ok);
-    const std::string lockPath = probe.lockFileName();
-    probe.unlock();
+    const std::string lockPath = lockFileOf(path);
 
     // A process that has ended: its lock is stale whatever its age.
     const pid_t child = fork();
@@ -121,11 +128,8 @@ TEST_F(LockFileTest, LockOfAGoneOwnerIsTakenOver)
 // unusable, forced or not.
 TEST_F(LockFileTest, AnotherComputersLockAndAnUnusableOneAreToldApart)
 {
-    OVLockFile probe;
     const std::string path = plan("plan.dat");
-    ASSERT_EQ(probe.lockDatabaseFile(path, false), OVErrC_ok);
-    const std::string lockPath = probe.lockFileName();
-    probe.unlock();
+    const std::string lockPath = lockFileOf(path);
     writeLockFile(lockPath, "4242\nplanner\nanother-computer\n");
     OVLockFile lock;
     EXPECT_EQ(lock.lockDatabaseFile(path, false), OVErrC_FileOpen);
