@@ -4,13 +4,19 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibGui/qt/dialogs/ovselectboxqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 
+#include <QApplication>
+#include <QStyle>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace Omvari {
@@ -38,6 +44,42 @@ std::string refusalOf(const OVDatabase& database, const std::vector<int>& ids)
         return "Object " + std::to_string(i) + " is mandatory and cannot be removed.";
     }
     return std::string();
+}
+
+// Why the file layer's last step failed, as the user can act on it.
+std::string whyNotWritten()
+{
+    const int cause = OVFileIO::lastFailure();
+    if (cause == ENOSPC || cause == EDQUOT)
+        return "its disk is full";
+    if (OVFileIO::isWriteRefusal(cause))
+        return "its folder may not be written";
+    if (cause != 0)
+        return std::strerror(cause);
+    return "it could not be written";
+}
+
+// What the clipboard holds outlives the program only in its file; a disk
+// that refuses the file leaves it in memory, and the user hears what that
+// means for the entries taken out.
+int keepClipboardFile(OVDBClipboard& clipboard, bool cut)
+{
+    OVFileIO::resetLastFailure();
+    const int written = clipboard.writeClipboardFile();
+    if (!isError(written))
+        return OVErrC_ok;
+    if (isFatalError(written))
+        return OV_TRACE();
+    OVError::instance()->popPendingError();
+    const std::string file = clipboard.getClipboardFile();
+    const std::string text = std::string(cut ? "The entries you cut" : "The entries you deleted")
+        + " are on the clipboard, but its file " + file + " was not written: " + whyNotWritten()
+        + (cut ? ".  Paste them before you quit, or they are lost."
+               : ".  They stay on the clipboard while this program runs.");
+    showMessageBox("Clipboard Not Kept", text, std::string(), msgBoxOk, std::string(),
+        std::string(), std::string(),
+        QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning), nullptr);
+    return OVErrC_ok;
 }
 
 } // namespace
@@ -128,7 +170,7 @@ int OVDBClipboardQt::cutObject(const std::vector<int>& ids, bool cut)
     }
     OV_CHECK(database->recalculate());
     setNotifyOverwrite(cut);
-    OV_CHECK(writeClipboardFile());
+    OV_CHECK(keepClipboardFile(*this, cut));
     OV_CHECK(database->commitTransaction("Delete Entry"));
     return OVErrC_ok;
 }

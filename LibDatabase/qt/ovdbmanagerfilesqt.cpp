@@ -244,6 +244,43 @@ std::string saveFailureText(
         + failure.why + ".  " + failure.toDo + ", and save again.";
 }
 
+// Who keeps the plan's lock, as the lock question and the boxes of a new
+// plan say it.
+std::string lockedText(OVLockFile::Holder holder, const std::string& path)
+{
+    switch (holder) {
+    case OVLockFile::Holder::ThisUser:
+        return withPath("%s is locked by you, in another window of the program.", path);
+    case OVLockFile::Holder::Gone:
+        return withPath("%s is locked by a program that is no longer running.", path);
+    case OVLockFile::Holder::Unusable:
+        return withPath("%s could not be locked: its lock file could not be made in ", path)
+            + directoryPart(OVDatabase::makePartPath(path, true))
+            + " (its disk may be full, or the folder may not be written).";
+    case OVLockFile::Holder::None:
+    case OVLockFile::Holder::OtherUser:
+        break;
+    }
+    return withPath("%s is locked by another user.", path);
+}
+
+// Why Open Anyway did not take the lock, and what the user can do.
+std::string notTakenOverText(OVLockFile::Holder holder, const std::string& path)
+{
+    if (holder == OVLockFile::Holder::ThisUser)
+        return withPath("%s was not opened: it is open in another window of the program.  A "
+                        "plan is open in one window at a time: close it there, then choose Try "
+                        "Again.",
+            path);
+    if (holder == OVLockFile::Holder::OtherUser)
+        return withPath("%s was not opened: another user's program still holds it.  Choose Try "
+                        "Again once it is closed there.",
+            path);
+    return withPath("%s was not opened: its lock file could not be made in ", path)
+        + directoryPart(OVDatabase::makePartPath(path, true))
+        + ".  Free some space on that disk, or make the folder writable, then choose Try Again.";
+}
+
 // Why a plan's folder refuses its file, as the file layer found it.
 std::string refusalText(int refusal)
 {
@@ -568,23 +605,51 @@ int OVDBManagerQt::askMissingFile(std::string& path, bool& create, std::string& 
     return OVErrC_ok;
 }
 
+namespace {
+
+// The plan's lock was not taken: a lock file that could not be made is a
+// failure the user can mend, said as the holder Unusable; anything else
+// stays an error.
+int lockAttempt(OVLockFile& lock, const std::string& path, bool force)
+{
+    const int status = lock.lockDatabaseFile(path, force);
+    if (!isError(status) || isFatalError(status))
+        return status;
+    if (!force && lock.holder() != OVLockFile::Holder::Unusable)
+        return status;
+    return OVErrC_FileOpen;
+}
+
+} // namespace
+
 int OVDBManagerQt::lockOrAsk(const std::string& path)
 {
+    OVLockFile& lock = *impl->m_lockFile;
     while (true) {
-        const int status = impl->m_lockFile->lockDatabaseFile(path, false);
+        const int status = lockAttempt(lock, path, false);
         if (isError(status))
             return OV_TRACE();
         if (status == OVErrC_ok)
             return OVErrC_ok;
-        const std::string answer = askQuestion("Load File",
-            withPath("%s is locked by another user.  Do you want to:", path), quitSpec,
-            "Open Anyway", "Try Again", this);
+        // What a failure of the lock file's folder raised is said by the question.
+        dropPendingErrors();
+        const OVLockFile::Holder holder = lock.holder();
+        const bool unusable = holder == OVLockFile::Holder::Unusable;
+        const std::string answer
+            = askQuestion("Load File", lockedText(holder, path) + "  Do you want to:", quitSpec,
+                "Open Anyway", unusable ? "Try Again#Default" : "Try Again", this);
         if (pressed(answer, "Quit"))
             return OVErrC_okShutdown;
-        if (pressed(answer, "Open Anyway")) {
-            OV_CHECK(impl->m_lockFile->lockDatabaseFile(path, true));
+        if (!pressed(answer, "Open Anyway"))
+            continue;
+        const int forced = lockAttempt(lock, path, true);
+        if (forced == OVErrC_ok)
             return OVErrC_ok;
-        }
+        if (isError(forced))
+            return OV_TRACE();
+        // A plan is open in one program at a time: the question comes again.
+        dropPendingErrors();
+        warnNotDone("Load File", notTakenOverText(lock.holder(), path), this);
     }
 }
 
@@ -722,10 +787,13 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
         return OVErrC_ok;
     if (refusesNewPlan(path))
         return OVErrC_okFailed;
-    const std::string lockedText = withPath("%s is locked by another user.", path);
+    const auto sayLocked = [&] {
+        dropPendingErrors();
+        showInformation("Create file", lockedText(impl->m_lockFile->holder(), path), this);
+    };
     if (fileExists(path)) {
         if (impl->m_lockFile->lockDatabaseFile(path, false) != OVErrC_ok) {
-            showInformation("Create file", lockedText, this);
+            sayLocked();
             return OVErrC_ok;
         }
         const int answer
@@ -750,7 +818,7 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
         OV_CHECK(deleteFile(path, false));
     }
     if (impl->m_lockFile->lockDatabaseFile(path, false) != OVErrC_ok) {
-        showInformation("Create file", lockedText, this);
+        sayLocked();
         return OVErrC_ok;
     }
     std::string templatePath;
@@ -1055,7 +1123,7 @@ int OVDBManagerQt::saveAs()
         if (isError(locked))
             return OV_TRACE();
         if (locked != OVErrC_ok) {
-            showInformation("Save As", withPath("%s is locked by another user.", name), this);
+            showInformation("Save As", lockedText(newLock->holder(), name), this);
             return OVErrC_ok;
         }
     }

@@ -23,6 +23,7 @@
 #include "tests/AppOmvariDiary/dateformatcases.h"
 #include "tests/AppOmvariDiary/jobplan.h"
 #include "tests/LibDate/zonescope.h"
+#include "tests/common/filefaults.h"
 #include "tests/common/raisedcapture.h"
 #include "tests/common/testfiles.h"
 
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <sys/stat.h>
@@ -487,6 +489,60 @@ TEST_F(ImportTest, AFailureWhileApplyingTakesBackWhatWasApplied)
     EXPECT_NE(plan.findResource("Lee"), nullptr);
     EXPECT_EQ(plan.getUndoText(), "Import Tasks");
     EXPECT_NE(OvTest::readFile(partial), recorded);
+}
+
+// A session runs on a job and another job holds a change not yet committed (a title, as a
+// command line sets it) when the disk of the recovery files refuses the import's commit: the
+// import goes whole (the job it closed, the time it cleared, the row it updated, the job it
+// made), while the session runs on with all its time and the other change stays, through a
+// save and a reopen.
+TEST_F(ImportTest, AnImportWhoseCommitIsRefusedKeepsTheRunningSessionAndItsTime)
+{
+    const std::int64_t hour = 3600LL * 1000000;
+    const std::int64_t start = utc(2026, 3, 11, 9).toTimeT() * 1000000;
+    const struct Clock
+    {
+        ~Clock() { OVClock::clearFixed(); }
+    } clock;
+    OVClock::setFixed(start);
+    const int timed = a1->getId();
+    const int closed = a2->getId();
+    ASSERT_EQ(plan.startSession(timed, -1), OVErrC_ok);
+    OVClock::setFixed(start + 2 * hour);
+    ASSERT_EQ(plan.updateSession(), OVErrC_ok);
+    a2->getProps()->setTitle("Set by a command");
+    definition.setPreClose(true);
+    definition.setClearTime(true);
+    const std::string partial = OVDatabase::makePartialPath(path("plan.ovp"));
+    const std::string recorded = OvTest::readFile(partial);
+    const std::string before = OvPlanTest::planText(plan);
+    {
+        OvTest::FileFaults faults;
+        faults.failWrites(".bpu", ENOSPC);
+        const OvTest::Raised raised = import("Code,Owner\nA1,Kim\nB1,Lee\n");
+        EXPECT_EQ(faults.failedWrites, 1);
+        EXPECT_TRUE(isError(status) || raised.code != -1) << "the refused commit was not said";
+    }
+    EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+    EXPECT_EQ(OvTest::readFile(partial), recorded);
+    ASSERT_NE(plan.getSessionEntry(), nullptr) << "the session ended";
+    EXPECT_EQ(plan.getSessionEntry()->getId(), timed);
+    EXPECT_EQ(plan.getEntry(closed)->getProps()->getTitle(), "Set by a command");
+    EXPECT_FALSE(plan.getEntry(closed)->isComplete());
+    EXPECT_EQ(byCode("B1"), nullptr);
+    EXPECT_EQ(plan.getEntry(timed)->getVariableText("Owner", false, false), "");
+
+    OVClock::setFixed(start + 3 * hour);
+    ASSERT_EQ(plan.stopSession(), OVErrC_ok);
+    OVDateSlot always;
+    always.setInfinite();
+    EXPECT_EQ(plan.getEntry(timed)->sumTimeSpent(always, -1).getTotalSeconds(), 3 * 3600);
+    ASSERT_EQ(plan.commitTransaction("Rename"), OVErrC_ok);
+    ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+    Diary reopened;
+    ASSERT_EQ(reopened.openReadOnly(path("plan.ovp"), true, true, "", true), OVErrC_ok);
+    EXPECT_EQ(reopened.getEntry(timed)->sumTimeSpent(always, -1).getTotalSeconds(), 3 * 3600);
+    EXPECT_EQ(reopened.getEntry(closed)->getProps()->getTitle(), "Set by a command");
 }
 
 TEST_F(ImportTest, RowsFindCreateAndSkipObjectsByTheirKey)

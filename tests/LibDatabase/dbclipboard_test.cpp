@@ -8,8 +8,11 @@
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbcontainer.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
+#include "tests/common/filefaults.h"
 
 #include <QDir>
+
+#include <cerrno>
 
 namespace OvDbTest {
 namespace {
@@ -173,7 +176,8 @@ TEST_F(ClipboardTest, ClipboardFileKeepsCutObjectsAcrossARestart)
     EXPECT_EQ(
         clipboard.getClipboardFile(), joinPath(OVApplication::cacheLocation(), ".ClipTest.clp"));
     ASSERT_EQ(clipboard.readClipboardFile(), OVErrC_ok);
-    const std::string clipFile = m_file + ".clp";
+    // Among the plan's companions in the cache, not beside the plan.
+    const std::string clipFile = OVDatabase::makePartPath(m_file, true) + ".clp";
     EXPECT_EQ(clipboard.getClipboardFile(), clipFile);
     EXPECT_FALSE(clipboard.hasObjects());
 
@@ -213,6 +217,37 @@ TEST_F(ClipboardTest, ClipboardFileKeepsCutObjectsAcrossARestart)
     ASSERT_EQ(restarted.deleteClipboardFile(), OVErrC_ok);
     EXPECT_FALSE(fileExists(clipFile));
     EXPECT_EQ(restarted.deleteClipboardFile(), OVErrC_ok);
+    EXPECT_FALSE(fileExists(m_file + ".clp"));
+}
+
+// The file an earlier version kept beside the plan is read when the cache
+// holds none, and goes once the clipboard is kept anew (or dropped); a file
+// in the cache is the one read when both exist.
+TEST_F(ClipboardTest, AClipboardFileBesideThePlanIsReadOnceAndMovesToTheCache)
+{
+    const std::string besidePlan = m_file + ".clp";
+    const std::string inCache = OVDatabase::makePartPath(m_file, true) + ".clp";
+    const std::string cut = "{OVDBClipboard\n!N!1\n@C\n{OVDBObject\n!I!42\n!P!7\n!C!E\n!O!3\n"
+                            "!CT!000012000202024000000\n}\n}\n";
+    for (const bool dropped : { true, false }) {
+        SCOPED_TRACE(dropped ? "dropped" : "kept anew");
+        writeFile(besidePlan, cut);
+        OVDBClipboard clipboard(&db);
+        ASSERT_EQ(clipboard.readClipboardFile(), OVErrC_ok);
+        EXPECT_TRUE(clipboard.hasCutObjects());
+        EXPECT_EQ(clipboard.getClipboardFile(), inCache);
+        ASSERT_EQ(
+            dropped ? clipboard.deleteClipboardFile() : clipboard.writeClipboardFile(), OVErrC_ok);
+        EXPECT_FALSE(fileExists(besidePlan));
+        EXPECT_EQ(fileExists(inCache), !dropped);
+    }
+
+    writeFile(besidePlan, "{OVDBClipboard\n!N!0\n}\n");
+    OVDBClipboard restarted(&db);
+    ASSERT_EQ(restarted.readClipboardFile(), OVErrC_ok);
+    EXPECT_TRUE(restarted.hasCutObjects()) << "the cache's file is the one read";
+    ASSERT_EQ(restarted.deleteClipboardFile(), OVErrC_ok);
+    EXPECT_TRUE(fileExists(besidePlan)) << "a file not read is not removed";
 }
 
 TEST_F(ClipboardTest, DamagedOrUnwritableClipboardFileIsAnError)
@@ -223,18 +258,35 @@ TEST_F(ClipboardTest, DamagedOrUnwritableClipboardFileIsAnError)
     EXPECT_EQ(raised.details, "Object read failed.");
     EXPECT_FALSE(clipboard.hasObjects());
 
-    // The folder of the clipboard file is gone.
+    // The plan's folder is gone, or may not be written: the clipboard is
+    // kept in the cache all the same, and nothing is made beside the plan.
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("sub"));
     ClipDatabase other;
-    ASSERT_EQ(other.openWritable(path("sub/plan.ovp"), true, "", false, false, false, "", false),
-        OVErrC_ok);
-    OVDBClipboard unwritable(&other);
-    ASSERT_EQ(unwritable.readClipboardFile(), OVErrC_ok);
+    const std::string plan = path("sub/plan.ovp");
+    ASSERT_EQ(other.openWritable(plan, true, "", false, false, false, "", false), OVErrC_ok);
+    OVDBClipboard kept(&other);
+    ASSERT_EQ(kept.readClipboardFile(), OVErrC_ok);
     other.close();
+    {
+        OvTest::FileFaults faults;
+        faults.failWrites(path("sub/"), EROFS);
+        ASSERT_EQ(kept.writeClipboardFile(), OVErrC_ok);
+        EXPECT_EQ(faults.failedWrites, 0);
+    }
+    EXPECT_FALSE(fileExists(plan + ".clp"));
     ASSERT_TRUE(QDir(QString::fromStdString(path("sub"))).removeRecursively());
-    raised = catchRaised([&] { unwritable.writeClipboardFile(); });
-    EXPECT_EQ(raised.code, OVErrC_FileCreate);
-    EXPECT_EQ(raised.details, "Could not create the file " + path("sub/plan.ovp.clp"));
+    ASSERT_EQ(kept.writeClipboardFile(), OVErrC_ok);
+    EXPECT_TRUE(fileExists(kept.getClipboardFile()));
+    EXPECT_FALSE(directoryExists(path("sub")));
+
+    // The cache's disk full: a user error naming the file, no program fault.
+    OvTest::FileFaults faults;
+    faults.failWrites(".clp", ENOSPC);
+    int status = OVErrC_ok;
+    raised = catchRaised([&] { status = kept.writeClipboardFile(); });
+    EXPECT_GT(faults.failedWrites, 0);
+    EXPECT_EQ(severityOf(status), OVSeverityUser);
+    EXPECT_NE(raised.details.find(kept.getClipboardFile()), std::string::npos) << raised.details;
 }
 
 } // namespace

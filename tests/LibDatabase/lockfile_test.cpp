@@ -28,6 +28,16 @@ protected:
         file.write(content);
     }
 
+    // Where the lock of the plan at path lives; no lock is left there.
+    static std::string lockFileOf(const std::string& path)
+    {
+        OVLockFile probe;
+        EXPECT_EQ(probe.lockDatabaseFile(path, false), OVErrC_ok);
+        const std::string lockPath = probe.lockFileName();
+        probe.unlock();
+        return lockPath;
+    }
+
     // Drops the warning a refused forced attempt leaves pending.
     static std::string takeWarning()
     {
@@ -72,6 +82,7 @@ TEST_F(LockFileTest, LiveOwnerKeepsItsLockEvenWhenForced)
     // Locked elsewhere: a plain status, not an error.
     const int status = other.lockDatabaseFile(path, false);
     EXPECT_EQ(status, OVErrC_FileOpen);
+    EXPECT_EQ(other.holder(), OVLockFile::Holder::ThisUser);
     EXPECT_FALSE(isError(status));
     EXPECT_FALSE(OVError::instance()->hasPendingError());
 
@@ -90,11 +101,8 @@ TEST_F(LockFileTest, LiveOwnerKeepsItsLockEvenWhenForced)
 
 TEST_F(LockFileTest, LockOfAGoneOwnerIsTakenOver)
 {
-    OVLockFile probe;
     const std::string path = plan("plan.dat");
-    ASSERT_EQ(probe.lockDatabaseFile(path, false), OVErrC_ok);
-    const std::string lockPath = probe.lockFileName();
-    probe.unlock();
+    const std::string lockPath = lockFileOf(path);
 
     // A process that has ended: its lock is stale whatever its age.
     const pid_t child = fork();
@@ -110,7 +118,33 @@ TEST_F(LockFileTest, LockOfAGoneOwnerIsTakenOver)
     // A lock file that names no owner is kept until the user forces it.
     writeLockFile(lockPath, "garbage");
     EXPECT_EQ(lock.lockDatabaseFile(path, false), OVErrC_FileOpen);
+    EXPECT_EQ(lock.holder(), OVLockFile::Holder::Gone);
     EXPECT_EQ(lock.lockDatabaseFile(path, true), OVErrC_ok);
+    EXPECT_EQ(lock.holder(), OVLockFile::Holder::None);
+}
+
+// A lock held on another computer is another user's, and stays; a lock file the disk
+// refuses (here its name is too long for the file system, as a full disk refuses it) is
+// unusable, forced or not.
+TEST_F(LockFileTest, AnotherComputersLockAndAnUnusableOneAreToldApart)
+{
+    const std::string path = plan("plan.dat");
+    const std::string lockPath = lockFileOf(path);
+    writeLockFile(lockPath, "4242\nplanner\nanother-computer\n");
+    OVLockFile lock;
+    EXPECT_EQ(lock.lockDatabaseFile(path, false), OVErrC_FileOpen);
+    EXPECT_EQ(lock.holder(), OVLockFile::Holder::OtherUser);
+    EXPECT_EQ(severityOf(lock.lockDatabaseFile(path, true)), 2);
+    EXPECT_NE(takeWarning().find("another-computer"), std::string::npos);
+    EXPECT_EQ(lock.holder(), OVLockFile::Holder::OtherUser);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(lockPath)));
+
+    const std::string tooLong = plan((std::string(250, 'p') + ".dat").c_str());
+    EXPECT_EQ(lock.lockDatabaseFile(tooLong, false), OVErrC_FileOpen);
+    EXPECT_EQ(lock.holder(), OVLockFile::Holder::Unusable);
+    EXPECT_EQ(severityOf(lock.lockDatabaseFile(tooLong, true)), 2);
+    takeWarning();
+    EXPECT_EQ(lock.holder(), OVLockFile::Holder::Unusable);
 }
 
 TEST_F(LockFileTest, SecondProcessIsRefusedUntilTheFirstIsKilled)
@@ -133,6 +167,7 @@ TEST_F(LockFileTest, SecondProcessIsRefusedUntilTheFirstIsKilled)
 
     OVLockFile lock;
     EXPECT_EQ(lock.lockDatabaseFile(path, false), OVErrC_FileOpen);
+    EXPECT_EQ(lock.holder(), OVLockFile::Holder::ThisUser);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     EXPECT_EQ(lock.lockDatabaseFile(path, false), OVErrC_ok);

@@ -519,6 +519,8 @@ struct ImportTasks::Impl
     void keepStored(size_t column, const std::string& value, std::string&& stored);
     const std::string* storedText(size_t column, const std::string& value) const;
     int preClose(DiaryEntry& entry, const OVDate& now);
+    // Keeps, for a take-back, each entry of the subtree that has spent time.
+    void keepTimed(const DiaryEntry& entry);
     int apply(const std::string& tag);
     void takeBack();
     int applyRow(RowPlan& row, const Fields& fields, const std::string& tag);
@@ -750,6 +752,9 @@ int ImportTasks::Impl::checkAndApply()
     OV_CHECK(check(!tag.empty()));
     if (afterCheck)
         afterCheck();
+    // What the run adds, and the entries it changes, can be taken back
+    // alone: a running session and other changes not yet committed stay.
+    plan->beginAdditions(target);
     int status = OVErrC_ok;
     try {
         status = apply(tag);
@@ -772,8 +777,10 @@ int ImportTasks::Impl::apply(const std::string& tag)
             OV_CHECK(preClose(*root, now));
     }
     for (DiaryEntry* root : roots()) {
-        if (m_clearTime)
-            root->clearSpentSessions();
+        if (!m_clearTime)
+            continue;
+        keepTimed(*root);
+        root->clearSpentSessions();
     }
     // The check pass changed nothing, so its index holds unless closing or clearing may have
     // changed what a derived key reads.
@@ -806,15 +813,15 @@ int ImportTasks::Impl::apply(const std::string& tag)
     return OVErrC_ok;
 }
 
-// The plan returns to its last commit.  The target entry goes with the old
-// objects; the failure that led here is the one reported.
+// The plan returns to where the run began: what it added goes, the entries
+// it changed take back their forms.  The failure that led here is the one
+// reported.
 void ImportTasks::Impl::takeBack()
 {
-    target = nullptr;
     m_byKey.clear();
     m_indexStale = true;
     try {
-        const int status = plan->dropUncommittedChanges();
+        const int status = plan->takeBackAdditions();
         if (isError(status))
             OV_TRACE();
     } catch (const OVErrDetails&) {
@@ -1005,9 +1012,21 @@ int ImportTasks::Impl::preClose(DiaryEntry& entry, const OVDate& now)
             OV_CHECK(preClose(*entry.getChild(i), now));
         return OVErrC_ok;
     }
-    if (hasSpec(entry) && isUntouched(entry))
+    if (hasSpec(entry) && isUntouched(entry)) {
+        plan->keepBeforeChange(entry);
         (void)entry.complete(now);
+    }
     return OVErrC_ok;
+}
+
+// Every entry of the subtree whose spent time clearing empties.
+void ImportTasks::Impl::keepTimed(const DiaryEntry& entry)
+{
+    for (int i = 0; i < entry.getChildCount(); ++i)
+        keepTimed(*entry.getChild(i));
+    const EntrySpent* spent = entry.getSpent();
+    if (spent && spent->getSession().size() > 0)
+        plan->keepBeforeChange(entry);
 }
 
 // The row as the check pass read it, on its object found now, or made.  The
@@ -1034,6 +1053,7 @@ int ImportTasks::Impl::applyRow(RowPlan& row, const Fields& fields, const std::s
         if (!m_indexStale)
             indexSubtree(entry);
     }
+    plan->keepBeforeChange(*entry);
     const std::string before = keyOf(*entry);
     OV_CHECK(applyColumns(*entry, row, fields, checked));
     OV_CHECK(entry->updateVariables());

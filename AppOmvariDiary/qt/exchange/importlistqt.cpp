@@ -82,10 +82,13 @@ std::ostream& ImportListQt::dump(std::ostream& os, int indent) const
 int ImportListQt::importWith(Diary& plan, ImportTasks& tasks)
 {
     const OVSetCursorQt wait(Qt::WaitCursor);
-    OV_CHECK(tasks.run(plan));
+    const int status = tasks.run(plan);
     // The imported rows get their dates at the window's next step, as a confirmed edit's do,
-    // not after the wait that collapses the requests of edits still going on.
+    // not after the wait that collapses the requests of edits still going on; a run taken
+    // back leaves what it summed up to the same step.
     plan.requestPromptRecalculate();
+    if (isError(status))
+        return OV_TRACE();
     return OVErrC_ok;
 }
 

@@ -294,6 +294,11 @@ public:
     // Without a write since, nothing of them is left to record or save.  The
     // record lasts until the next of these calls, or a new plan state.
     void beginAdditions(const OVDBObject* parent);
+    // An object that stood before the additions is about to change with
+    // them (an import updates, completes or clears the entries it finds):
+    // takeBackAdditions puts back its form as it stands now.  Kept once;
+    // nothing while no additions are open, nor for an object they added.
+    void keepBeforeChange(const OVDBObject& object);
     int takeBackAdditions();
     int runTriggers(const std::string& name);
     // Reload the plan with the last done transaction undone (the first undone

@@ -205,9 +205,18 @@ void OVDatabase::beginAdditions(const OVDBObject* parent)
         keepForm(*object);
 }
 
+void OVDatabase::keepBeforeChange(const OVDBObject& object)
+{
+    const OVDBAdditions& additions = impl->m_additions;
+    if (additions.open && object.getId() < additions.nextId)
+        keepForm(object);
+}
+
 // A form that cannot be written is left to the calculation.
 void OVDatabase::keepForm(const OVDBObject& object)
 {
+    if (!impl->m_additions.keptIds.insert(object.getId()).second)
+        return;
     std::ostringstream form;
     int written = OVErrC_ok;
     try {

@@ -136,7 +136,8 @@ struct OVDBAdditions
     std::vector<int> uncommittedBefore;
     // The parent and its ancestors as they stood: the calculation writes
     // what it sums up from the additions over what they held (a task's own
-    // work while it has no children).
+    // work while it has no children).  Also the objects that stood before
+    // and changed with the additions (the entries an import updates).
     struct Kept
     {
         int id = 0;
@@ -144,6 +145,7 @@ struct OVDBAdditions
         int count = 0; // its change count
     };
     std::vector<Kept> kept;
+    std::set<int> keptIds; // the ids of kept, each kept once
     // The own part's stamps, which each id handed out renews.
     OVDate ownModifyTime;
     int ownCount = 0;

@@ -11,6 +11,7 @@
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
+#include "LibDatabase/db/storage/ovdbstorage.h"
 #include "LibObject/object/ovsrl.h"
 
 #include <QFile>
@@ -41,6 +42,9 @@ struct OVDBClipboard::Impl
     bool m_wereCopied = false; // copied (true) rather than cut or deleted; not stored
     OVPtrArray<OVDBObject> m_clipboard { true }; // owning: the objects, in the order put here
     std::string m_clipboardFile; // where the clipboard is kept
+    // The file an earlier version kept beside the plan, read when the part
+    // folder held none; it goes once the clipboard is kept anew or dropped.
+    std::string m_besidePlan;
 };
 
 OVDBClipboard::OVDBClipboard(OVDatabase* database)
@@ -266,10 +270,19 @@ int OVDBClipboard::readClipboardFile()
     // A plan without a file keeps the clipboard in the cache location.
     if (!database || database->getCompleteFile().empty())
         return OVErrC_ok;
-    impl->m_clipboardFile = database->getCompleteFile() + OVDBConst::ClipboardExtension;
+    // In the plan's part folder, not beside the plan: a plan in a folder
+    // that may not be written, or whose folder is gone, keeps its clipboard.
+    const std::string plan = database->getCompleteFile();
+    impl->m_clipboardFile = OVDBStorage::companionNames(plan).clipboard;
+    impl->m_besidePlan.clear();
     std::ifstream in(impl->m_clipboardFile, std::ios::binary);
-    if (!in.is_open())
-        return OVErrC_ok;
+    if (!in.is_open()) {
+        const std::string besidePlan = plan + OVDBConst::ClipboardExtension;
+        in.open(besidePlan, std::ios::binary);
+        if (!in.is_open())
+            return OVErrC_ok;
+        impl->m_besidePlan = besidePlan;
+    }
     try {
         OV_CHECK(readFromStream(in, database->getAppFileVersion()));
     } catch (const OVErrDetails&) {
@@ -284,17 +297,32 @@ int OVDBClipboard::writeClipboardFile()
         std::ostringstream text;
         const int flags = impl->m_database ? impl->m_database->getAppFileVersion() : 0;
         OV_CHECK(writeObject(text, flags));
-        OV_CHECK(OVFileIO::replaceDurably(impl->m_clipboardFile, text.str(), 3));
+        // A disk that refuses the file is no fault of the program's: the
+        // caller says so and goes on with the clipboard in memory.
+        OV_CHECK(makeDirectory(directoryPart(impl->m_clipboardFile), true));
+        OV_CHECK(OVFileIO::replaceDurably(impl->m_clipboardFile, text.str()));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
+    forgetFileBesidePlan();
     return OVErrC_ok;
 }
 
 int OVDBClipboard::deleteClipboardFile()
 {
     QFile::remove(toQString(impl->m_clipboardFile));
+    forgetFileBesidePlan();
     return OVErrC_ok;
+}
+
+// Best effort: a folder that refuses the removal keeps the old file, which
+// the next open reads only when the part folder holds no clipboard.
+void OVDBClipboard::forgetFileBesidePlan()
+{
+    if (impl->m_besidePlan.empty())
+        return;
+    QFile::remove(toQString(impl->m_besidePlan));
+    impl->m_besidePlan.clear();
 }
 
 // ---------------------------------------------------------------------------

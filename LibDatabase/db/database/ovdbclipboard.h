@@ -17,8 +17,8 @@ class OVDBObject;
 using OVSpecPlace = std::pair<std::string, std::string>;
 
 // Holds detached copies of stored objects of one database, each carrying
-// copies of its descendants, and keeps them in a clipboard file beside the
-// plan file so that cut objects outlive the program.  Pasting adds new copies
+// copies of its descendants, and keeps them in a clipboard file among the
+// plan's companions so that cut objects outlive the program.  Pasting adds new copies
 // under a parent in one transaction; the clipboard keeps its objects.
 class OVDBClipboard : public OVObject
 {
@@ -57,10 +57,12 @@ public:
     int pasteAs(OVDBObject* parent, OVPtrArray<OVDBObject>& out, const std::string& memberTag,
         const std::string& specName, const std::string& outerTransaction = std::string());
 
-    // From now on the clipboard file is the one beside the plan file; it is
-    // read when it exists.
+    // From now on the clipboard file is the plan's, in its part folder under
+    // the cache location; it is read when it exists, else the one an
+    // earlier version kept beside the plan file, when that exists.
     int readClipboardFile();
-    // Replaces the clipboard file crash-safely.
+    // Replaces the clipboard file crash-safely; the file beside the plan
+    // that was read goes.  A file the disk refuses is a user error.
     int writeClipboardFile();
     // A missing file is no failure.
     int deleteClipboardFile();
@@ -80,6 +82,7 @@ private:
     int addCopy(OVDBObject& object, OVDBObject* parent, const std::string& memberTag, int specId,
         OVPtrArray<OVDBObject>& out);
     int finishPaste(const std::string& outerTransaction);
+    void forgetFileBesidePlan();
 
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -205,6 +205,7 @@ OVDBStorage::FileNames OVDBStorage::companionNames(const std::string& path)
     names.partial = partPath + OVDBConst::PartialExtension;
     names.index = partPath + OVDBConst::IndexExtension;
     names.base = partPath + OVDBConst::BaseExtension;
+    names.clipboard = partPath + OVDBConst::ClipboardExtension;
     return names;
 }
 

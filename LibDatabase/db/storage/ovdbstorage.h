@@ -26,6 +26,9 @@ public:
         std::string partial; // the partial-change file
         std::string base; // the base copy; set by the first full save after an open
         std::string index; // the transaction index
+        // The object clipboard's file; the window's clipboard keeps it, the
+        // storage never writes it.
+        std::string clipboard;
     };
 
     OVDBStorage();
@@ -54,8 +57,10 @@ public:
     static std::string makePartPath(const std::string& path, bool usePartDirectory);
     static std::string makePartialPath(const std::string& path);
     // The one place that names a plan's companion files, where they live:
-    // the partial-change file, the index and the base copy of the plan at
-    // path (followed through links); all empty for an empty path.
+    // the partial-change file, the index, the base copy and the clipboard
+    // file of the plan at path (followed through links); all empty for an
+    // empty path.  Each lies in the plan's part folder, where the program
+    // may write whatever the plan's own folder allows.
     static FileNames companionNames(const std::string& path);
     // Of path, or of this plan when path is empty.
     bool hasPartialFile(const std::string& path) const;

@@ -20,13 +20,37 @@ namespace {
 
 const char* const lockExtension = ".dblock";
 
-bool processIsRunning(qint64 pid)
+// Signal 0 only asks whether the process exists: 0 when it runs as this
+// user (or this user may signal it), EPERM when it runs as another.
+int probeProcess(qint64 pid)
 {
     if (pid <= 0)
-        return false;
-    // Signal 0 only asks whether the process exists; EPERM means it does
-    // but belongs to someone else.
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+        return ESRCH;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 ? 0 : errno;
+}
+
+bool processIsRunning(qint64 pid)
+{
+    const int probed = probeProcess(pid);
+    return probed == 0 || probed == EPERM;
+}
+
+// Who keeps lock, which an attempt did not take.
+OVLockFile::Holder holderOf(QLockFile& lock)
+{
+    if (lock.error() != QLockFile::LockFailedError)
+        return OVLockFile::Holder::Unusable;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application))
+        return OVLockFile::Holder::Gone;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return OVLockFile::Holder::OtherUser;
+    const int probed = probeProcess(pid);
+    if (probed == 0)
+        return OVLockFile::Holder::ThisUser;
+    return probed == EPERM ? OVLockFile::Holder::OtherUser : OVLockFile::Holder::Gone;
 }
 
 // Why a lock may not be taken from its owner; empty when the owner is gone.
@@ -53,6 +77,7 @@ struct OVLockFile::Impl
     std::string m_fileName; // plan file of the last attempt; empty when unlocked
     std::string m_lockFileName; // its lock file; empty when unlocked
     std::unique_ptr<QLockFile> m_lock; // holds the lock only after a successful attempt
+    Holder m_holder = Holder::None; // who kept the lock from the last attempt
 };
 
 OVLockFile::OVLockFile()
@@ -76,23 +101,31 @@ int OVLockFile::lockDatabaseFile(const std::string& path, bool force)
     impl->m_lock.reset();
     impl->m_fileName = path;
     impl->m_lockFileName = OVDBStorage::makePartPath(path, true) + lockExtension;
+    // A part folder that cannot be made holds no lock file either.
+    impl->m_holder = Holder::Unusable;
     OV_CHECK(makeDirectory(directoryPart(impl->m_lockFileName), true));
 
     impl->m_lock = std::make_unique<QLockFile>(toQString(impl->m_lockFileName));
     // No lock is stale for its age; one whose process has ended is taken over
     // by the platform's own check.
     impl->m_lock->setStaleLockTime(0);
+    impl->m_holder = Holder::None;
     if (impl->m_lock->tryLock(0))
         return OVErrC_ok;
+    impl->m_holder = holderOf(*impl->m_lock);
     if (!force)
         return OVErrC_FileOpen;
 
     const std::string owner = liveOwner(*impl->m_lock);
-    if (owner.empty() && impl->m_lock->removeStaleLockFile() && impl->m_lock->tryLock(0))
+    if (owner.empty() && impl->m_lock->removeStaleLockFile() && impl->m_lock->tryLock(0)) {
+        impl->m_holder = Holder::None;
         return OVErrC_ok;
-    if (owner.empty())
+    }
+    if (owner.empty()) {
+        impl->m_holder = holderOf(*impl->m_lock);
         return raiseWarning(
             OVErrC_FileOpen, OV_HERE, "Could not lock %s", impl->m_lockFileName.c_str());
+    }
     return raiseWarning(OVErrC_FileOpen, OV_HERE, "Could not lock %s: %s.",
         impl->m_lockFileName.c_str(), owner.c_str());
 }
@@ -102,7 +135,13 @@ int OVLockFile::unlock()
     impl->m_fileName.clear();
     impl->m_lockFileName.clear();
     impl->m_lock.reset();
+    impl->m_holder = Holder::None;
     return OVErrC_ok;
+}
+
+OVLockFile::Holder OVLockFile::holder() const
+{
+    return impl->m_holder;
 }
 
 const std::string& OVLockFile::fileName() const

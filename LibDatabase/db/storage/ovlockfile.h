@@ -21,14 +21,24 @@ public:
 
     virtual std::ostream& dump(std::ostream& os, int indent) const;
 
+    // Who keeps the lock from an attempt that did not take it.
+    enum class Holder {
+        None, // the last attempt took the lock, or none was made
+        ThisUser, // a program of this user's on this computer, this one included
+        OtherUser, // a program of another user's, or one on another computer
+        Gone, // a lock file that names no program still running
+        Unusable, // the lock file could not be made (a full disk, a folder refused)
+    };
+
     // OVErrC_ok: the plan is locked for this program.  The bare number of
-    // OVErrC_FileOpen (severity 0, no error raised): another program holds
-    // the lock.  With force, a lock whose owner is gone is removed first; a
-    // lock whose owner still runs, or may run on another machine, is kept
-    // and a warning says so.  Any other error is raised and returned.
+    // OVErrC_FileOpen (severity 0, no error raised): the lock was not taken,
+    // holder() says why.  With force, a lock whose owner is gone is removed
+    // first; a lock whose owner still runs, or may run on another machine,
+    // is kept and a warning says so.  Any other error is raised and returned.
     int lockDatabaseFile(const std::string& path, bool force);
     // Releases the lock, if held; never fails.
     int unlock();
+    Holder holder() const;
 
     const std::string& fileName() const;
     const std::string& lockFileName() const;

@@ -5,9 +5,12 @@
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibGui/qt/dialogs/ovselectboxqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "tests/common/filefaults.h"
 
 #include <QFile>
 #include <QTest>
+
+#include <cerrno>
 
 namespace OvDbQtTest {
 namespace {
@@ -96,6 +99,45 @@ TEST_F(ClipboardQtTest, RefusalsRemoveNothingAndSayWhy)
         EXPECT_EQ(clipboard.getObjects().count(), 0);
         EXPECT_TRUE(clipboard.getWereCopied());
     }
+}
+
+// The clipboard's file refused by its disk (the cache's, full): the cut goes on as one step,
+// its entries stay on the clipboard while the program runs, and the user hears what that
+// means; so for a Delete.
+TEST_F(ClipboardQtTest, AClipboardFileTheDiskRefusesIsSaidAndTheCutGoesOn)
+{
+    const int a = entry(nullptr, "a")->getId();
+    const int b = entry(nullptr, "b")->getId();
+    OVDBClipboardQt clipboard(&db);
+    OvTest::FileFaults faults;
+    faults.failWrites(".clp", ENOSPC);
+    ASSERT_EQ(clipboard.cutObject({ a }, true), OVErrC_ok);
+    EXPECT_EQ(live(), (Names { { b, "b" } }));
+    EXPECT_EQ(db.getUndoText(), "Delete Entry");
+    EXPECT_TRUE(clipboard.hasCutObjects());
+    const std::string unwritten = "Clipboard Not Kept: The entries you %s are on the clipboard, "
+                                  "but its file "
+        + clipboard.getClipboardFile() + " was not written: its disk is full.  ";
+    const auto said = [&](const char* what, const char* then) {
+        std::string text = unwritten;
+        text.replace(text.find("%s"), 2, what);
+        return text + then;
+    };
+    EXPECT_EQ(texts(),
+        (std::vector<std::string> {
+            said("cut", "Paste them before you quit, or they are lost.") }));
+    EXPECT_FALSE(OVError::instance()->hasPendingError());
+
+    boxes.boxes.clear();
+    boxes.pressCaption = "Yes";
+    ASSERT_EQ(clipboard.cutObject({ b }, false), OVErrC_ok);
+    EXPECT_EQ(texts(),
+        (std::vector<std::string> { "Cut Object: There is already an object on the clipboard.  "
+                                    "Do you wish to proceed?",
+            said("deleted", "They stay on the clipboard while this program runs.") }));
+    EXPECT_EQ(live(), Names {});
+    ASSERT_EQ(db.undo(), OVErrC_ok);
+    EXPECT_EQ(live(), (Names { { b, "b" } }));
 }
 
 TEST_F(ClipboardQtTest, CutAndDeleteAreOneUndoStepDeleteEntry)

@@ -284,17 +284,8 @@ TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
     boxes.pressCaption = "Quit";
     EXPECT_EQ(window->loadFile(file), OVErrC_okShutdown);
     EXPECT_EQ(boxes.titles(),
-        (std::vector<std::string> {
-            "Load File: " + file + " is locked by another user.  Do you want to:" }));
-    EXPECT_FALSE(plan.isLoaded());
-
-    // Its owner still runs: opening anyway is refused with a warning.
-    boxes.pressCaption = "Open Anyway";
-    const int refused = window->loadFile(file);
-    EXPECT_TRUE(isError(refused) && !isFatalError(refused)) << refused;
-    EXPECT_NE(
-        OVError::instance()->pendingDetails()->aspect(0).find("Could not lock"), std::string::npos);
-    OVError::instance()->popPendingError();
+        (std::vector<std::string> { "Load File: " + file
+            + " is locked by you, in another window of the program.  Do you want to:" }));
     EXPECT_FALSE(plan.isLoaded());
 
     // "Try Again" asks until the other program lets go.
@@ -323,6 +314,73 @@ TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
     boxes.boxes.clear();
     ASSERT_EQ(window->loadFile(file), OVErrC_ok);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The plan is open in another window of this user's (a lock of this program's own stands for
+// it): the question says so, and Open Anyway opens nothing twice but says why and asks again.
+// A lock of another computer's is another user's, in the question's own words; a lock file
+// that cannot be made (its name too long for the disk, as a full disk refuses it) is said as
+// such, with Try Again as the answer Return gives.
+TEST_F(FilesTest, OpenAnywayOnAPlanOpenElsewhereSaysWhoHoldsItAndAsksAgain)
+{
+    const std::string file = existing("shared.ovp");
+    const std::string inOtherWindow = file + " is locked by you, in another window of the program.";
+    OVLockFile other;
+    ASSERT_EQ(other.lockDatabaseFile(file, false), OVErrC_ok);
+    boxes.pressCaption = "Open Anyway";
+    boxes.afterBox = [&] {
+        if (boxes.boxes.size() == 2)
+            boxes.pressCaption = "Quit";
+    };
+    EXPECT_EQ(window->loadFile(file), OVErrC_okShutdown);
+    EXPECT_EQ(boxes.titles(),
+        (std::vector<std::string> { "Load File: " + inOtherWindow + "  Do you want to:",
+            "Load File: " + file
+                + " was not opened: it is open in another window of the program.  A plan is open "
+                  "in one window at a time: close it there, then choose Try Again.",
+            "Load File: " + inOtherWindow + "  Do you want to:" }));
+    EXPECT_FALSE(OVError::instance()->hasPendingError());
+    EXPECT_FALSE(plan.isLoaded());
+    EXPECT_EQ(other.holder(), OVLockFile::Holder::None) << "the other window keeps its lock";
+    other.unlock();
+
+    // Held on another computer: another user's.
+    const std::string lockFile = OVDatabase::makePartPath(file, true) + ".dblock";
+    writeFile(lockFile, "4242\nOmvariProject\nanother-computer\n");
+    boxes.boxes.clear();
+    boxes.afterBox = nullptr;
+    boxes.pressCaption = "Quit";
+    EXPECT_EQ(window->loadFile(file), OVErrC_okShutdown);
+    EXPECT_EQ(boxes.titles(),
+        (std::vector<std::string> {
+            "Load File: " + file + " is locked by another user.  Do you want to:" }));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(lockFile)));
+
+    // A lock file the disk refuses: said, Try Again by default, and the plan is not opened
+    // without its lock.
+    const std::string longName = path(std::string(250, 'p') + ".ovp");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(file), QString::fromStdString(longName)));
+    boxes.boxes.clear();
+    boxes.pressCaption = "Open Anyway";
+    boxes.afterBox = [&] {
+        if (boxes.boxes.size() == 2)
+            boxes.pressCaption = "Quit";
+    };
+    EXPECT_EQ(window->loadFile(longName), OVErrC_okShutdown);
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    const std::string folder = directoryPart(OVDatabase::makePartPath(longName, true));
+    EXPECT_EQ(boxes.boxes[0].text,
+        longName + " could not be locked: its lock file could not be made in " + folder
+            + " (its disk may be full, or the folder may not be written).  Do you want to:");
+    EXPECT_EQ(boxes.boxes[0].specs,
+        (std::vector<std::string> {
+            "Quit#Escape#Shortcut:q", "Open Anyway", "Try Again#Default" }));
+    EXPECT_EQ(boxes.boxes[1].text,
+        longName + " was not opened: its lock file could not be made in " + folder
+            + ".  Free some space on that disk, or make the folder writable, then choose Try "
+              "Again.");
+    EXPECT_FALSE(plan.isLoaded());
+    EXPECT_FALSE(OVError::instance()->hasPendingError());
 }
 
 TEST_F(FilesTest, ACorruptFileIsShownOrKeptUnderANameNoFileHasYet)
@@ -515,6 +573,67 @@ TEST_F(FilesTest, APlanInAReadOnlyFolderOpensWithItsRecoveredChangesAndSaveAsKee
         EXPECT_NE(readFile(copy).find("Later"), std::string::npos);
         EXPECT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(shown.count(), 0);
+    }
+}
+
+// Delete in a plan whose folder may not be written (played: a read-only disk) and in one whose
+// folder went after the open: the entry goes in memory, the clipboard holds it in its file in
+// the cache, Save As keeps the edit, and nothing is written beside the plan.
+TEST_F(FilesTest, DeleteInAPlanThatCannotBeWrittenWhereItIsGoesOnInMemory)
+{
+    for (const bool gone : { false, true }) {
+        SCOPED_TRACE(gone ? "folder gone" : "read-only folder");
+        const std::string name = gone ? "gone" : "readonly";
+        const std::string folder = path(name);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        const std::string file = existing(name + "/plan.ovp");
+        int doomed = -1;
+        {
+            Plan made;
+            ASSERT_EQ(made.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
+            for (const char* title : { "Kept", "Doomed" }) {
+                auto* added = new Entry;
+                added->setName(title);
+                ASSERT_EQ(made.addObject(added, &made, "E", "", -1, "Add"), OVErrC_ok);
+                doomed = added->getId();
+            }
+            ASSERT_EQ(made.saveDatabase(false, false), OVErrC_ok);
+            ASSERT_EQ(made.close(), OVErrC_ok);
+        }
+        OvTest::FileFaults faults;
+        if (!gone)
+            faults.failWrites(folder + "/", EROFS);
+        boxes.boxes.clear();
+        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+        if (gone)
+            ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively());
+
+        boxes.boxes.clear();
+        boxes.pressCaption = "Yes";
+        ASSERT_EQ(window->getClipboard()->cutObject({ doomed }, false), OVErrC_ok);
+        EXPECT_EQ(boxes.titles(),
+            (std::vector<std::string> {
+                "Cut Object: Are you sure you want to remove this record." }));
+        EXPECT_EQ(namesOf(plan).size(), 1u);
+        EXPECT_EQ(plan.getObject(doomed)->getState(), 'D');
+        const OVDBClipboard& clipboard = *window->getClipboard();
+        ASSERT_EQ(clipboard.getObjects().count(), 1);
+        EXPECT_EQ(clipboard.getObjects()[0]->getId(), doomed);
+        EXPECT_EQ(clipboard.getClipboardFile(), OVDatabase::makePartPath(file, true) + ".clp");
+        EXPECT_NE(readFile(clipboard.getClipboardFile()).find("Doomed"), std::string::npos);
+
+        const std::string rescued = path("rescued-" + name + "/plan.ovp");
+        boxes.fileAnswer = QString::fromStdString(rescued);
+        ASSERT_EQ(window->saveAs(), OVErrC_ok);
+        Plan saved;
+        ASSERT_EQ(saved.openReadOnly(rescued, true, true, "", true), OVErrC_ok);
+        EXPECT_EQ(namesOf(saved), (Names { { doomed - 1, "Kept" } }));
+        if (gone)
+            EXPECT_FALSE(directoryExists(folder));
+        else
+            EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files),
+                QStringList { "plan.ovp" });
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
     }
 }
 
@@ -1194,7 +1313,8 @@ TEST_F(FilesTest, SaveAsMovesTheLockOnlyAfterTheWrite)
     ASSERT_EQ(window->saveAs(), OVErrC_ok);
     EXPECT_EQ(plan.getCompleteFile(), copy);
     EXPECT_EQ(boxes.titles(),
-        (std::vector<std::string> { "Save As: " + held + " is locked by another user." }));
+        (std::vector<std::string> {
+            "Save As: " + held + " is locked by you, in another window of the program." }));
 
     // Its own name is this program's already: written, and the lock kept.
     auto* added = new Entry;
