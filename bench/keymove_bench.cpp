@@ -1,0 +1,212 @@
+// Benchmark of the tree's keys with many rows highlighted, in the planner's window shown
+// offscreen: Ctrl+Up and Ctrl+Down (the current row moves, the highlight stays) and Shift+Down and
+// Shift+Up (the highlight grows and shrinks by a row), with 1,000 and 10,000 rows highlighted,
+// printed as ratios to the same keys with two rows highlighted; the time is the processor's.
+#include "AppOmvariDiary/diary/base/diarysettings.h"
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryfunctions.h"
+#include "AppOmvariDiary/qt/views/diarytreeqt.h"
+#include "AppOmvariDiary/qt/window/diarymainqt.h"
+#include "AppOmvariDiary/qt/window/diarymainqtform.h"
+#include "LibCore/error/overror.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
+#include "bench/benchparams.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <string>
+
+using namespace Omvari;
+
+namespace {
+
+constexpr int treeRows = 10001;
+constexpr int referenceRows = 2;
+
+// The best time of each run, in seconds, by its name.
+std::map<std::string, double>& figures()
+{
+    static std::map<std::string, double> taken;
+    return taken;
+}
+
+double processorSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+enum Keys {
+    CtrlKeys, // Ctrl+Up, then Ctrl+Down
+    ShiftKeys, // Shift+Down, then Shift+Up
+};
+
+std::string nameOf(Keys keys, int highlighted)
+{
+    return std::string(keys == CtrlKeys ? "Ctrl+Up/Down" : "Shift+Down/Up") + " with "
+        + std::to_string(highlighted) + " rows highlighted";
+}
+
+// The product's hooks the window's commands reach.
+class Hooks : public DiaryFunctions
+{
+};
+
+// The window over a plan of treeRows tasks, its tree shown with the first rows highlighted as
+// the user highlights them: a click on the first, a Shift+click on the last.
+class KeyScene
+{
+public:
+    explicit KeyScene(int highlighted)
+    {
+        Diary::setProject(true);
+        m_plan = new Diary();
+        DiaryMainQt::planDocuments().add(m_plan);
+        m_window = new DiaryMainQt(m_plan, &m_hooks, true);
+        if (isError(m_window->openOrCreate(
+                m_dir.filePath("plan.ovp").toStdString(), DiaryMainQt::OpenCreates)))
+            std::abort();
+        m_plan->getSettings().setSetUp(true);
+        const OVObjectSpec* spec = m_plan->findObjectSpec("Default");
+        for (int i = 0; i < treeRows && spec; ++i) {
+            DiaryEntry* entry = nullptr;
+            if (isError(m_plan->createEntry(nullptr, std::string(), spec->getId(), &entry)))
+                std::abort();
+            entry->setEntryType('T');
+            entry->getProps()->setTitle("Row " + std::to_string(100000 + i));
+        }
+        if (isError(m_plan->commitTransaction("Rows")))
+            std::abort();
+        m_window->resize(1200, 700);
+        if (isError(m_window->showWindow()))
+            std::abort();
+        m_window->form().mainTab->setCurrentWidget(m_window->form().treeTab);
+        QApplication::processEvents();
+        if (isError(m_window->updateWindow()))
+            std::abort();
+        QApplication::processEvents();
+        m_tree = m_window->form().treeView;
+        if (m_tree->topLevelItemCount() != treeRows)
+            std::abort();
+        clickRow(0, Qt::NoModifier);
+        clickRow(highlighted - 1, Qt::ShiftModifier);
+        if (m_tree->selectedItems().size() != highlighted)
+            std::abort();
+    }
+    ~KeyScene()
+    {
+        DiaryMainQt::closeMainWindows();
+        QApplication::processEvents();
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
+    }
+
+    // One key pressed on the tree, until the events it posted are handled.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(m_tree, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(m_tree, &up);
+        QApplication::processEvents();
+    }
+
+private:
+    void clickRow(int row, Qt::KeyboardModifiers modifiers)
+    {
+        QTreeWidgetItem* item = m_tree->topLevelItem(row);
+        m_tree->scrollToItem(item);
+        QApplication::processEvents();
+        const QPoint at = m_tree->visualItemRect(item).center();
+        for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+            QMouseEvent click(type, at, m_tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
+            QApplication::sendEvent(m_tree->viewport(), &click);
+        }
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir m_dir;
+    Hooks m_hooks;
+    Diary* m_plan = nullptr; // the window's list of plans keeps it
+    DiaryMainQt* m_window = nullptr; // deleted when closed
+    DiaryTreeQt* m_tree = nullptr;
+};
+
+void BM_KeyMove(benchmark::State& state)
+{
+    const auto keys = static_cast<Keys>(state.range(0));
+    const int highlighted = static_cast<int>(state.range(1));
+    KeyScene scene(highlighted);
+    const Qt::KeyboardModifiers modifiers
+        = keys == CtrlKeys ? Qt::ControlModifier : Qt::ShiftModifier;
+    const Qt::Key first = keys == CtrlKeys ? Qt::Key_Up : Qt::Key_Down;
+    const Qt::Key back = keys == CtrlKeys ? Qt::Key_Down : Qt::Key_Up;
+    // The first pair pays for what the window lays out lazily.
+    scene.press(first, modifiers);
+    scene.press(back, modifiers);
+    double& best = figures().emplace(nameOf(keys, highlighted), 1e9).first->second;
+    for (auto _ : state) {
+        const double start = processorSeconds();
+        scene.press(first, modifiers);
+        scene.press(back, modifiers);
+        const double seconds = (processorSeconds() - start) / 2;
+        best = std::min(best, seconds);
+        state.SetIterationTime(seconds);
+    }
+}
+
+void printRatio(Keys keys, int highlighted)
+{
+    const auto& taken = figures();
+    const auto many = taken.find(nameOf(keys, highlighted));
+    const auto two = taken.find(nameOf(keys, referenceRows));
+    if (many == taken.end() || two == taken.end())
+        return;
+    std::printf("%s: %8.3f ms a key = %7.1fx the same with %d (%6.3f ms)\n",
+        nameOf(keys, highlighted).c_str(), many->second * 1e3, many->second / two->second,
+        referenceRows, two->second * 1e3);
+}
+
+} // namespace
+
+BENCHMARK(BM_KeyMove)
+    ->Args({ CtrlKeys, referenceRows })
+    ->Args({ CtrlKeys, 1000 })
+    ->Args({ CtrlKeys, 10000 })
+    ->Args({ ShiftKeys, referenceRows })
+    ->Args({ ShiftKeys, 1000 })
+    ->Args({ ShiftKeys, 10000 })
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    drawOffScreenUnlessAsked();
+    QApplication application(argc, argv);
+    const int status = runBenchmarks(argc, argv);
+    std::printf("\nBest of the runs (processor time), as ratios to the same keys with %d rows "
+                "highlighted:\n",
+        referenceRows);
+    for (Keys keys : { CtrlKeys, ShiftKeys }) {
+        printRatio(keys, 1000);
+        printRatio(keys, 10000);
+    }
+    return status;
+}
