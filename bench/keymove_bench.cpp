@@ -18,7 +18,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
+#include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
@@ -67,8 +68,7 @@ class Hooks : public DiaryFunctions
 {
 };
 
-// The window over a plan of treeRows tasks, its tree shown with the first rows highlighted as
-// the user highlights them: a click on the first, a Shift+click on the last.
+// The window over a plan of treeRows tasks, its tree shown with the first rows highlighted.
 class KeyScene
 {
 public:
@@ -101,12 +101,15 @@ public:
             std::abort();
         QApplication::processEvents();
         m_tree = m_window->form().treeView;
-        if (m_tree->topLevelItemCount() != treeRows)
+        if (m_tree->topLevelItemCount() != treeRows) {
+            std::fprintf(stderr, "rows %d\n", m_tree->topLevelItemCount());
             std::abort();
-        clickRow(0, Qt::NoModifier);
-        clickRow(highlighted - 1, Qt::ShiftModifier);
-        if (m_tree->selectedItems().size() != highlighted)
+        }
+        highlightTop(highlighted);
+        if (m_tree->selectedItems().size() != highlighted) {
+            std::fprintf(stderr, "highlighted %d\n", static_cast<int>(m_tree->selectedItems().size()));
             std::abort();
+        }
     }
     ~KeyScene()
     {
@@ -127,17 +130,17 @@ public:
     }
 
 private:
-    void clickRow(int row, Qt::KeyboardModifiers modifiers)
+    // The first rows highlighted in one change, the last of them current, as a Shift+click on it
+    // after a click on the first leaves them.
+    void highlightTop(int rows)
     {
-        QTreeWidgetItem* item = m_tree->topLevelItem(row);
-        m_tree->scrollToItem(item);
+        const QModelIndex first = m_tree->model()->index(0, 0);
+        const QModelIndex last = m_tree->model()->index(rows - 1, 0);
+        m_tree->setCurrentItem(m_tree->topLevelItem(0));
         QApplication::processEvents();
-        const QPoint at = m_tree->visualItemRect(item).center();
-        for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
-            QMouseEvent click(type, at, m_tree->viewport()->mapToGlobal(at), Qt::LeftButton,
-                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
-            QApplication::sendEvent(m_tree->viewport(), &click);
-        }
+        m_tree->selectionModel()->select(QItemSelection(first, last),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_tree->selectionModel()->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
         QApplication::processEvents();
     }
 
