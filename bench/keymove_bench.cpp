@@ -101,15 +101,11 @@ public:
             std::abort();
         QApplication::processEvents();
         m_tree = m_window->form().treeView;
-        if (m_tree->topLevelItemCount() != treeRows) {
-            std::fprintf(stderr, "rows %d\n", m_tree->topLevelItemCount());
+        if (m_tree->topLevelItemCount() != treeRows)
             std::abort();
-        }
         highlightTop(highlighted);
-        if (m_tree->selectedItems().size() != highlighted) {
-            std::fprintf(stderr, "highlighted %d\n", static_cast<int>(m_tree->selectedItems().size()));
+        if (this->highlighted() != highlighted)
             std::abort();
-        }
     }
     ~KeyScene()
     {
@@ -128,6 +124,8 @@ public:
         QApplication::sendEvent(m_tree, &up);
         QApplication::processEvents();
     }
+
+    int highlighted() const { return static_cast<int>(m_tree->selectedItems().size()); }
 
 private:
     // The first rows highlighted in one change, the last of them current, as a Shift+click on it
@@ -160,9 +158,14 @@ void BM_KeyMove(benchmark::State& state)
         = keys == CtrlKeys ? Qt::ControlModifier : Qt::ShiftModifier;
     const Qt::Key first = keys == CtrlKeys ? Qt::Key_Up : Qt::Key_Down;
     const Qt::Key back = keys == CtrlKeys ? Qt::Key_Down : Qt::Key_Up;
-    // The first pair pays for what the window lays out lazily.
+    // The first pair pays for what the window lays out lazily; it also shows that the keys do
+    // what they are timed for.
     scene.press(first, modifiers);
+    if (scene.highlighted() != highlighted + (keys == ShiftKeys ? 1 : 0))
+        std::abort();
     scene.press(back, modifiers);
+    if (scene.highlighted() != highlighted)
+        std::abort();
     double& best = figures().emplace(nameOf(keys, highlighted), 1e9).first->second;
     for (auto _ : state) {
         const double start = processorSeconds();
