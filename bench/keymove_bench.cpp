@@ -17,9 +17,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QItemSelection>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
@@ -28,8 +28,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <fstream>
 #include <map>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Omvari;
 
@@ -132,12 +137,17 @@ private:
     // after a click on the first leaves them.
     void highlightTop(int rows)
     {
+        // The modifier keys let go, as the keys timed before leave them held.
+        for (Qt::Key key : { Qt::Key_Shift, Qt::Key_Control }) {
+            QKeyEvent lift(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(m_tree, &lift);
+        }
         const QModelIndex first = m_tree->model()->index(0, 0);
         const QModelIndex last = m_tree->model()->index(rows - 1, 0);
         m_tree->setCurrentItem(m_tree->topLevelItem(0));
         QApplication::processEvents();
-        m_tree->selectionModel()->select(QItemSelection(first, last),
-            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_tree->selectionModel()->select(
+            QItemSelection(first, last), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         m_tree->selectionModel()->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
         QApplication::processEvents();
     }
@@ -189,8 +199,6 @@ void printRatio(Keys keys, int highlighted)
         referenceRows, two->second * 1e3);
 }
 
-} // namespace
-
 BENCHMARK(BM_KeyMove)
     ->Args({ CtrlKeys, referenceRows })
     ->Args({ CtrlKeys, 1000 })
@@ -202,11 +210,55 @@ BENCHMARK(BM_KeyMove)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Each case runs in a process of its own: a window closed in a run goes on living until the
+// process ends, and the next scene's tree must start from what a user starts from.
+int runCaseInChild(const char* self, Keys keys, int highlighted, const std::string& folder)
+{
+    const std::string filter = "--benchmark_filter=^BM_KeyMove/" + std::to_string(keys) + "/"
+        + std::to_string(highlighted) + "/";
+    const std::string out = folder + "/case.out";
+    char* const args[] = { const_cast<char*>(self), const_cast<char*>(filter.c_str()), nullptr };
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(
+        &files, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &files, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
+        return 1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    // The child's report passes through; its line of the best time becomes a figure.
+    std::ifstream report(out);
+    for (std::string line; std::getline(report, line);) {
+        double seconds = 0;
+        if (std::sscanf(line.c_str(), "best %lf", &seconds) == 1)
+            figures()[nameOf(keys, highlighted)] = seconds;
+        else
+            std::printf("%s\n", line.c_str());
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     drawOffScreenUnlessAsked();
-    QApplication application(argc, argv);
-    const int status = runBenchmarks(argc, argv);
+    if (argc > 1) {
+        QApplication application(argc, argv);
+        const int status = runBenchmarks(argc, argv);
+        for (const auto& figure : figures())
+            std::printf("best %.9f\n", figure.second);
+        return status;
+    }
+    QTemporaryDir folder;
+    int status = 0;
+    for (Keys keys : { CtrlKeys, ShiftKeys }) {
+        for (int highlighted : { referenceRows, 1000, 10000 })
+            status |= runCaseInChild(argv[0], keys, highlighted, folder.path().toStdString());
+    }
     std::printf("\nBest of the runs (processor time), as ratios to the same keys with %d rows "
                 "highlighted:\n",
         referenceRows);
