@@ -43,20 +43,6 @@ namespace {
 constexpr int treeRows = 10001;
 constexpr int referenceRows = 2;
 
-// The best time of each run, in seconds, by its name.
-std::map<std::string, double>& figures()
-{
-    static std::map<std::string, double> taken;
-    return taken;
-}
-
-double processorSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 enum Keys {
     CtrlKeys, // Ctrl+Up, then Ctrl+Down
     ShiftKeys, // Shift+Down, then Shift+Up
@@ -176,7 +162,7 @@ void BM_KeyMove(benchmark::State& state)
     scene.press(back, modifiers);
     if (scene.highlighted() != highlighted)
         std::abort();
-    double& best = figures().emplace(nameOf(keys, highlighted), 1e9).first->second;
+    double& best = bestSeconds().emplace(nameOf(keys, highlighted), 1e9).first->second;
     for (auto _ : state) {
         const double start = processorSeconds();
         scene.press(first, modifiers);
@@ -189,7 +175,7 @@ void BM_KeyMove(benchmark::State& state)
 
 void printRatio(Keys keys, int highlighted)
 {
-    const auto& taken = figures();
+    const auto& taken = bestSeconds();
     const auto many = taken.find(nameOf(keys, highlighted));
     const auto two = taken.find(nameOf(keys, referenceRows));
     if (many == taken.end() || two == taken.end())
@@ -234,7 +220,7 @@ int runCaseInChild(const char* self, Keys keys, int highlighted, const std::stri
     for (std::string line; std::getline(report, line);) {
         double seconds = 0;
         if (std::sscanf(line.c_str(), "best %lf", &seconds) == 1)
-            figures()[nameOf(keys, highlighted)] = seconds;
+            bestSeconds()[nameOf(keys, highlighted)] = seconds;
         else
             std::printf("%s\n", line.c_str());
     }
@@ -249,7 +235,7 @@ int main(int argc, char** argv)
     if (argc > 1) {
         QApplication application(argc, argv);
         const int status = runBenchmarks(argc, argv);
-        for (const auto& figure : figures())
+        for (const auto& figure : bestSeconds())
             std::printf("best %.9f\n", figure.second);
         return status;
     }
