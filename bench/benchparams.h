@@ -1,5 +1,4 @@
-// What the benchmark programs share: a parameter store of their own, so that their output holds
-// only their figures, their clocks and their best times.
+// What the benchmark programs share: a parameter store of their own, their clocks, best times.
 #pragma once
 
 #include "tests/common/paramstorescope.h"
