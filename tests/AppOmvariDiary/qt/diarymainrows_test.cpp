@@ -1226,6 +1226,46 @@ TEST_F(LongTreeTest, KeysThatMoveTheCurrentRowFarBringItIntoSight)
     }
 }
 
+// Ctrl+A over a thousand rows: the selection holds them as shown, Ctrl and an arrow move only the
+// current entry (the details pane follows it, the highlight stays), and Delete and Complete reach
+// every row in one step each.
+TEST_F(LongTreeTest, AllRowsHighlightedStayWhileTheCurrentMovesAndActionsReachThemAll)
+{
+    const auto highlightAll = [&] {
+        click(rows.front());
+        QTest::keyClick(tree(), Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->selection().getIds(), rows);
+    };
+    highlightAll();
+    QTest::keyClick(tree(), Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(tree(), Qt::Key_Down, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->selection().getIds(), rows);
+    EXPECT_EQ(window->currentEntry().m_id, rows[2]);
+    EXPECT_EQ(ui().entryDisplay->entryId(), rows[2]);
+    EXPECT_EQ(tree()->selectedItems().size(), 1000);
+
+    for (QAction* action : { ui().actionDelete, ui().actionComplete }) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        highlightAll();
+        const int steps = transactions();
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        settle();
+        EXPECT_EQ(transactions(), steps + 1);
+        int reached = 0;
+        for (int id : rows) {
+            const DiaryEntry* entry = plan->getEntry(id);
+            reached += action == ui().actionDelete ? entry == nullptr : entry->isComplete();
+        }
+        EXPECT_EQ(reached, 1000);
+        ui().actionUndo->trigger();
+        settle();
+        ASSERT_EQ(tree()->topLevelItemCount(), 1000);
+    }
+}
+
 // Three meetings of the user today, listed by type, so that no current-time row stands between.
 class DayTabTest : public MainRowsTest
 {
