@@ -332,9 +332,9 @@ private:
     int installNotifySchemes();
     int refreshTimesheetTab();
     // The window's context for an action; the prompter may be null.  The selection is the
-    // current entry alone for an action that takes it (takesCurrentEntry), else every entry
-    // highlighted, in the order shown.
-    void makeParam(DiaryActionParam& param, bool withPrompter, const QAction* action = nullptr);
+    // current entry alone where currentOnly (an action that takes it, takesCurrentEntry), else
+    // every entry highlighted, in the order shown.
+    void makeParam(DiaryActionParam& param, bool withPrompter, bool currentOnly = false);
     // The actions that take the current entry alone (takesCurrentEntry).
     std::vector<QAction*> currentEntryActions() const;
     // The availability of the actions that take the current entry, after it moved alone.

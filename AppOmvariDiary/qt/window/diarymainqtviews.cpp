@@ -452,9 +452,9 @@ void DiaryMainQt::show_help()
 // ---------------------------------------------------------------------------
 // The command path
 
-void DiaryMainQt::makeParam(DiaryActionParam& param, bool withPrompter, const QAction* action)
+void DiaryMainQt::makeParam(DiaryActionParam& param, bool withPrompter, bool currentOnly)
 {
-    param.setContext(action && takesCurrentEntry(action) ? currentOnly() : impl->m_selected,
+    param.setContext(currentOnly ? this->currentOnly() : impl->m_selected,
         ui->entryDisplay->selectedCommands(), m_qtData->getUser(), m_calendarMgr->currentDay(),
         withPrompter ? new OVPrompterQt(this) : nullptr);
 }
@@ -476,7 +476,7 @@ int DiaryMainQt::runAction(QAction* action, bool update, const DiaryActionParam*
 {
     const OVSetCursorQt wait { QCursor(Qt::WaitCursor) };
     DiaryActionParam param;
-    makeParam(param, true, action);
+    makeParam(param, true, takesCurrentEntry(action));
     if (overrides)
         param = *overrides;
     const std::string name = m_qtActions->getActionName(action);
@@ -509,7 +509,7 @@ void DiaryMainQt::refreshActions()
     DiaryActionParam param;
     makeParam(param, false);
     DiaryActionParam current;
-    makeParam(current, false, ui->actionPaste);
+    makeParam(current, false, true);
     for (QAction* action :
         { ui->actionCut, ui->actionCopy, ui->actionPaste, ui->actionPasteAs, ui->actionDelete,
             ui->actionUndo, ui->actionRedo, ui->actionEdit, ui->actionComplete, ui->actionCompact,
@@ -535,7 +535,7 @@ void DiaryMainQt::refreshActions()
 void DiaryMainQt::refreshCurrentActions()
 {
     DiaryActionParam current;
-    makeParam(current, false, ui->actionPaste);
+    makeParam(current, false, true);
     for (QAction* action : currentEntryActions())
         refreshAction(*action, current);
     refreshBars();
