@@ -1,4 +1,4 @@
-// A parameter store of a benchmark run's own, so that its output holds only its figures.
+// What the benchmark programs share: a parameter store of their own, their clocks, best times.
 #pragma once
 
 #include "tests/common/paramstorescope.h"
@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
 
 #include <spawn.h>
@@ -40,6 +41,21 @@ inline double threadSeconds()
     timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The processor time of the whole process, the threads Qt starts included.
+inline double processorSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The best time of each run, in seconds, by its name, for the ratios a program prints at its end.
+inline std::map<std::string, double>& bestSeconds()
+{
+    static std::map<std::string, double> taken;
+    return taken;
 }
 
 // The reference of the date benchmarks: the universal-time fields of count instants through the

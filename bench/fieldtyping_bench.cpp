@@ -34,20 +34,6 @@ using namespace Omvari;
 
 namespace {
 
-// The best time of each run, in seconds, by its name.
-std::map<std::string, double>& figures()
-{
-    static std::map<std::string, double> taken;
-    return taken;
-}
-
-double processorSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Notes of lines lines of ten bytes each, the line feed included.
 std::string notesOf(int lines)
 {
@@ -140,7 +126,7 @@ void BM_KeyInNotes(benchmark::State& state)
     TypingScene scene(lines, where);
     // The first key pays for what the field lays out lazily.
     scene.typeKey();
-    double& best = figures().emplace(nameOf(lines, where), 1e9).first->second;
+    double& best = bestSeconds().emplace(nameOf(lines, where), 1e9).first->second;
     for (auto _ : state) {
         const double start = processorSeconds();
         scene.typeKey();
@@ -152,7 +138,7 @@ void BM_KeyInNotes(benchmark::State& state)
 
 void printRatio(int lines, Where where, int shortLines)
 {
-    const auto& taken = figures();
+    const auto& taken = bestSeconds();
     const auto large = taken.find(nameOf(lines, where));
     const auto small = taken.find(nameOf(shortLines, AtEnd));
     if (large == taken.end() || small == taken.end())

@@ -63,13 +63,6 @@ using namespace Omvari;
 
 namespace {
 
-double processorSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 // Answers every question without a window: a close asked about takes
 // Discard (the plan file stays as it was written), a box its first button.
 class Answers : public OVQuestionsQt

@@ -170,13 +170,6 @@ void importTypedRows(benchmark::State& state)
 
 // The process's processor time in seconds: on the shared machine, wall time
 // measures the other jobs as much as this one.
-double processorSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Processor seconds of one import of csv into a fresh plan of tasks jobs with the variables
 // given; a failure stops the benchmark.
 double timedImport(benchmark::State& state, const std::string& csv, int tasks, Variables variables)

@@ -110,13 +110,6 @@ using Clock = std::chrono::steady_clock;
 
 // The process's processor time in seconds: on a shared machine it moves less with the load
 // than the time on the clock.
-double processorSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 template <class F> double timed(F&& work)
 {
     const auto start = Clock::now();

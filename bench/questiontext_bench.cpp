@@ -27,13 +27,6 @@ using namespace Omvari;
 
 namespace {
 
-// The best time of each run, in seconds, by its name.
-std::map<std::string, double>& figures()
-{
-    static std::map<std::string, double> taken;
-    return taken;
-}
-
 // How a question's command is made up.
 enum Kind {
     InWords, // words of eighty characters
@@ -91,7 +84,7 @@ void BM_QuestionShows(benchmark::State& state)
     const Kind kind = static_cast<Kind>(state.range(1));
     const OVQuestionText text = commandOf(bytes, kind);
     const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
-    double& best = figures().emplace(nameOf(bytes, kind), 1e9).first->second;
+    double& best = bestSeconds().emplace(nameOf(bytes, kind), 1e9).first->second;
     for (auto _ : state) {
         // The verdicts on what each character draws, kept since the last
         // run, go as when fonts come or go.
@@ -164,7 +157,7 @@ void BM_QuestionFirstSight(benchmark::State& state)
     if (sight == FirstSightAsName)
         row.entry = characters;
     const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
-    double& best = figures().emplace(sightName(count, sight), 1e9).first->second;
+    double& best = bestSeconds().emplace(sightName(count, sight), 1e9).first->second;
     const auto ask = [&] {
         OVMessageBoxQt box("Run Commands", text, "", msgBoxYes, msgBoxNo, "", "", icon, nullptr);
         box.show();
@@ -187,7 +180,7 @@ void BM_QuestionFirstSight(benchmark::State& state)
 
 void printSightRatio(int count)
 {
-    const auto& taken = figures();
+    const auto& taken = bestSeconds();
     const auto first = taken.find(sightName(count, FirstSight));
     const auto before = taken.find(sightName(count, SeenBefore));
     const auto name = taken.find(sightName(count, FirstSightAsName));
@@ -201,7 +194,7 @@ void printSightRatio(int count)
 
 void printRatio(int kilobytes, Kind kind)
 {
-    const auto& taken = figures();
+    const auto& taken = bestSeconds();
     const auto word = taken.find(nameOf(kilobytes * 1024, kind));
     const auto words = taken.find(nameOf(kilobytes * 1024, InWords));
     const auto small = taken.find(nameOf(1024, kind));

@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibObject/object/ovidlist.h"
+#include "LibObject/object/ovidlookup.h"
 #include "LibObject/object/ovsrl.h"
 
 namespace Omvari {
@@ -141,8 +142,10 @@ void OVCalendar::clear(bool clearReadEntries)
 
 void OVCalendar::setHighlighted(const OVIdList& ids)
 {
+    // Asked for each entry: a walk of the list for each would cost the entries times the ids.
+    const OVIdLookup highlighted(ids);
     for (OVCalendarEntry* entry : m_entry)
-        entry->setHighlighted(ids.contains(entry->getId(), entry->getSequence()));
+        entry->setHighlighted(highlighted.contains(entry->getId(), entry->getSequence()));
 }
 
 } // namespace Omvari

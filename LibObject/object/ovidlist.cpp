@@ -1,10 +1,12 @@
 // OVIdSeq and OVIdList: adding, removing and looking up (id, sequence) pairs.
 #include "LibObject/object/ovidlist.h"
+#include "LibObject/object/ovidlookup.h"
 
 #include "LibCore/debug/ovdump.h"
 
 #include <algorithm>
 #include <sstream>
+#include <unordered_map>
 
 namespace Omvari {
 
@@ -45,6 +47,40 @@ void OVIdList::add(int id, int seq)
             return;
     }
     m_id.emplace_back(id, seq);
+}
+
+OVIdList OVIdList::fromPairs(const std::vector<OVIdSeq>& pairs)
+{
+    std::vector<OVIdSeq> added;
+    std::vector<bool> removed; // by place in added
+    std::unordered_map<int, std::vector<std::size_t>> placesOf; // each id's pairs still there
+    for (const OVIdSeq& pair : pairs) {
+        std::vector<std::size_t>& places = placesOf[pair.m_id];
+        if (pair.m_seq < 0) {
+            for (std::size_t at : places)
+                removed[at] = true;
+            places.clear();
+        } else {
+            // As add: the whole object narrows to this part, and a pair already there stays.
+            const auto same = std::find_if(places.begin(), places.end(), [&](std::size_t at) {
+                return added[at].m_seq < 0 || added[at].m_seq == pair.m_seq;
+            });
+            if (same != places.end()) {
+                added[*same].m_seq = pair.m_seq;
+                continue;
+            }
+        }
+        places.push_back(added.size());
+        added.push_back(pair);
+        removed.push_back(false);
+    }
+    OVIdList list;
+    list.m_id.reserve(added.size());
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        if (!removed[i])
+            list.m_id.push_back(added[i]);
+    }
+    return list;
 }
 
 void OVIdList::remove(int id, int seq)
@@ -89,6 +125,23 @@ std::vector<int> OVIdList::getIds() const
     for (const OVIdSeq& pair : m_id)
         ids.push_back(pair.m_id);
     return ids;
+}
+
+OVIdLookup::OVIdLookup(const OVIdList& list)
+{
+    for (const OVIdSeq& pair : list)
+        m_seqs[pair.m_id].push_back(pair.m_seq);
+}
+
+bool OVIdLookup::contains(int id, int seq) const
+{
+    const auto found = m_seqs.find(id);
+    if (found == m_seqs.end())
+        return false;
+    if (seq < 0)
+        return true;
+    return std::any_of(found->second.begin(), found->second.end(),
+        [seq](int held) { return held == seq || held < 0; });
 }
 
 } // namespace Omvari

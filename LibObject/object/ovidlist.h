@@ -51,6 +51,8 @@ public:
     bool operator!=(const OVIdList& other) const { return !(*this == other); }
 
     void add(int id, int seq);
+    // The list that adding each pair in turn gives, made in time linear in the pairs.
+    static OVIdList fromPairs(const std::vector<OVIdSeq>& pairs);
     // Every pair of the id with that sequence; with a negative seq, every pair of the id.
     void remove(int id, int seq);
     // seq negative: some pair has the id; otherwise a pair of the id with that

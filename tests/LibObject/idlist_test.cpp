@@ -1,5 +1,6 @@
 // Tests of id lists: adding whole objects and parts, removing, looking up and dumping.
 #include "LibObject/object/ovidlist.h"
+#include "LibObject/object/ovidlookup.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,29 @@ TEST(IdList, AddKeepsAWholeObjectUniqueAndNarrowsItToAPart)
     for (const auto& step : steps) {
         list.add(step.id, step.seq);
         EXPECT_EQ(pairsOf(list), step.after) << "after add(" << step.id << ", " << step.seq << ")";
+    }
+}
+
+// A list made at once from pairs, and its lookup, answer as the list that adds them in turn.
+TEST(IdList, FromPairsAndTheLookupAnswerAsAddingInTurn)
+{
+    const std::vector<std::vector<OVIdSeq>> inputs = {
+        {},
+        { { 5, -1 }, { 5, 2 }, { 5, 3 }, { 5, 2 }, { 6, 1 }, { 5, -1 } },
+        { { 1, -1 }, { 2, -1 }, { 3, -1 }, { 2, -1 } },
+        { { 4, 1 }, { 4, -1 }, { 4, 7 }, { 9, 0 }, { 9, 0 } },
+    };
+    for (const std::vector<OVIdSeq>& pairs : inputs) {
+        OVIdList added;
+        for (const OVIdSeq& pair : pairs)
+            added.add(pair.m_id, pair.m_seq);
+        const OVIdList made = OVIdList::fromPairs(pairs);
+        EXPECT_EQ(pairsOf(made), pairsOf(added)) << pairs.size() << " pairs";
+        const OVIdLookup lookup(made);
+        for (int id = 0; id < 11; ++id) {
+            for (int seq = -1; seq < 9; ++seq)
+                EXPECT_EQ(lookup.contains(id, seq), added.contains(id, seq)) << id << ", " << seq;
+        }
     }
 }
 

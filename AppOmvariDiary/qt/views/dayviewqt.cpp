@@ -88,6 +88,7 @@ void DayViewQt::initView()
     m_columnSpec.setMode(1);
     connect(this, &OVTreeWidgetQt::idSelected, this, &DayViewQt::selection_changed);
     connect(this, &OVTreeWidgetQt::selectionMoved, this, &DayViewQt::highlight_moved);
+    connect(this, &OVTreeWidgetQt::currentMoved, this, &DayViewQt::highlight_moved);
     connect(this, &QTreeWidget::itemActivated, this, &DayViewQt::item_triggered);
     setItemDelegateForColumn(1, new OVHtmlDelegateQt(this));
 }
@@ -190,12 +191,12 @@ void DayViewQt::addRow(const OVCalendarEntry& item, const Diary& plan, const Dia
     row->setBackground(1, QBrush(colour));
 }
 
-void DayViewQt::selectIds(const OVIdList& ids)
+void DayViewQt::selectIds(const OVIdList& ids, const OVIdSeq& current)
 {
     impl->m_skipRefresh = false;
-    if (ids == m_selected)
+    if (ids == m_selected && (current.m_id < 0 || current == currentEntry()))
         return;
-    showSelection(ids);
+    showSelection(ids, current);
     horizontalScrollBar()->setValue(0);
 }
 

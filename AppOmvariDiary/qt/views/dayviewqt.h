@@ -19,8 +19,9 @@ class OVCalendarMgrQt;
 // item's id in role 256 of column 0 and its sequence in role 256 of column 1.
 // A selection made in the view lets the refresh that answers it pass, so the
 // rows, the selection and the scroll position stay.  The keys move the
-// highlight as in every tree (id_moved), a click or Return chooses
-// (id_selected); the first pair of either list is the current row.
+// highlight (or the current row alone) as in every tree (id_moved), a click
+// or Return chooses (id_selected); either list holds the rows in the order
+// shown, and currentEntry is the row one-row actions take.
 class DayViewQt : public OVTreeWidgetQt
 {
     Q_OBJECT
@@ -34,8 +35,9 @@ public:
 
     // Shows the calendar manager's current day of plan for userId.
     int fillDay(Diary& plan, OVCalendarMgrQt& calendarMgr, DiaryQtData& data, int userId);
-    // Shows the window's selection without emitting a signal.
-    void selectIds(const OVIdList& ids);
+    // Shows the window's selection without emitting a signal, the row of current (of the first
+    // pair when current is (-1, -1)) the current one.
+    void selectIds(const OVIdList& ids, const OVIdSeq& current = OVIdSeq(-1, -1));
 
     // The kept items of the shown day.
     OVCalendar& dayCalendar() const;
@@ -44,7 +46,8 @@ public:
 
 signals:
     void id_selected(const Omvari::OVIdList& selected);
-    // The highlight moved by keys or a drag; selected is the rows highlighted now.
+    // The highlight or the current row moved by keys or a drag; selected is the rows
+    // highlighted now.
     void id_moved(const Omvari::OVIdList& selected);
     void id_triggered(const Omvari::OVIdList& selected);
 

@@ -9,12 +9,14 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibObject/object/ovidlookup.h"
 
 #include <QFont>
 #include <QIcon>
 #include <QResizeEvent>
 #include <QStringList>
 
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -80,6 +82,9 @@ struct DiaryTreeQt::Impl
     std::vector<int> m_column; // display column ids in column order
     std::vector<int> m_filledColumns; // m_column as the rows in the tree were made
     bool m_rowsChanged = false; // a row's size or place changed during this fill
+    // m_selected during a fill, asked about each row: a walk of the list for each would cost
+    // the rows times the rows highlighted.
+    std::unique_ptr<OVIdLookup> m_selectedLookup;
 };
 
 DiaryTreeQt::DiaryTreeQt(QWidget* parent)
@@ -144,6 +149,7 @@ int DiaryTreeQt::fillTree(Diary& plan, const DiaryQtData& data, const OVIdList* 
     // from an empty widget.
     const bool inPlace = !isSortingEnabled() && impl->m_filledColumns == impl->m_column;
     OV_CHECK(inPlace ? beginRefill() : beginFill());
+    impl->m_selectedLookup = std::make_unique<OVIdLookup>(m_selected);
     impl->m_rowsChanged = !inPlace;
     updateHeader();
     impl->m_filledColumns = impl->m_column;
@@ -153,11 +159,12 @@ int DiaryTreeQt::fillTree(Diary& plan, const DiaryQtData& data, const OVIdList* 
     if (!isError(added))
         added = syncRows(nullptr, shownEntries(entries), plan, data);
     // Ended even after a failure: the rows so far stay and the signals come back.
+    impl->m_selectedLookup.reset();
     const int ended = endFill(impl->m_rowsChanged);
     OV_CHECK(added);
     OV_CHECK(ended);
     if (impl->m_scrollSelected && m_selected.count() > 0)
-        keepInView(m_selected.getFirstId());
+        keepInView(currentEntry().m_id);
     else if (inView >= 0)
         keepInView(inView);
     impl->m_scrollSelected = false;
@@ -269,7 +276,8 @@ int DiaryTreeQt::updateRow(
     }
     impl->m_rowsChanged |= setRowBold(row, plan.getSessionEntry() == &entry);
     const int id = entry.getId();
-    const bool selected = m_selected.contains(id, -1);
+    const bool selected = impl->m_selectedLookup ? impl->m_selectedLookup->contains(id, -1)
+                                                 : m_selected.contains(id, -1);
     const bool blocked = blockSignals(true);
     if (row.isSelected() != selected)
         row.setSelected(selected);

@@ -13,6 +13,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "LibObject/object/ovidlookup.h"
 
 #include <QFont>
 #include <QFrame>
@@ -93,6 +94,7 @@ TaskListQt::TaskListQt(QWidget* parent)
 
     connect(list, &OVTreeWidgetQt::idSelected, this, &TaskListQt::selection_changed);
     connect(list, &OVTreeWidgetQt::selectionMoved, this, &TaskListQt::selection_moved);
+    connect(list, &OVTreeWidgetQt::currentMoved, this, &TaskListQt::selection_moved);
     connect(list, &OVTreeWidgetQt::displaySelected, this, &TaskListQt::display_selected);
     // Activation only: a double click is reported as an activation too, and
     // the window must open the editor once.
@@ -175,9 +177,10 @@ void TaskListQt::selectIds(const OVIdList& ids)
         return;
     impl->m_selected = ids;
     const bool blocked = list->blockSignals(true);
+    const OVIdLookup chosen(ids);
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = list->topLevelItem(i);
-        row->setSelected(ids.contains(OVTreeWidgetQt::itemId(row), -1));
+        row->setSelected(chosen.contains(OVTreeWidgetQt::itemId(row), -1));
     }
     list->blockSignals(blocked);
 }

@@ -209,8 +209,13 @@ void DiaryMainQt::connectViews()
     connect(ui->treeView, &DiaryTreeQt::idSelected, this, &DiaryMainQt::treeView_selectionChanged);
     // The highlight moved by keys or a drag: the window's entry goes with it at once, so that
     // the next key's command takes it.
-    connect(ui->treeView, &DiaryTreeQt::selectionMoved, this,
-        [this] { OV_SLOT({ return followHighlight(ui->treeView->m_selected, true); }); });
+    connect(ui->treeView, &DiaryTreeQt::selectionMoved, this, [this] {
+        OV_SLOT({
+            return followHighlight(ui->treeView->m_selected, ui->treeView->currentEntry(), true);
+        });
+    });
+    connect(ui->treeView, &DiaryTreeQt::currentMoved, this,
+        [this] { OV_SLOT({ return followCurrent(ui->treeView->currentEntry()); }); });
     connect(ui->dayViewTree, &DayViewQt::id_moved, this, &DiaryMainQt::highlight_moved);
     connect(ui->summaryPage, &SummaryPageQt::highlight_moved, this, &DiaryMainQt::highlight_moved);
     connect(ui->treeView, &DiaryTreeQt::displaySelected, this, &DiaryMainQt::display_selected);

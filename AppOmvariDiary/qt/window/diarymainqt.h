@@ -25,6 +25,7 @@ class OVActionMapperQt;
 class OVCalendarMgrQt;
 class OVDate;
 class OVIdList;
+class OVIdSeq;
 class OVProcessMgr;
 struct OVProgramEnd;
 class TimesheetQt;
@@ -108,10 +109,17 @@ public:
     void buildContextMenu(QMenu& menu);
     // On the tree tab the selection becomes whole entries.
     int selectWholeEntries();
-    // A link in progress made from its source to the first selected entry.
+    // A link in progress made from its source to the current entry.
     int completeLink();
 
+    // The entries highlighted, in the order their view shows them: what an action over several
+    // rows takes.
     const OVIdList& selection() const;
+    // The entry a one-row action takes, the details pane shows and a link goes to; (-1, -1)
+    // when nothing is selected.
+    OVIdSeq currentEntry() const;
+    // Whether the action takes the current entry alone, however many rows are highlighted.
+    bool takesCurrentEntry(const QAction* action) const;
     int linkFromId() const;
     void setLinkFromId(int id);
     double splitterPercentage() const;
@@ -276,11 +284,16 @@ private:
     int goToItem(int id, int sequence, const OVDate& date);
     int collapseToSelection();
     int closeCurrentTab();
-    // The first pair of the selection alone; empty when nothing is selected.
-    OVIdList firstSelected() const;
-    // Runs the command with the selection narrowed to its first item.
+    // The current entry alone; empty when nothing is selected.
+    OVIdList currentOnly() const;
+    // The pairs of rows with the current entry's first, the others in their order.
+    OVIdList currentFirst(const OVIdList& rows) const;
+    // The whole entries of the selection in the order shown, each highlighted subtree once:
+    // an entry under another highlighted one travels inside it.
+    std::vector<int> selectedSubtrees() const;
+    // Runs the command with the selection narrowed to the current entry.
     int runNarrowed(QAction* action);
-    // Create Child or Create Sibling on the first selected entry: the rows
+    // Create Child or Create Sibling on the current entry: the rows
     // open in the tree stay open, and a new entry ends selected and in view
     // under its parent, opened.
     int createBeside(QAction* action, bool sibling);
@@ -318,26 +331,44 @@ private:
     int greetNewPlan();
     int installNotifySchemes();
     int refreshTimesheetTab();
-    // The window's context for an action; the prompter may be null.
-    void makeParam(DiaryActionParam& param, bool withPrompter);
+    // The window's context for an action; the prompter may be null.  The selection is the
+    // current entry alone where currentOnly (an action that takes it, takesCurrentEntry), else
+    // every entry highlighted, in the order shown.
+    void makeParam(DiaryActionParam& param, bool withPrompter, bool currentOnly = false);
+    // The actions that take the current entry alone (takesCurrentEntry).
+    std::vector<QAction*> currentEntryActions() const;
+    // The availability of the actions that take the current entry, after it moved alone.
+    void refreshCurrentActions();
+    // One action enabled or disabled for the context, its refusal's reason in its tip.
+    void refreshAction(QAction& action, DiaryActionParam& param);
+    // The Details action and the bars' buttons as the actions stand.
+    void refreshBars();
     int fillCurrentPage();
     // The one way the selection changes: the views' highlights, the commands' availability and
     // the details pane follow it in the same step, shown or hidden, so that the pane always
     // shows the entry that its buttons and the window's entry commands act on.
-    int setSelection(const OVIdList& selected);
-    // The details pane pointed at the first selected entry that the plan still holds (none
-    // when it holds none) and loaded; every refresh ends here too.
+    // current is the entry among selected that one-row actions take (the first pair when it is
+    // (-1, -1) or not among them).
+    int setSelection(const OVIdList& selected, const OVIdSeq& current);
+    // The current entry moved alone (Ctrl and an arrow): the details pane and the actions that
+    // take it follow, at a cost that does not grow with the rows highlighted.
+    int followCurrent(const OVIdSeq& current);
+    // The details pane pointed at the current entry when the plan still holds it (none
+    // otherwise) and loaded; every refresh ends here too.
     int showSelectedDetails();
     // The selection's ancestors opened in the tree; unless keepOpen, the rows
     // the tree opened by itself for an earlier selection close first.
     void expandToSelection(bool keepOpen);
     // selected_ids' work; keepOpen as for expandToSelection.
-    int selectIds(const OVIdList& selected, bool keepOpen);
-    // The highlight of a view, moved by keys or a drag, becomes the window's selection (its first
-    // pair the view's current row) without completing a link, which only a click or Return
-    // does; moved outside the tree, the tree opens to it at its next fill.
-    int followHighlight(const OVIdList& highlighted, bool inTree);
-    // A selection made outside the tree shows there at once, its first row
+    int selectIds(const OVIdList& selected, bool keepOpen, const OVIdSeq& current);
+    // The highlight of a view, moved by keys or a drag, becomes the window's selection (current
+    // the view's current row) without completing a link, which only a click or Return does;
+    // moved outside the tree, the tree opens to it at its next fill.
+    int followHighlight(const OVIdList& highlighted, const OVIdSeq& current, bool inTree);
+    // The current entry of the view that sent a selection; (-1, -1) for any other sender, whose
+    // selection's first pair is its current entry.
+    OVIdSeq currentIn(const QObject* view) const;
+    // A selection made outside the tree shows there at once, the current entry's row
     // the current one, so that the row the user sees is the one a command takes.
     int showSelectionInTree();
     // After a command that may have committed a step: a changed plan is

@@ -359,6 +359,8 @@ void DiaryMainQt::ViewRows::entries(ViewTable& table)
                 w.impl->m_pendingEdit.add(c.entryId, -1);
                 if (!c.isLast)
                     return OVErrC_ok;
+                // Several rows are edited in turn from the one the user is on.
+                w.impl->m_pendingEdit = w.currentFirst(w.impl->m_pendingEdit);
                 const auto cursor = busyArrow();
                 OV_CHECK(w.editNext(false));
                 return OVErrC_ok;
@@ -372,7 +374,7 @@ void DiaryMainQt::ViewRows::entries(ViewTable& table)
         { A::Link,
             [](DiaryMainQt& w, ViewCall& c) {
                 if (w.impl->m_linkFromId < 0) {
-                    w.impl->m_linkFromId = w.impl->m_selected.getFirstId();
+                    w.impl->m_linkFromId = w.impl->m_current.m_id;
                     OV_CHECK(w.closeCrowdingDetails());
                 } else {
                     w.impl->m_linkFromId = -1;
@@ -389,12 +391,12 @@ void DiaryMainQt::ViewRows::clipboard(ViewTable& table)
     table.insert({
         { A::Cut,
             [](DiaryMainQt& w, ViewCall& c) {
-                OV_CHECK(w.getClipboard()->cutObject(w.impl->m_selected.getIds(), true));
+                OV_CHECK(w.getClipboard()->cutObject(w.selectedSubtrees(), true));
                 return w.showSelectedDetails();
             } },
         { A::Copy,
             [](DiaryMainQt& w, ViewCall& c) {
-                OV_CHECK(w.getClipboard()->copyObject(w.impl->m_selected.getIds()));
+                OV_CHECK(w.getClipboard()->copyObject(w.selectedSubtrees()));
                 return OVErrC_ok;
             } },
         { A::Paste,
@@ -420,11 +422,7 @@ void DiaryMainQt::ViewRows::clipboard(ViewTable& table)
             } },
         { A::Delete,
             [](DiaryMainQt& w, ViewCall& c) {
-                std::vector<int> whole;
-                for (const OVIdSeq& pair : w.impl->m_selected) {
-                    if (pair.m_seq <= 0)
-                        whole.push_back(pair.m_id);
-                }
+                const std::vector<int> whole = w.selectedSubtrees();
                 if (whole.empty())
                     return OVErrC_ok;
                 const auto cursor = busyArrow();
@@ -517,15 +515,13 @@ void DiaryMainQt::ViewRows::navigation(ViewTable& table)
             [](DiaryMainQt& w, ViewCall& c) {
                 OVDate date;
                 return w.goToItem(
-                    w.m_diaryDisplay->findNextTask(w.impl->m_selected.getFirstId(), c.user, date),
-                    0, date);
+                    w.m_diaryDisplay->findNextTask(w.impl->m_current.m_id, c.user, date), 0, date);
             } },
         { A::GoLastTask,
             [](DiaryMainQt& w, ViewCall& c) {
                 OVDate date;
                 return w.goToItem(
-                    w.m_diaryDisplay->findLastTask(w.impl->m_selected.getFirstId(), c.user, date),
-                    0, date);
+                    w.m_diaryDisplay->findLastTask(w.impl->m_current.m_id, c.user, date), 0, date);
             } },
         { A::GoFirstPlan,
             [](DiaryMainQt& w, ViewCall& c) {
@@ -540,8 +536,8 @@ void DiaryMainQt::ViewRows::navigation(ViewTable& table)
                 int id = -1;
                 int item = 0;
                 OVDate date;
-                w.m_diaryDisplay->findNextPlan(*c.calendar, w.impl->m_selected.getFirstId(),
-                    w.impl->m_selected.getFirstSeq(), id, item, date);
+                w.m_diaryDisplay->findNextPlan(
+                    *c.calendar, w.impl->m_current.m_id, w.impl->m_current.m_seq, id, item, date);
                 return w.goToItem(id, item, date);
             } },
         { A::GoLastPlan,
@@ -549,8 +545,8 @@ void DiaryMainQt::ViewRows::navigation(ViewTable& table)
                 int id = -1;
                 int item = 0;
                 OVDate date;
-                w.m_diaryDisplay->findLastPlan(*c.calendar, w.impl->m_selected.getFirstId(),
-                    w.impl->m_selected.getFirstSeq(), id, item, date);
+                w.m_diaryDisplay->findLastPlan(
+                    *c.calendar, w.impl->m_current.m_id, w.impl->m_current.m_seq, id, item, date);
                 return w.goToItem(id, item, date);
             } },
     });

@@ -36,6 +36,7 @@
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace Omvari {
@@ -60,12 +61,12 @@ std::vector<int> childIds(const Diary& plan, const DiaryEntry* parent)
 // The pairs of selection whose entry no line of the last action completed.
 OVIdList notCompletedByLine(const DiaryActionMgr& actions, const OVIdList& selection)
 {
-    OVIdList rest;
+    std::vector<OVIdSeq> rest;
     for (const OVIdSeq& pair : selection) {
         if (!actions.completedByLine(pair.m_id))
-            rest.add(pair.m_id, pair.m_seq);
+            rest.push_back(pair);
     }
-    return rest;
+    return OVIdList::fromPairs(rest);
 }
 
 } // namespace
@@ -75,17 +76,56 @@ const OVIdList& DiaryMainQt::pendingEdit() const
     return impl->m_pendingEdit;
 }
 
-OVIdList DiaryMainQt::firstSelected() const
+OVIdList DiaryMainQt::currentOnly() const
 {
-    OVIdList first;
-    if (impl->m_selected.count() > 0)
-        first.add(impl->m_selected.getFirstId(), impl->m_selected.getFirstSeq());
-    return first;
+    OVIdList current;
+    if (impl->m_current.m_id >= 0)
+        current.add(impl->m_current.m_id, impl->m_current.m_seq);
+    return current;
+}
+
+OVIdList DiaryMainQt::currentFirst(const OVIdList& rows) const
+{
+    std::vector<OVIdSeq> pairs;
+    for (const OVIdSeq& pair : rows) {
+        if (pair.m_id == impl->m_current.m_id)
+            pairs.push_back(pair);
+    }
+    for (const OVIdSeq& pair : rows) {
+        if (pair.m_id != impl->m_current.m_id)
+            pairs.push_back(pair);
+    }
+    return OVIdList::fromPairs(pairs);
+}
+
+std::vector<int> DiaryMainQt::selectedSubtrees() const
+{
+    std::unordered_set<int> whole;
+    for (const OVIdSeq& pair : impl->m_selected) {
+        if (pair.m_seq <= 0)
+            whole.insert(pair.m_id);
+    }
+    const auto underAnother = [&](const DiaryEntry* entry) {
+        for (const DiaryEntry* above = entry ? entry->getParentEntry() : nullptr; above;
+             above = above->getParentEntry()) {
+            if (whole.count(above->getId()) != 0)
+                return true;
+        }
+        return false;
+    };
+    std::vector<int> roots;
+    std::unordered_set<int> taken;
+    for (const OVIdSeq& pair : impl->m_selected) {
+        if (pair.m_seq <= 0 && !underAnother(m_diary->getEntry(pair.m_id))
+            && taken.insert(pair.m_id).second)
+            roots.push_back(pair.m_id);
+    }
+    return roots;
 }
 
 int DiaryMainQt::runNarrowed(QAction* action)
 {
-    selected_ids(firstSelected());
+    selected_ids(currentOnly());
     OV_CHECK(runAction(action, true, nullptr));
     return OVErrC_ok;
 }
@@ -162,8 +202,8 @@ void DiaryMainQt::on_actionCreateSibling_triggered()
 
 int DiaryMainQt::createBeside(QAction* action, bool sibling)
 {
-    const OVIdList first = firstSelected();
-    OV_CHECK(selectIds(first, true));
+    const OVIdList first = currentOnly();
+    OV_CHECK(selectIds(first, true, impl->m_current));
     const DiaryEntry* selected = m_diary->getEntry(first.getFirstId());
     if (selected)
         ui->treeView->setIdExpanded(selected->getId(), -1, true);
@@ -183,7 +223,7 @@ int DiaryMainQt::createBeside(QAction* action, bool sibling)
             ui->treeView->setIdExpanded(parentId, -1, true);
         OVIdList created;
         created.add(id, -1);
-        OV_CHECK(selectIds(created, true));
+        OV_CHECK(selectIds(created, true, OVIdSeq(id, -1)));
         return updateWindow();
     }
     return OVErrC_ok;
@@ -409,6 +449,7 @@ void DiaryMainQt::edit_id_seq(const OVIdList& activated)
         OV_CHECK(selectWholeEntries());
         for (const OVIdSeq& pair : activated)
             impl->m_pendingEdit.add(pair.m_id, pair.m_seq);
+        impl->m_pendingEdit = currentFirst(impl->m_pendingEdit);
         return editNext(false);
     });
 }

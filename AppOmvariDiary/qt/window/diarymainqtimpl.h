@@ -21,7 +21,10 @@ struct DiaryMainQt::Impl
 {
     QIcon m_calcIcon; // the Recalculate button while a recalculation runs
     QIcon m_calcDoneIcon; // the Recalculate button otherwise
-    OVIdList m_selected; // entry ids and occurrences (-1: the whole entry)
+    OVIdList m_selected; // entry ids and occurrences (-1: the whole entry), in the order shown
+    // The entry one-row actions and the details pane take: the current row of the view the
+    // selection was made in; the first pair of m_selected where that view has no current row.
+    OVIdSeq m_current { -1, -1 };
     OVIdList m_pendingEdit; // entries waiting for the entry editor
     int m_calendarUpdateCount = -1; // the plan's change count at the last calendar fill
     OVDate m_calendarHorizon; // how far ahead the last fill put repeating entries' occurrences

@@ -13,6 +13,7 @@
 #include "AppOmvariDiary/qt/views/entrydetailsqt.h"
 #include "AppOmvariDiary/qt/views/projectviewqt.h"
 #include "AppOmvariDiary/qt/views/summarypageqt.h"
+#include "AppOmvariDiary/qt/views/tasklistqt.h"
 #include "AppOmvariDiary/qt/views/timesheetqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
@@ -108,6 +109,27 @@ bool truthOf(const std::string& text)
 const OVIdList& DiaryMainQt::selection() const
 {
     return impl->m_selected;
+}
+
+OVIdSeq DiaryMainQt::currentEntry() const
+{
+    return impl->m_current;
+}
+
+std::vector<QAction*> DiaryMainQt::currentEntryActions() const
+{
+    // Each acts on one entry, or moves on from it: on several rows it would act on whichever
+    // came first.
+    return { ui->actionPaste, ui->actionPasteAs, ui->actionCreateChild, ui->actionCreateSibling,
+        ui->actionStartSession, ui->actionCommandRun, ui->actionCommandRunAll,
+        ui->actionCommandSkip, ui->actionCommandClear, ui->actionNextTask, ui->actionPreviousTask,
+        ui->actionNextPlan, ui->actionPreviousPlan };
+}
+
+bool DiaryMainQt::takesCurrentEntry(const QAction* action) const
+{
+    const std::vector<QAction*> actions = currentEntryActions();
+    return std::find(actions.begin(), actions.end(), action) != actions.end();
 }
 
 int DiaryMainQt::linkFromId() const
@@ -430,10 +452,11 @@ void DiaryMainQt::show_help()
 // ---------------------------------------------------------------------------
 // The command path
 
-void DiaryMainQt::makeParam(DiaryActionParam& param, bool withPrompter)
+void DiaryMainQt::makeParam(DiaryActionParam& param, bool withPrompter, bool currentOnly)
 {
-    param.setContext(impl->m_selected, ui->entryDisplay->selectedCommands(), m_qtData->getUser(),
-        m_calendarMgr->currentDay(), withPrompter ? new OVPrompterQt(this) : nullptr);
+    param.setContext(currentOnly ? this->currentOnly() : impl->m_selected,
+        ui->entryDisplay->selectedCommands(), m_qtData->getUser(), m_calendarMgr->currentDay(),
+        withPrompter ? new OVPrompterQt(this) : nullptr);
 }
 
 void DiaryMainQt::fillParam(DiaryActionParam& param)
@@ -453,7 +476,7 @@ int DiaryMainQt::runAction(QAction* action, bool update, const DiaryActionParam*
 {
     const OVSetCursorQt wait { QCursor(Qt::WaitCursor) };
     DiaryActionParam param;
-    makeParam(param, true);
+    makeParam(param, true, takesCurrentEntry(action));
     if (overrides)
         param = *overrides;
     const std::string name = m_qtActions->getActionName(action);
@@ -485,7 +508,8 @@ void DiaryMainQt::refreshActions()
     ui->menuScript->menuAction()->setVisible(false);
     DiaryActionParam param;
     makeParam(param, false);
-    const bool clipboardFull = getClipboard() && getClipboard()->hasObjects();
+    DiaryActionParam current;
+    makeParam(current, false, true);
     for (QAction* action :
         { ui->actionCut, ui->actionCopy, ui->actionPaste, ui->actionPasteAs, ui->actionDelete,
             ui->actionUndo, ui->actionRedo, ui->actionEdit, ui->actionComplete, ui->actionCompact,
@@ -502,15 +526,33 @@ void DiaryMainQt::refreshActions()
             ui->actionPreviousTask, ui->actionFirstPlan, ui->actionNextPlan, ui->actionPreviousPlan,
             ui->actionRefresh, ui->actionRecalculate, ui->actionCollapseTree, ui->actionViewTree,
             ui->actionViewDay, ui->actionViewWeek, ui->actionViewMonth }) {
-        const bool paste = action == ui->actionPaste || action == ui->actionPasteAs;
-        if (paste && !clipboardFull)
-            m_qtActions->refreshAction(
-                action, -1, &param, true, "There is nothing on the clipboard.");
-        else
-            m_qtActions->refreshAction(action, -1, &param, false, std::string());
+        refreshAction(*action, takesCurrentEntry(action) ? current : param);
     }
     nameUndoSteps();
-    const int first = impl->m_selected.getFirstId();
+    refreshBars();
+}
+
+void DiaryMainQt::refreshCurrentActions()
+{
+    DiaryActionParam current;
+    makeParam(current, false, true);
+    for (QAction* action : currentEntryActions())
+        refreshAction(*action, current);
+    refreshBars();
+}
+
+void DiaryMainQt::refreshAction(QAction& action, DiaryActionParam& param)
+{
+    const bool paste = &action == ui->actionPaste || &action == ui->actionPasteAs;
+    if (paste && !(getClipboard() && getClipboard()->hasObjects()))
+        m_qtActions->refreshAction(&action, -1, &param, true, "There is nothing on the clipboard.");
+    else
+        m_qtActions->refreshAction(&action, -1, &param, false, std::string());
+}
+
+void DiaryMainQt::refreshBars()
+{
+    const int first = impl->m_current.m_id;
     ui->actionDetails->setEnabled(first >= 0 && !isDetailsShown());
     const DiaryEntry* session = m_diary->getSessionEntry();
     ui->actionStopSessionDetails->setEnabled(
@@ -609,7 +651,7 @@ void DiaryMainQt::buildContextMenu(QMenu& menu)
 {
     DiaryActionParam param;
     makeParam(param, false);
-    const int id = impl->m_selected.getFirstId();
+    const int id = impl->m_current.m_id;
     QWidget* tab = ui->mainTab->currentWidget();
     const bool calendarTab
         = tab == ui->dayTab || tab == ui->journalTab || tab == ui->weekTab || tab == ui->monthTab;
@@ -667,7 +709,7 @@ void DiaryMainQt::id_context(int id, const QPoint& point, QWidget* widget)
     OVIdList selected;
     selected.add(id, -1);
     OV_SLOT({
-        OV_CHECK(setSelection(selected));
+        OV_CHECK(setSelection(selected, OVIdSeq(id, -1)));
         expandToSelection(false);
         ui->treeView->setScrollSelected();
         runContextMenu(this, widget ? widget->mapToGlobal(point) : point);
@@ -689,12 +731,13 @@ int DiaryMainQt::selectWholeEntries()
 {
     if (!ui->treeView->isVisible())
         return OVErrC_ok;
-    OVIdList whole;
+    std::vector<OVIdSeq> pairs;
     for (const OVIdSeq& pair : impl->m_selected)
-        whole.add(pair.m_id, -1);
+        pairs.emplace_back(pair.m_id, -1);
+    const OVIdList whole = OVIdList::fromPairs(pairs);
     if (whole == impl->m_selected)
         return OVErrC_ok;
-    return setSelection(whole);
+    return setSelection(whole, OVIdSeq(impl->m_current.m_id, -1));
 }
 
 // ---------------------------------------------------------------------------
@@ -717,11 +760,13 @@ void DiaryMainQt::expandToSelection(bool keepOpen)
     }
 }
 
-int DiaryMainQt::setSelection(const OVIdList& selected)
+int DiaryMainQt::setSelection(const OVIdList& selected, const OVIdSeq& current)
 {
     impl->m_selected = selected;
+    const bool among = current.m_id >= 0 && selected.contains(current.m_id, current.m_seq);
+    impl->m_current = among ? current : OVIdSeq(selected.getFirstId(), selected.getFirstSeq());
     m_calendarMgr->calendar()->setHighlighted(impl->m_selected);
-    ui->dayViewTree->selectIds(impl->m_selected);
+    ui->dayViewTree->selectIds(impl->m_selected, impl->m_current);
     ui->summaryPage->selectIds(impl->m_selected);
     if (getNotifyListQt())
         getNotifyListQt()->selectIds(impl->m_selected);
@@ -729,21 +774,31 @@ int DiaryMainQt::setSelection(const OVIdList& selected)
     return showSelectedDetails();
 }
 
+int DiaryMainQt::followCurrent(const OVIdSeq& current)
+{
+    if (current == impl->m_current)
+        return OVErrC_ok;
+    impl->m_current = current;
+    refreshCurrentActions();
+    OV_CHECK(showSelectedDetails());
+    return showSessionTime();
+}
+
 int DiaryMainQt::showSelectedDetails()
 {
-    const int first = impl->m_selected.getFirstId();
-    ui->entryDisplay->setEntry(m_diary, m_diary->getEntry(first) ? first : -1);
+    const int shown = impl->m_current.m_id;
+    ui->entryDisplay->setEntry(m_diary, m_diary->getEntry(shown) ? shown : -1);
     return ui->entryDisplay->load();
 }
 
 void DiaryMainQt::selected_ids(const OVIdList& selected)
 {
-    OV_SLOT({ return selectIds(selected, false); });
+    OV_SLOT({ return selectIds(selected, false, currentIn(sender())); });
 }
 
-int DiaryMainQt::selectIds(const OVIdList& selected, bool keepOpen)
+int DiaryMainQt::selectIds(const OVIdList& selected, bool keepOpen, const OVIdSeq& current)
 {
-    OV_CHECK(setSelection(selected));
+    OV_CHECK(setSelection(selected, current));
     expandToSelection(keepOpen);
     ui->treeView->setScrollSelected();
     OV_CHECK(showSelectionInTree());
@@ -755,14 +810,23 @@ int DiaryMainQt::selectIds(const OVIdList& selected, bool keepOpen)
 
 void DiaryMainQt::highlight_moved(const OVIdList& highlighted)
 {
-    OV_SLOT({ return followHighlight(highlighted, false); });
+    OV_SLOT({ return followHighlight(highlighted, currentIn(sender()), false); });
 }
 
-int DiaryMainQt::followHighlight(const OVIdList& highlighted, bool inTree)
+OVIdSeq DiaryMainQt::currentIn(const QObject* view) const
+{
+    if (view == ui->dayViewTree)
+        return ui->dayViewTree->currentEntry();
+    if (view == ui->summaryPage)
+        return ui->summaryPage->taskList()->taskList()->currentEntry();
+    return OVIdSeq(-1, -1);
+}
+
+int DiaryMainQt::followHighlight(const OVIdList& highlighted, const OVIdSeq& current, bool inTree)
 {
     if (highlighted == impl->m_selected)
-        return OVErrC_ok;
-    OV_CHECK(setSelection(highlighted));
+        return followCurrent(current.m_id >= 0 ? current : impl->m_current);
+    OV_CHECK(setSelection(highlighted, current));
     if (!inTree) {
         expandToSelection(false);
         ui->treeView->setScrollSelected();
@@ -777,7 +841,7 @@ int DiaryMainQt::showSelectionInTree()
     if (ui->mainTab->currentWidget() != ui->treeTab || tree->columns().empty())
         return OVErrC_ok;
     OV_CHECK(tree->fillTree(*m_diary, *m_qtData, &impl->m_selected));
-    tree->showSelection(impl->m_selected);
+    tree->showSelection(impl->m_selected, impl->m_current);
     return OVErrC_ok;
 }
 
@@ -800,7 +864,7 @@ void DiaryMainQt::selected_id_seq(int id, int sequence)
 void DiaryMainQt::treeView_selectionChanged()
 {
     OV_SLOT({
-        OV_CHECK(setSelection(ui->treeView->m_selected));
+        OV_CHECK(setSelection(ui->treeView->m_selected, ui->treeView->currentEntry()));
         OV_CHECK(showSessionTime());
         OV_CHECK(completeLink());
         return OVErrC_ok;
@@ -822,7 +886,7 @@ int DiaryMainQt::completeLink()
         return OVErrC_ok;
     OVIdList pair;
     pair.add(impl->m_linkFromId, -1);
-    pair.add(impl->m_selected.getFirstId(), -1);
+    pair.add(impl->m_current.m_id, -1);
     DiaryActionParam param(
         pair, OVIdList(), m_qtData->getUser(), m_calendarMgr->currentDay(), new OVPrompterQt(this));
     // The manager passes a circular link over without a word: the user is

@@ -10,6 +10,7 @@
 #include "LibGui/qt/touch/ovtouchmode.h"
 #include "LibGui/qt/widgets/ovcachedsizedelegateqt.h"
 #include "LibGui/qt/widgets/ovlistmenuqt.h"
+#include "LibObject/object/ovidlookup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,9 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
+#include <utility>
 
 namespace Omvari {
 
@@ -83,6 +87,8 @@ struct OVTreeWidgetQt::Impl
     // While the mouse presses or drags: the row under the pointer becomes current where it
     // stands, as a scroll would move another row under the pointer.
     bool m_underMouse = false;
+    OVIdSeq m_current { -1, -1 }; // the current entry as last told (selectionMoved, currentMoved)
+    OVIdSeq m_keptCurrent { -1, -1 }; // the current entry before the fill under way
 };
 
 OVTreeWidgetQt::OVTreeWidgetQt(QWidget* parent)
@@ -97,8 +103,8 @@ OVTreeWidgetQt::OVTreeWidgetQt(QWidget* parent)
     connect(this, &QTreeWidget::itemCollapsed, this, &OVTreeWidgetQt::item_collapsed);
     // A fill blocks the signals: what arrives here is the user's (or an owner's) own change.
     connect(this, &QTreeWidget::itemSelectionChanged, this, &OVTreeWidgetQt::followSelection);
-    // The current row leads m_selected: a move between two highlighted rows changes its order.
-    connect(this, &QTreeWidget::currentItemChanged, this, &OVTreeWidgetQt::followSelection);
+    // A move of the current row alone (Ctrl and an arrow) leaves m_selected as it is.
+    connect(this, &QTreeWidget::currentItemChanged, this, &OVTreeWidgetQt::followCurrent);
     if (isTouchMode()) {
         setScrollStyle(this);
         grabGesture(swipeGestureType());
@@ -179,6 +185,7 @@ void OVTreeWidgetQt::saveFillState()
     if (isTouchMode())
         setSelectionMode(QAbstractItemView::SingleSelection);
     blockSignals(true);
+    impl->m_keptCurrent = currentEntry();
     // The refill deletes the items the anchors point to (a refill in place
     // may delete them too).
     impl->m_lastTicked = nullptr;
@@ -268,28 +275,35 @@ void OVTreeWidgetQt::prepareItem(QTreeWidgetItem* item, int id, int seq, bool se
         item->setSizeHint(0, QSize(columnWidth(0), 30));
 }
 
-QTreeWidgetItem* OVTreeWidgetQt::firstRowOf(const OVIdList& ids) const
+OVIdSeq OVTreeWidgetQt::pairOf(const QTreeWidgetItem* item) const
 {
-    if (ids.count() == 0)
+    return OVIdSeq(itemId(item), columnCount() < 2 ? -1 : itemSeq(item));
+}
+
+QTreeWidgetItem* OVTreeWidgetQt::rowOf(const OVIdSeq& pair) const
+{
+    if (pair.m_id < 0)
         return nullptr;
     // A list of whole entries shows one row for a time item of the entry, and the other way.
-    QTreeWidgetItem* row = findItem(ids.getFirstId(), ids.getFirstSeq());
-    return row ? row : findItem(ids.getFirstId(), -1);
+    QTreeWidgetItem* row = findItem(pair.m_id, pair.m_seq);
+    return row ? row : findItem(pair.m_id, -1);
 }
 
 // A refill selects rows by their ids, which may now stand on other rows than
 // before: the current row must follow, or Return and the arrow keys would act
-// on a row other than the highlighted one.  It goes to the pair an owner reads
-// first, so that the row that one-row actions take stays the current one.
+// on a row other than the highlighted one.  It stays on the entry that was
+// current, so that the row that one-row actions take stays the current one.
 void OVTreeWidgetQt::keepCurrentOnSelection()
 {
     const QList<QTreeWidgetItem*> selected = selectedItems();
     if (selected.isEmpty() || (currentItem() && currentItem()->isSelected()))
         return;
-    QTreeWidgetItem* first = firstRowOf(m_selected);
+    QTreeWidgetItem* row = rowOf(impl->m_keptCurrent);
+    if (!row || !row->isSelected())
+        row = rowOf(OVIdSeq(m_selected.getFirstId(), m_selected.getFirstSeq()));
     const QSignalBlocker quiet(selectionModel());
     setCurrentItem(
-        first && first->isSelected() ? first : selected.front(), 0, QItemSelectionModel::NoUpdate);
+        row && row->isSelected() ? row : selected.front(), 0, QItemSelectionModel::NoUpdate);
 }
 
 int OVTreeWidgetQt::endFill(bool rowsChanged)
@@ -552,51 +566,72 @@ bool OVTreeWidgetQt::isShownRow(const QTreeWidgetItem* item)
 
 void OVTreeWidgetQt::updateSelection()
 {
-    m_selected.clear();
-    const auto add = [this](const QTreeWidgetItem* item) {
-        if (isShownRow(item))
-            m_selected.add(itemId(item), columnCount() < 2 ? -1 : itemSeq(item));
-    };
-    QTreeWidgetItem* current = currentItem();
-    if (current && current->isSelected())
-        add(current);
-    for (QTreeWidgetItem* item : selectedItems()) {
-        if (item != current)
-            add(item);
+    // Each shown highlighted row by its place: the row numbers from the top level down, which
+    // sort as the rows are shown.
+    std::vector<std::pair<std::vector<int>, const QTreeWidgetItem*>> placed;
+    for (const QTreeWidgetItem* item : selectedItems()) {
+        if (!isShownRow(item))
+            continue;
+        std::vector<int> place;
+        for (const QTreeWidgetItem* row = item; row; row = row->parent())
+            place.push_back(indexFromItem(row, 0).row());
+        std::reverse(place.begin(), place.end());
+        placed.emplace_back(std::move(place), item);
     }
+    std::sort(placed.begin(), placed.end());
+    std::vector<OVIdSeq> pairs;
+    pairs.reserve(placed.size());
+    for (const auto& row : placed)
+        pairs.push_back(pairOf(row.second));
+    m_selected = OVIdList::fromPairs(pairs);
 }
 
-void OVTreeWidgetQt::showSelection(const OVIdList& ids)
+OVIdSeq OVTreeWidgetQt::currentEntry() const
+{
+    const QTreeWidgetItem* current = currentItem();
+    if (current && current->isSelected() && isShownRow(current))
+        return pairOf(current);
+    return OVIdSeq(m_selected.getFirstId(), m_selected.getFirstSeq());
+}
+
+void OVTreeWidgetQt::showSelection(const OVIdList& ids, const OVIdSeq& current)
 {
     m_selected = ids;
     const bool blocked = blockSignals(true);
+    const OVIdLookup chosen(ids);
     for (QTreeWidgetItem* item : allItems()) {
-        const bool on = ids.contains(itemId(item), itemSeq(item));
+        const bool on = chosen.contains(itemId(item), itemSeq(item));
         if (item->isSelected() != on)
             item->setSelected(on);
     }
-    QTreeWidgetItem* first = firstRowOf(ids);
-    if (first && first != currentItem())
-        setCurrentItem(first, 0, QItemSelectionModel::NoUpdate);
-    else if (first)
-        scrollToItem(first);
+    const bool given = current.m_id >= 0 && chosen.contains(current.m_id, current.m_seq);
+    QTreeWidgetItem* row = rowOf(given ? current : OVIdSeq(ids.getFirstId(), ids.getFirstSeq()));
+    if (row && row != currentItem())
+        setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+    else if (row)
+        scrollToItem(row);
+    impl->m_current = currentEntry();
     blockSignals(blocked);
 }
 
 OVIdList OVTreeWidgetQt::inRowOrder(const OVIdList& ids) const
 {
-    OVIdList ordered;
+    const auto key = [](int id, int seq) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << 32)
+            | static_cast<std::uint32_t>(seq);
+    };
+    std::unordered_set<std::uint64_t> wanted;
+    for (const OVIdSeq& pair : ids)
+        wanted.insert(key(pair.m_id, pair.m_seq));
+    std::vector<OVIdSeq> pairs;
     for (const QTreeWidgetItem* item : allItems()) {
         const int id = itemId(item);
         const int seq = itemSeq(item);
-        for (const OVIdSeq& pair : ids) {
-            if (pair.m_id == id && pair.m_seq == seq)
-                ordered.add(id, seq);
-        }
+        if (wanted.count(key(id, seq)) != 0)
+            pairs.emplace_back(id, seq);
     }
-    for (const OVIdSeq& pair : ids)
-        ordered.add(pair.m_id, pair.m_seq);
-    return ordered;
+    pairs.insert(pairs.end(), ids.begin(), ids.end());
+    return OVIdList::fromPairs(pairs);
 }
 
 void OVTreeWidgetQt::unselectHiddenUnder(QTreeWidgetItem* item)
@@ -625,8 +660,19 @@ void OVTreeWidgetQt::followSelection()
 {
     const OVIdList before = m_selected;
     updateSelection();
-    if (m_selected != before)
-        emit selectionMoved();
+    if (m_selected == before)
+        return followCurrent();
+    impl->m_current = currentEntry();
+    emit selectionMoved();
+}
+
+void OVTreeWidgetQt::followCurrent()
+{
+    const OVIdSeq current = currentEntry();
+    if (current == impl->m_current)
+        return;
+    impl->m_current = current;
+    emit currentMoved();
 }
 
 void OVTreeWidgetQt::setTickIcon(QTreeWidgetItem* item, int id, int seq)

@@ -31,18 +31,20 @@ class OVListMenuQt;
 // row.  The two tick anchors point to items and are forgotten at beginFill,
 // which deletes every item.
 //
-// m_selected follows the rows the user sees highlighted: a key (arrows,
-// Page, Home, End, a title's first letters), a drag or a click that moves
-// the selection rebuilds it at once and emits selectionMoved, so that an
-// owner acting on m_selected never acts on a row the highlight has left.
-// idSelected stays the signal of a click (and of Return or Enter).
+// m_selected follows the rows the user sees highlighted, in the order they
+// are shown: a key (arrows, Page, Home, End, a title's first letters), a drag
+// or a click that changes the highlight rebuilds it at once and emits
+// selectionMoved, so that an owner acting on m_selected never acts on a row
+// the highlight has left, and an action over several rows takes them top
+// down.  idSelected stays the signal of a click (and of Return or Enter).
 //
-// The current row is the one entry a one-row action takes: it is the first
-// pair of m_selected whenever it is highlighted, so that an owner reading the
-// first pair, Return and the activation all take the same row.  m_selected
-// holds only rows on the screen: a collapse takes the rows it hides out of
-// the selection.  Whatever moves the current row other than the mouse (keys,
-// a title's first letters, showSelection) scrolls it into sight.
+// The current row is the one entry a one-row action takes (currentEntry): a
+// key that moves only the current row (Ctrl and an arrow) leaves m_selected
+// as it is and emits currentMoved, at a cost that does not grow with the rows
+// highlighted.  m_selected holds only rows on the screen: a collapse takes
+// the rows it hides out of the selection.  Whatever moves the current row
+// other than the mouse (keys, a title's first letters, showSelection)
+// scrolls it into sight.
 class OVTreeWidgetQt : public QTreeWidget, public OVGestureHandlerQt
 {
     Q_OBJECT
@@ -123,12 +125,15 @@ public:
     int contentsHeight() const;
     int itemTreeHeight(QTreeWidgetItem* item) const;
     int itemTextWidth(QTreeWidgetItem* item, int column, int depth) const;
-    // m_selected from the selected items that are shown, the current row's pair first;
-    // (id, -1) with fewer than two columns.
+    // m_selected from the selected items that are shown, in the order they are shown; (id, -1)
+    // with fewer than two columns.  Costs the rows highlighted, not the rows of the tree.
     void updateSelection();
-    // Without a signal: the rows of ids highlighted and no other, m_selected = ids, and the
-    // row of the first pair current and in sight.
-    void showSelection(const OVIdList& ids);
+    // The entry a one-row action takes: the current row when it is highlighted, else the first
+    // highlighted row; (-1, -1) when none is.
+    OVIdSeq currentEntry() const;
+    // Without a signal: the rows of ids highlighted and no other, m_selected = ids, and the row
+    // of current (of the first pair when current is none or not among ids) current and in sight.
+    void showSelection(const OVIdList& ids, const OVIdSeq& current = OVIdSeq(-1, -1));
     // The pairs of ids in the order of their rows here, then those without a row as given.
     OVIdList inRowOrder(const OVIdList& ids) const;
     // Whether no closed row above hides the item.
@@ -154,6 +159,8 @@ signals:
     void idSelected();
     // The rows selected changed other than by a fill; m_selected has just been rebuilt.
     void selectionMoved();
+    // Only the current entry moved (currentEntry); the rows selected are as they were.
+    void currentMoved();
     void displaySelected();
     void idActivated(int id);
     void idSeqActivated(int id, int seq);
@@ -199,11 +206,17 @@ private:
     // last item when b is null) the tick state on.
     void tickRange(QTreeWidgetItem* a, QTreeWidgetItem* b, bool on);
     void setTicked(QTreeWidgetItem* item, bool on);
-    // m_selected rebuilt from the rows selected now; selectionMoved when that changed it.
+    // m_selected rebuilt from the rows selected now; selectionMoved when that changed it,
+    // else currentMoved when the current entry moved.
     void followSelection();
-    // The row of the first pair of ids, else the first row of its id; null when none.
-    QTreeWidgetItem* firstRowOf(const OVIdList& ids) const;
-    // The row of m_selected's first pair made current when the current row is not highlighted.
+    // currentMoved when the current entry is no longer the one last told.
+    void followCurrent();
+    // The pair a row stands for in m_selected.
+    OVIdSeq pairOf(const QTreeWidgetItem* item) const;
+    // The row of the pair, else the first row of its id; null when none.
+    QTreeWidgetItem* rowOf(const OVIdSeq& pair) const;
+    // The row of the entry current before a fill (else of m_selected's first pair) made
+    // current when the current row is not highlighted.
     void keepCurrentOnSelection();
     // The rows under item leave the selection, and the current row among them gives way to it.
     void unselectHiddenUnder(QTreeWidgetItem* item);

@@ -2,6 +2,7 @@
 // nothing.
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
@@ -1061,6 +1062,79 @@ TEST_F(PasteTest, TwoHighlightedRowsGiveOneRowActionsTheCurrentOne)
     EXPECT_EQ(highlighted(), second);
 }
 
+// A parent highlighted with one of its steps: Cut, Copy and Delete take the parent with all its
+// steps once, whatever the order of the clicks, and a Paste puts the step back inside it.
+TEST_F(PasteTest, AStepHighlightedWithItsParentTravelsInsideIt)
+{
+    rowOf(copied)->setExpanded(true);
+    settle();
+    const int step = plan->getEntry(copied)->getChild(0)->getId();
+    const struct
+    {
+        const char* name;
+        std::function<void()> highlight;
+    } orders[] = {
+        { "Ctrl+click the parent, then its step",
+            [&] {
+                click(copied);
+                ctrlClick(step);
+            } },
+        { "Ctrl+click the step, then its parent",
+            [&] {
+                click(step);
+                ctrlClick(copied);
+            } },
+        { "Shift+Down from the parent",
+            [&] {
+                click(copied);
+                QTest::keyClick(tree(), Qt::Key_Down, Qt::ShiftModifier);
+                QCoreApplication::processEvents();
+            } },
+    };
+    // The pasted copy, under weekly, with the parent's three steps and nothing beside it.
+    const auto expectPastedWhole = [&] {
+        ASSERT_EQ(childCount(weekly), 1);
+        const DiaryEntry* pasted = plan->getEntry(weekly)->getChild(0);
+        EXPECT_EQ(pasted->getProps()->getTitle(), "Website relaunch");
+        ASSERT_EQ(pasted->getChildCount(), 3);
+        EXPECT_EQ(pasted->getChild(0)->getProps()->getTitle(), "Draft");
+    };
+    for (QAction* action : { ui().actionCopy, ui().actionCut, ui().actionDelete }) {
+        for (const auto& o : orders) {
+            SCOPED_TRACE(action->objectName().toStdString() + ", " + o.name);
+            rowOf(copied)->setExpanded(true);
+            settle();
+            o.highlight();
+            ASSERT_EQ(window->selection().count(), 2);
+            const int steps = transactions();
+            ASSERT_TRUE(action->isEnabled());
+            action->trigger();
+            settle();
+            const bool removes = action != ui().actionCopy;
+            EXPECT_EQ(transactions(), steps + (removes ? 1 : 0));
+            EXPECT_EQ(plan->getEntry(copied) == nullptr, removes);
+            EXPECT_EQ(plan->getEntry(step) == nullptr, removes);
+            if (action != ui().actionDelete) {
+                click(weekly);
+                ui().actionPaste->trigger();
+                settle();
+                expectPastedWhole();
+                ui().actionUndo->trigger();
+                settle();
+                EXPECT_EQ(childCount(weekly), 0);
+            }
+            if (removes) {
+                ui().actionUndo->trigger();
+                settle();
+            }
+            ASSERT_NE(plan->getEntry(copied), nullptr);
+            EXPECT_EQ(childCount(copied), 3);
+            ASSERT_NE(plan->getEntry(step), nullptr);
+            EXPECT_EQ(plan->getEntry(step)->getParentEntry(), plan->getEntry(copied));
+        }
+    }
+}
+
 // A collapse takes the rows it hides out of the highlight and the window's selection: Delete and
 // Complete reach only the rows still on the screen, and nothing when none is.
 TEST_F(HighlightTest, ACollapseTakesTheRowsItHidesOutOfWhatTheActionsTake)
@@ -1110,6 +1184,83 @@ TEST_F(HighlightTest, ACollapseTakesTheRowsItHidesOutOfWhatTheActionsTake)
         settle();
         ASSERT_NE(plan->getEntry(alphaOne), nullptr);
         EXPECT_FALSE(plan->getEntry(alphaOne)->isComplete());
+    }
+}
+
+// Link over three rows chains them as they are shown, each on the one above it, whatever the
+// order the user highlighted them in and whichever of them is current.
+TEST_F(HighlightTest, LinkChainsTheHighlightedRowsTopDown)
+{
+    std::vector<int> rows; // three tasks one under the other
+    for (QTreeWidgetItem* row = rowOf(gamma); rows.size() < 3; row = tree()->itemBelow(row))
+        rows.push_back(OVTreeWidgetQt::itemId(row));
+    const auto shiftKey = [&](Qt::Key key) {
+        QTest::keyClick(tree(), key, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> highlight;
+    } cases[] = {
+        { "Ctrl+click from the top",
+            [&] {
+                click(rows[0]);
+                ctrlClick(rows[1]);
+                ctrlClick(rows[2]);
+            } },
+        { "Ctrl+click from the bottom",
+            [&] {
+                click(rows[2]);
+                ctrlClick(rows[1]);
+                ctrlClick(rows[0]);
+            } },
+        { "Ctrl+click from the middle",
+            [&] {
+                click(rows[1]);
+                ctrlClick(rows[2]);
+                ctrlClick(rows[0]);
+            } },
+        { "Shift+Down from the top",
+            [&] {
+                click(rows[0]);
+                shiftKey(Qt::Key_Down);
+                shiftKey(Qt::Key_Down);
+            } },
+        { "Shift+Up from the bottom",
+            [&] {
+                click(rows[2]);
+                shiftKey(Qt::Key_Up);
+                shiftKey(Qt::Key_Up);
+            } },
+    };
+    const auto dependsOn = [&](int id) {
+        std::vector<int> ids;
+        const EntryDepend* depend = plan->getEntry(id)->getDepend();
+        for (int i = 0; i < depend->getDependIdCount(); ++i)
+            ids.push_back(depend->getDependId(i));
+        return ids;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Away first: a click where the last case's ended would be a double click.
+        click(beta);
+        c.highlight();
+        ASSERT_EQ(tree()->selectedItems().size(), 3);
+        EXPECT_EQ(window->selection().getIds(), rows);
+        const int steps = transactions();
+        ASSERT_TRUE(ui().actionLink->isEnabled());
+        ui().actionLink->trigger();
+        settle();
+        EXPECT_EQ(transactions(), steps + 1);
+        EXPECT_TRUE(dependsOn(rows[0]).empty());
+        EXPECT_EQ(dependsOn(rows[1]), std::vector<int> { rows[0] });
+        EXPECT_EQ(dependsOn(rows[2]), std::vector<int> { rows[1] });
+        EXPECT_EQ(window->linkFromId(), -1);
+        ui().actionUndo->trigger();
+        settle();
+        for (int id : rows)
+            ASSERT_TRUE(dependsOn(id).empty()) << titleOf(id);
     }
 }
 
@@ -1180,6 +1331,46 @@ TEST_F(LongTreeTest, KeysThatMoveTheCurrentRowFarBringItIntoSight)
         ui().actionUndo->trigger();
         settle();
         ASSERT_NE(plan->getEntry(moved), nullptr);
+    }
+}
+
+// Ctrl+A over a thousand rows: the selection holds them as shown, Ctrl and an arrow move only the
+// current entry (the details pane follows it, the highlight stays), and Delete and Complete reach
+// every row in one step each.
+TEST_F(LongTreeTest, AllRowsHighlightedStayWhileTheCurrentMovesAndActionsReachThemAll)
+{
+    const auto highlightAll = [&] {
+        click(rows.front());
+        QTest::keyClick(tree(), Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->selection().getIds(), rows);
+    };
+    highlightAll();
+    QTest::keyClick(tree(), Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(tree(), Qt::Key_Down, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->selection().getIds(), rows);
+    EXPECT_EQ(window->currentEntry().m_id, rows[2]);
+    EXPECT_EQ(ui().entryDisplay->entryId(), rows[2]);
+    EXPECT_EQ(tree()->selectedItems().size(), 1000);
+
+    for (QAction* action : { ui().actionDelete, ui().actionComplete }) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        highlightAll();
+        const int steps = transactions();
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        settle();
+        EXPECT_EQ(transactions(), steps + 1);
+        int reached = 0;
+        for (int id : rows) {
+            const DiaryEntry* entry = plan->getEntry(id);
+            reached += action == ui().actionDelete ? entry == nullptr : entry->isComplete();
+        }
+        EXPECT_EQ(reached, 1000);
+        ui().actionUndo->trigger();
+        settle();
+        ASSERT_EQ(tree()->topLevelItemCount(), 1000);
     }
 }
 
