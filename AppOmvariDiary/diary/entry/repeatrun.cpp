@@ -1000,6 +1000,69 @@ bool startsAfterDue(const OVDateSlot& first, const OVDate& start, const OVDate& 
     return start.isValid() && due.isValid() && due < start && !(first.getEnd() < first.getStart());
 }
 
+// The dates a task's held date may have been stepped from over excluded days, the latest first:
+// the date itself, then each step of its rule before it while that one is excluded.  A date
+// stepped over excluded days stops on the first that is not, so an excluded held date was not
+// stepped.  Steps are told backwards only where the rule's steps are known.
+std::vector<OVDate> steppedFrom(const RepeatRun& run, RuleChain chain, const OVDate& held)
+{
+    std::vector<OVDate> dates { held };
+    if (run.isExcluded(held))
+        return dates;
+    for (int i = 0; i < RepeatSkipLimit; ++i) {
+        chain.pass(-1);
+        const OVDate before = chain.placed();
+        if (!before.isValid() || !run.isExcluded(before))
+            break;
+        dates.push_back(before);
+    }
+    return dates;
+}
+
+// The occurrence of the rules a task's held dates came from, as if no excluded day had moved
+// them: once a Complete stepped one of them over excluded days, the two no longer make one
+// occurrence, and a walk on from both would pair each start with another occurrence's due.  Of
+// the dates each may have been stepped from, the pair whose due comes soonest after its start: an
+// occurrence has a length, and a start and a due its rules put on the same dates lie a step
+// apart.  The held dates as they are where neither may have been stepped, where no pair has its
+// due after its start, or where the rules' steps are not known backwards or keep other paces.
+OVDateSlot taskOrigin(const RepeatRun& run, const OVDateSlot& held)
+{
+    const OVDate& start = held.getStart();
+    const OVDate& due = held.getEnd();
+    if (!run.exclusions || run.exclusions->empty() || run.startRule.empty() || run.dueRule.empty()
+        || !isDated(start) || !isDated(due))
+        return held;
+    const std::shared_ptr<const WalkRule> startRule = walkRuleOf(run.startRule);
+    const std::shared_ptr<const WalkRule> dueRule = walkRuleOf(run.dueRule);
+    const RuleChain starts(run, *startRule, start, true);
+    const RuleChain dues(run, *dueRule, due, true);
+    if (!starts.known() || !dues.known() || !starts.samePace(dues))
+        return held;
+    const std::vector<OVDate> startsFrom = steppedFrom(run, starts, start);
+    const std::vector<OVDate> duesFrom = steppedFrom(run, dues, due);
+    if (startsFrom.size() == 1 && duesFrom.size() == 1)
+        return held;
+    // Both lists run back in time: the further back the start, the further back the latest due
+    // after it.
+    OVDateSlot origin = held;
+    std::int64_t shortest = std::numeric_limits<std::int64_t>::max();
+    std::size_t d = 0;
+    for (const OVDate& from : startsFrom) {
+        while (d + 1 < duesFrom.size() && duesFrom[d + 1] > from)
+            ++d;
+        if (!(duesFrom[d] > from))
+            continue;
+        const std::int64_t length = static_cast<std::int64_t>(duesFrom[d].toTimeT())
+            - static_cast<std::int64_t>(from.toTimeT());
+        if (length < shortest) {
+            shortest = length;
+            origin = OVDateSlot(from, duesFrom[d]);
+        }
+    }
+    return origin;
+}
+
 // The next occurrence as last completed, passing whole occurrences over excluded days, and a
 // task's start kept no later than its due: rules of other paces, or a start stepped from a due
 // on a day the next month lacks ("+1 Month 1st" from 31 January is 1 March), may start an
@@ -1085,11 +1148,15 @@ bool RepeatRun::next(
     // A task whose rules name no date keeps its dates.
     if (task && startRule.empty() && dueRule.empty())
         return true;
-    const OVDateSlot first = task ? taskWalkStart(current, now) : current;
+    const OVDateSlot held = task ? taskWalkStart(current, now) : current;
+    // A task walks on from the occurrence its dates came from, to the first whose due comes after
+    // the due it holds and is still to come.
+    const OVDateSlot first = task ? taskOrigin(*this, held) : held;
+    const OVDate after = first != held && held.getEnd() > now ? held.getEnd() : now;
     // A task's dates each step on their own over excluded days; an appointment's occurrence, and
     // a task's where that would start it after its due, is passed whole.
-    const bool found = (task && nextByEachDate(*this, first, now, start, due))
-        || nextByWhole(*this, first, now, start, due);
+    const bool found = (task && nextByEachDate(*this, first, after, start, due))
+        || nextByWhole(*this, first, after, start, due);
     if (!found) {
         start = OVDate::infinite();
         due = OVDate::infinite();
