@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -480,7 +481,8 @@ struct When
 // A repeating task whose first occurrence starts on startDay at startHour and is due on dueDay at
 // dueHour, repeating every count weeks or months by Make Repeat's rules (to each month's last day
 // where monthsLast), or by a typed rule every count hours; and how long before its held due it is
-// completed early and on time, and how long after it late, in hours.
+// completed early and on time, and how long after it late, in hours; the dues excluded in a row
+// from the one its first Complete reaches.
 struct ChainRule
 {
     const char* name;
@@ -492,6 +494,7 @@ struct ChainRule
     int earlyHours;
     int onTimeHours;
     int lateHours;
+    int holidays = 1;
 
     // The date of the k-th occurrence whose first is first, as the machine's calendar counts.
     When step(const When& first, int k, bool isDue) const
@@ -512,6 +515,8 @@ struct ChainRule
 const ChainRule chainRules[] = {
     { "weekly", RepeatRule::Week, 1, { QDate(2026, 3, 9), 9 }, { QDate(2026, 3, 13), 17 }, false,
         48, 3, 9 * 24 },
+    { "weekly, two holidays in a row", RepeatRule::Week, 1, { QDate(2026, 12, 14), 9 },
+        { QDate(2026, 12, 18), 17 }, false, 24, 3, 2 * 24, 2 },
     { "every two weeks", RepeatRule::Week, 2, { QDate(2026, 3, 23), 9 }, { QDate(2026, 3, 27), 17 },
         false, 72, 3, 5 * 24 },
     { "monthly on a day", RepeatRule::Month, 1, { QDate(2026, 3, 4), 9 },
@@ -583,15 +588,23 @@ TEST_F(RepeatComplete, CompletedAgainAfterAHolidayTheStartAndDueStayOneOccurrenc
                                   return j;
                               };
                         const QDateTime now1 = firstDue.addSecs(offset(order[0]) * 3600);
-                        const QDate holiday
-                            = r.dueOf(reached(0, dueClock.at(r.due.day, r.due.hour), now1))
-                                  .on(dueClock)
-                                  .date();
+                        const int first = reached(0, dueClock.at(r.due.day, r.due.hour), now1);
+                        std::vector<QDate> holidays;
+                        std::string excluded;
+                        for (int k = first; k < first + r.holidays; ++k) {
+                            holidays.push_back(r.dueOf(k).on(dueClock).date());
+                            excluded += (excluded.empty() ? "" : ",")
+                                + holidays.back().toString("yyyy-MM-dd").toStdString();
+                        }
+                        const auto isHoliday = [&holidays](const QDate& day) {
+                            return std::find(holidays.begin(), holidays.end(), day)
+                                != holidays.end();
+                        };
                         // A date of occurrence k, stepped on by its own rule off the holiday.
                         const auto stepped = [&](bool isDue, int k) {
                             const Clock& clock = isDue ? dueClock : startClock;
                             QDateTime at = (isDue ? r.dueOf(k) : r.startOf(k)).on(clock);
-                            while (at.date() == holiday)
+                            while (isHoliday(at.date()))
                                 at = (isDue ? r.dueOf(++k) : r.startOf(++k)).on(clock);
                             return at;
                         };
@@ -633,8 +646,7 @@ TEST_F(RepeatComplete, CompletedAgainAfterAHolidayTheStartAndDueStayOneOccurrenc
                             choice.count = r.count;
                             RepeatRule::compose(entry, choice).applyTo(entry);
                         }
-                        entry.getRepeat()->setExcludeRepeat(
-                            holiday.toString("yyyy-MM-dd").toStdString());
+                        entry.getRepeat()->setExcludeRepeat(excluded);
                         entry.getPlan()->editPlanned().addSlot(row.slot, resource);
                         row.original = datesOf(entry);
                         rows.push_back(std::move(row));
