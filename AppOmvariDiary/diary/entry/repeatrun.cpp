@@ -1024,28 +1024,34 @@ std::vector<OVDate> steppedFrom(const RepeatRun& run, RuleChain chain, const OVD
 // occurrence, and a walk on from both would pair each start with another occurrence's due.  Of
 // the dates each may have been stepped from, the pair whose due comes soonest after its start: an
 // occurrence has a length, and a start and a due its rules put on the same dates lie a step
-// apart.  The held dates as they are where neither may have been stepped, where no pair has its
-// due after its start, or where the rules' steps are not known backwards or keep other paces.
-OVDateSlot taskOrigin(const RepeatRun& run, const OVDateSlot& held)
+// apart.  held stays as it is where neither date may have been stepped, where no pair has its
+// due after its start, or where the rules' steps are not known backwards or keep other paces;
+// otherwise it becomes that occurrence, and after, the moment the next one's due must come
+// after, the due it held where that is later.
+void takeOrigin(const RepeatRun& run, OVDateSlot& held, OVDate& after)
 {
-    const OVDate& start = held.getStart();
-    const OVDate& due = held.getEnd();
-    if (!run.exclusions || run.exclusions->empty() || run.startRule.empty() || run.dueRule.empty()
-        || !isDated(start) || !isDated(due))
-        return held;
+    const OVDate start = held.getStart();
+    const OVDate due = held.getEnd();
+    if (!run.exclusions || run.startRule.empty() || run.dueRule.empty() || !isDated(start)
+        || !isDated(due))
+        return;
+    // A date is stepped only over excluded days before it.
+    const OVDate& later = due < start ? start : due;
+    if (std::none_of(run.exclusions->begin(), run.exclusions->end(),
+            [&later](const OVDateSlot& days) { return days.getStart() < later; }))
+        return;
     const std::shared_ptr<const WalkRule> startRule = walkRuleOf(run.startRule);
     const std::shared_ptr<const WalkRule> dueRule = walkRuleOf(run.dueRule);
     const RuleChain starts(run, *startRule, start, true);
     const RuleChain dues(run, *dueRule, due, true);
     if (!starts.known() || !dues.known() || !starts.samePace(dues))
-        return held;
+        return;
     const std::vector<OVDate> startsFrom = steppedFrom(run, starts, start);
     const std::vector<OVDate> duesFrom = steppedFrom(run, dues, due);
     if (startsFrom.size() == 1 && duesFrom.size() == 1)
-        return held;
+        return;
     // Both lists run back in time: the further back the start, the further back the latest due
     // after it.
-    OVDateSlot origin = held;
     std::int64_t shortest = std::numeric_limits<std::int64_t>::max();
     std::size_t d = 0;
     for (const OVDate& from : startsFrom) {
@@ -1057,10 +1063,11 @@ OVDateSlot taskOrigin(const RepeatRun& run, const OVDateSlot& held)
             - static_cast<std::int64_t>(from.toTimeT());
         if (length < shortest) {
             shortest = length;
-            origin = OVDateSlot(from, duesFrom[d]);
+            held = OVDateSlot(from, duesFrom[d]);
         }
     }
-    return origin;
+    if (due > after)
+        after = due;
 }
 
 // The next occurrence as last completed, passing whole occurrences over excluded days, and a
@@ -1148,11 +1155,12 @@ bool RepeatRun::next(
     // A task whose rules name no date keeps its dates.
     if (task && startRule.empty() && dueRule.empty())
         return true;
-    const OVDateSlot held = task ? taskWalkStart(current, now) : current;
+    OVDateSlot first = task ? taskWalkStart(current, now) : current;
     // A task walks on from the occurrence its dates came from, to the first whose due comes after
     // the due it holds and is still to come.
-    const OVDateSlot first = task ? taskOrigin(*this, held) : held;
-    const OVDate after = first != held && held.getEnd() > now ? held.getEnd() : now;
+    OVDate after = now;
+    if (task)
+        takeOrigin(*this, first, after);
     // A task's dates each step on their own over excluded days; an appointment's occurrence, and
     // a task's where that would start it after its due, is passed whole.
     const bool found = (task && nextByEachDate(*this, first, after, start, due))

@@ -95,8 +95,11 @@ public:
     // The occurrence after current, completed at now: the first that the walk generate() takes
     // from current gives after it that is still to come, however late current was completed;
     // completed on time or early, the one after current.  Still to come is an appointment's
-    // start after now, a task's due after now (its start where no rule moves the due).  An
-    // appointment's occurrence whose end falls on an excluded day is passed whole.  A task's
+    // start after now, a task's due after now (its start where no rule moves the due).  A task
+    // whose dates an earlier Complete stepped over excluded days walks on from the occurrence they
+    // came from, to the first whose due comes after the due it holds, so that its start and due
+    // stay one occurrence's.  An appointment's occurrence whose end falls on an excluded day is
+    // passed whole.  A task's
     // dates are then each stepped again by its own rule while it falls on an excluded day (at
     // most RepeatSkipLimit steps one by one, runs passed at once where the steps are known), so
     // that the working days before a holiday stay its own.  Where that leaves its start after
