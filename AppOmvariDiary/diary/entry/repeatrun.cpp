@@ -254,6 +254,12 @@ struct StepShape
         DayNumber::civilOfDay(day, year, month, dayOfMonth);
         return dayOfMonth + 1 == dayIn(month, year);
     }
+    // The most one step moves a date that stands where the shape puts it: an even step's move, or
+    // its months at their longest; 0 where the words do not tell.
+    std::int64_t longest() const
+    {
+        return even && stride > 0 ? stride : std::int64_t(months) * 31 * 86400;
+    }
     // The day of the month, from 1, that the shape puts a date on in month (0 to 11) of year.
     int dayIn(int month, std::int64_t year) const
     {
@@ -542,7 +548,7 @@ public:
     // The most one further step moves the date on the clock, where known.
     std::int64_t longestStep() const
     {
-        return evenStep() > 0 ? evenStep() : std::int64_t(m_rule.shape.months) * 31 * 86400;
+        return evenStep() > 0 ? evenStep() : m_rule.shape.longest();
     }
     // Whether other steps as this chain's: alike even moves, or alike months.
     bool samePace(const RuleChain& other) const
@@ -1019,6 +1025,15 @@ std::vector<OVDate> steppedFrom(const RepeatRun& run, RuleChain chain, const OVD
     return dates;
 }
 
+// Whether some excluded day ends at or after the moment from (in seconds) and begins before until.
+bool excludesAfter(const RepeatRun& run, std::int64_t from, const OVDate& until)
+{
+    return std::any_of(run.exclusions->begin(), run.exclusions->end(), [&](const OVDateSlot& days) {
+        return days.getStart() < until
+            && static_cast<std::int64_t>(days.getEnd().toTimeT()) >= from;
+    });
+}
+
 // The occurrence of the rules a task's held dates came from, as if no excluded day had moved
 // them: once a Complete stepped one of them over excluded days, the two no longer make one
 // occurrence, and a walk on from both would pair each start with another occurrence's due.  Of
@@ -1030,18 +1045,22 @@ std::vector<OVDate> steppedFrom(const RepeatRun& run, RuleChain chain, const OVD
 // after, the due it held where that is later.
 void takeOrigin(const RepeatRun& run, OVDateSlot& held, OVDate& after)
 {
+    if (!run.exclusions || run.exclusions->empty() || run.startRule.empty() || run.dueRule.empty())
+        return;
     const OVDate start = held.getStart();
     const OVDate due = held.getEnd();
-    if (!run.exclusions || run.startRule.empty() || run.dueRule.empty() || !isDated(start)
-        || !isDated(due))
-        return;
-    // A date is stepped only over excluded days before it.
-    const OVDate& later = due < start ? start : due;
-    if (std::none_of(run.exclusions->begin(), run.exclusions->end(),
-            [&later](const OVDateSlot& days) { return days.getStart() < later; }))
+    if (!isDated(start) || !isDated(due))
         return;
     const std::shared_ptr<const WalkRule> startRule = walkRuleOf(run.startRule);
     const std::shared_ptr<const WalkRule> dueRule = walkRuleOf(run.dueRule);
+    // A date is stepped only over excluded days a step or more before it, which no clock moves by
+    // more than 26 hours.
+    const std::int64_t reach = std::max(startRule->shape.longest(), dueRule->shape.longest());
+    const OVDate& earlier = due < start ? due : start;
+    if (reach == 0
+        || !excludesAfter(run, static_cast<std::int64_t>(earlier.toTimeT()) - reach - 26 * 3600,
+            due < start ? start : due))
+        return;
     const RuleChain starts(run, *startRule, start, true);
     const RuleChain dues(run, *dueRule, due, true);
     if (!starts.known() || !dues.known() || !starts.samePace(dues))
