@@ -293,6 +293,22 @@ std::vector<std::string> plannedOf(DiaryEntry& entry)
     return out;
 }
 
+// Runs body for each zone a task is made in, completed there and on a machine in the next zone:
+// the other's clocks change on other days, or the other way round.
+template <typename Body> void inZonePairs(Body body)
+{
+    const char* const zones[] = { tzBerlin, tzNewYork, tzSydney };
+    for (std::size_t z = 0; z < std::size(zones); ++z) {
+        const char* home = zones[z];
+        for (const char* machine : { home, zones[(z + 1) % std::size(zones)] }) {
+            SCOPED_TRACE(std::string("made in ") + home + ", completed in " + machine);
+            body(home, machine);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
 // Weekly and monthly tasks (every week and every two, on the 16th and to the 31st or a shorter
 // month's last) whose occurrence reached at Complete has a holiday on its due, completed early,
 // on time, late before the next due and more than a period late, made in Berlin, New York and
@@ -304,106 +320,98 @@ std::vector<std::string> plannedOf(DiaryEntry& entry)
 // back, and Redo the new ones.
 TEST_F(RepeatComplete, AHolidayOnTheDueStepsTheDueAloneAndKeepsTheWorkingDaysPlanned)
 {
-    // Each zone, and the next: the other's clocks change on other days, or the other way round.
-    const char* const zones[] = { tzBerlin, tzNewYork, tzSydney };
-    for (std::size_t z = 0; z < std::size(zones); ++z) {
-        const char* home = zones[z];
-        for (const char* machine : { home, zones[(z + 1) % std::size(zones)] }) {
-            SCOPED_TRACE(std::string("made in ") + home + ", completed in " + machine);
-            struct Row
-            {
-                std::string name;
-                int id;
-                std::string expected;
-                std::string original; // the dates before Complete
-                std::vector<std::string> before; // the slots before Complete
-                std::vector<std::string> kept; // the slot in the days kept
-            };
-            std::vector<Row> rows;
-            std::vector<std::pair<OVDate, std::vector<std::pair<int, int>>>> completions;
-            {
-                ZoneScope zone(home);
-                const int resource = addResource("Ann");
-                for (const HolidayRule& r : holidayRules) {
-                    const QDateTime firstStart = Clock().at(r.startDay, 9);
-                    const QDateTime firstDue = Clock().at(r.dueDay, 17);
-                    // Away, each date steps on the offset it was written with.
-                    Clock startClock;
-                    Clock dueClock;
-                    if (home != machine) {
-                        startClock = { false, firstStart.offsetFromUtc() };
-                        dueClock = { false, firstDue.offsetFromUtc() };
-                    }
-                    const struct
-                    {
-                        const char* name;
-                        QDateTime now;
-                    } moments[] = {
-                        { "two days early", Clock().at(r.dueDay.addDays(-2), 9) },
-                        { "on time", Clock().at(r.dueDay, 14) },
-                        { "late, before the next due",
-                            Clock().at(r.dueDay.addDays(r.daysLate), 20) },
-                        { "more than a period late",
-                            Clock().at(r.dueDay.addDays(r.periodsLate), 12) },
-                    };
-                    for (const auto& m : moments) {
-                        int k = 1;
-                        while (!(dueClock.at(r.step(r.dueDay, k), 17) > m.now))
-                            ++k;
-                        const int id = add(std::string(r.name) + ", " + m.name);
-                        at(id).getTime()->setStartAfter(ovDate(firstStart));
-                        at(id).getTime()->setDue(ovDate(firstDue));
-                        RepeatRule::Choice choice;
-                        choice.unit = r.unit;
-                        choice.count = r.count;
-                        RepeatRule::compose(at(id), choice).applyTo(at(id));
-                        const QDate holiday = r.step(r.dueDay, k);
-                        at(id).getRepeat()->setExcludeRepeat(
-                            holiday.toString("yyyy-MM-dd").toStdString());
-                        // The last working day before the holiday, and the day before now.
-                        const OVDateSlot planned(ovDate(dueClock.at(holiday.addDays(-1), 10)),
-                            ovDate(dueClock.at(holiday.addDays(-1), 12)));
-                        const QDate dayBefore = m.now.date().addDays(-1);
-                        const OVDateSlot past(
-                            ovDate(Clock().at(dayBefore, 10)), ovDate(Clock().at(dayBefore, 11)));
-                        at(id).getPlan()->editPlanned().addSlot(planned, resource);
-                        at(id).getPlan()->editPlanned().addSlot(past, resource);
-                        EXPECT_EQ(at(id).getPlan()->getPlanned().size(), 2);
-                        completions.push_back({ ovDate(m.now), { { id, -1 } } });
-                        rows.push_back({ at(id).getProps()->getTitle(), id,
-                            shownQt(startClock.at(r.step(r.startDay, k), 9)) + " to "
-                                + shownQt(dueClock.at(r.step(r.dueDay, k + 1), 17)),
-                            datesOf(at(id)), plannedOf(at(id)), { instants(planned) } });
-                    }
+    inZonePairs([&](const char* home, const char* machine) {
+        struct Row
+        {
+            std::string name;
+            int id;
+            std::string expected;
+            std::string original; // the dates before Complete
+            std::vector<std::string> before; // the slots before Complete
+            std::vector<std::string> kept; // the slot in the days kept
+        };
+        std::vector<Row> rows;
+        std::vector<std::pair<OVDate, std::vector<std::pair<int, int>>>> completions;
+        {
+            ZoneScope zone(home);
+            const int resource = addResource("Ann");
+            for (const HolidayRule& r : holidayRules) {
+                const QDateTime firstStart = Clock().at(r.startDay, 9);
+                const QDateTime firstDue = Clock().at(r.dueDay, 17);
+                // Away, each date steps on the offset it was written with.
+                Clock startClock;
+                Clock dueClock;
+                if (home != machine) {
+                    startClock = { false, firstStart.offsetFromUtc() };
+                    dueClock = { false, firstDue.offsetFromUtc() };
                 }
-                ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
-                ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+                const struct
+                {
+                    const char* name;
+                    QDateTime now;
+                } moments[] = {
+                    { "two days early", Clock().at(r.dueDay.addDays(-2), 9) },
+                    { "on time", Clock().at(r.dueDay, 14) },
+                    { "late, before the next due", Clock().at(r.dueDay.addDays(r.daysLate), 20) },
+                    { "more than a period late", Clock().at(r.dueDay.addDays(r.periodsLate), 12) },
+                };
+                for (const auto& m : moments) {
+                    int k = 1;
+                    while (!(dueClock.at(r.step(r.dueDay, k), 17) > m.now))
+                        ++k;
+                    const int id = add(std::string(r.name) + ", " + m.name);
+                    at(id).getTime()->setStartAfter(ovDate(firstStart));
+                    at(id).getTime()->setDue(ovDate(firstDue));
+                    RepeatRule::Choice choice;
+                    choice.unit = r.unit;
+                    choice.count = r.count;
+                    RepeatRule::compose(at(id), choice).applyTo(at(id));
+                    const QDate holiday = r.step(r.dueDay, k);
+                    at(id).getRepeat()->setExcludeRepeat(
+                        holiday.toString("yyyy-MM-dd").toStdString());
+                    // The last working day before the holiday, and the day before now.
+                    const OVDateSlot planned(ovDate(dueClock.at(holiday.addDays(-1), 10)),
+                        ovDate(dueClock.at(holiday.addDays(-1), 12)));
+                    const QDate dayBefore = m.now.date().addDays(-1);
+                    const OVDateSlot past(
+                        ovDate(Clock().at(dayBefore, 10)), ovDate(Clock().at(dayBefore, 11)));
+                    at(id).getPlan()->editPlanned().addSlot(planned, resource);
+                    at(id).getPlan()->editPlanned().addSlot(past, resource);
+                    EXPECT_EQ(at(id).getPlan()->getPlanned().size(), 2);
+                    completions.push_back({ ovDate(m.now), { { id, -1 } } });
+                    rows.push_back({ at(id).getProps()->getTitle(), id,
+                        shownQt(startClock.at(r.step(r.startDay, k), 9)) + " to "
+                            + shownQt(dueClock.at(r.step(r.dueDay, k + 1), 17)),
+                        datesOf(at(id)), plannedOf(at(id)), { instants(planned) } });
+                }
             }
-            ZoneScope zone(machine);
-            saveAndReopen();
-            for (const auto& [now, selection] : completions) {
-                OVClock::setFixed(now.toTimeT() * 1000000);
-                ASSERT_EQ(run("Complete", selection), OVErrC_ok);
-            }
-            const auto expectCompleted = [&](const Row& row) {
-                SCOPED_TRACE(row.name);
-                const EntryTime& time = *at(row.id).getTime();
-                EXPECT_EQ(datesOf(at(row.id)), row.expected);
-                EXPECT_EQ(time.getCompletion(), 0.0);
-                EXPECT_EQ(plannedOf(at(row.id)), row.kept);
-            };
-            // The last Complete taken back and given again.
-            const Row& last = rows.back();
-            ASSERT_EQ(plan.undo(), OVErrC_ok);
-            EXPECT_EQ(datesOf(at(last.id)), last.original);
-            EXPECT_EQ(plannedOf(at(last.id)), last.before);
-            ASSERT_EQ(plan.redo(), OVErrC_ok);
-            expectCompleted(last);
-            saveAndReopen();
-            for (const Row& row : rows)
-                expectCompleted(row);
+            ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+            ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
         }
-    }
+        ZoneScope zone(machine);
+        saveAndReopen();
+        for (const auto& [now, selection] : completions) {
+            OVClock::setFixed(now.toTimeT() * 1000000);
+            ASSERT_EQ(run("Complete", selection), OVErrC_ok);
+        }
+        const auto expectCompleted = [&](const Row& row) {
+            SCOPED_TRACE(row.name);
+            const EntryTime& time = *at(row.id).getTime();
+            EXPECT_EQ(datesOf(at(row.id)), row.expected);
+            EXPECT_EQ(time.getCompletion(), 0.0);
+            EXPECT_EQ(plannedOf(at(row.id)), row.kept);
+        };
+        // The last Complete taken back and given again.
+        const Row& last = rows.back();
+        ASSERT_EQ(plan.undo(), OVErrC_ok);
+        EXPECT_EQ(datesOf(at(last.id)), last.original);
+        EXPECT_EQ(plannedOf(at(last.id)), last.before);
+        ASSERT_EQ(plan.redo(), OVErrC_ok);
+        expectCompleted(last);
+        saveAndReopen();
+        for (const Row& row : rows)
+            expectCompleted(row);
+    });
 }
 
 // Where each date stepped on its own over the excluded days would start the task after its due,
@@ -544,146 +552,139 @@ TEST_F(RepeatComplete, CompletedAgainAfterAHolidayTheStartAndDueStayOneOccurrenc
     const When3 orders[][3] = { { When3::OnTime, When3::Early, When3::Late },
         { When3::Early, When3::Late, When3::OnTime },
         { When3::Late, When3::OnTime, When3::Early } };
-    const char* const zones[] = { tzBerlin, tzNewYork, tzSydney };
-    for (std::size_t z = 0; z < std::size(zones); ++z) {
-        const char* home = zones[z];
-        for (const char* machine : { home, zones[(z + 1) % std::size(zones)] }) {
-            SCOPED_TRACE(std::string("made in ") + home + ", completed in " + machine);
-            struct Row
-            {
-                std::string name;
-                int id;
-                std::string original;
-                QDateTime now[3];
-                std::string expected[3];
-                OVDateSlot slot; // planned in the days of the second Complete's occurrence
-            };
-            std::vector<Row> rows;
-            {
-                ZoneScope zone(home);
-                const int resource = addResource("Ann");
-                for (const ChainRule& r : chainRules) {
-                    const QDateTime firstStart = r.start.on(Clock());
-                    const QDateTime firstDue = r.due.on(Clock());
-                    Clock startClock;
-                    Clock dueClock;
-                    if (home != machine) {
-                        startClock = { false, firstStart.offsetFromUtc() };
-                        dueClock = { false, firstDue.offsetFromUtc() };
-                    }
-                    for (const auto& order : orders) {
-                        const auto offset = [&r](When3 w) {
-                            return w == When3::Early ? -r.earlyHours
-                                : w == When3::OnTime ? -r.onTimeHours
-                                                     : r.lateHours;
-                        };
-                        // The occurrence a Complete at now reaches from the one held (index i, its
-                        // due held stepped to heldDue).
-                        const auto reached
-                            = [&](int i, const QDateTime& heldDue, const QDateTime& now) {
-                                  const QDateTime after = std::max(heldDue, now);
-                                  int j = i + 1;
-                                  while (!(r.dueOf(j).on(dueClock) > after))
-                                      ++j;
-                                  return j;
-                              };
-                        const QDateTime now1 = firstDue.addSecs(offset(order[0]) * 3600);
-                        const int first = reached(0, dueClock.at(r.due.day, r.due.hour), now1);
-                        std::vector<QDate> holidays;
-                        std::string excluded;
-                        for (int k = first; k < first + r.holidays; ++k) {
-                            holidays.push_back(r.dueOf(k).on(dueClock).date());
-                            excluded += (excluded.empty() ? "" : ",")
-                                + holidays.back().toString("yyyy-MM-dd").toStdString();
-                        }
-                        const auto isHoliday = [&holidays](const QDate& day) {
-                            return std::find(holidays.begin(), holidays.end(), day)
-                                != holidays.end();
-                        };
-                        // A date of occurrence k, stepped on by its own rule off the holiday.
-                        const auto stepped = [&](bool isDue, int k) {
-                            const Clock& clock = isDue ? dueClock : startClock;
-                            QDateTime at = (isDue ? r.dueOf(k) : r.startOf(k)).on(clock);
-                            while (isHoliday(at.date()))
-                                at = (isDue ? r.dueOf(++k) : r.startOf(++k)).on(clock);
-                            return at;
-                        };
-                        Row row;
-                        row.name
-                            = std::string(r.name) + ", order " + std::to_string(&order - orders);
-                        int held = 0;
-                        QDateTime heldDue = r.due.on(dueClock);
-                        QDateTime now = now1;
-                        for (int c = 0; c < 3; ++c) {
-                            if (c > 0)
-                                now = heldDue.addSecs(offset(order[c]) * 3600);
-                            held = reached(held, heldDue, now);
-                            const QDateTime start = stepped(false, held);
-                            heldDue = stepped(true, held);
-                            ASSERT_LE(start, heldDue) << row.name;
-                            // A time on the machine's clock is read by the zone in force.
-                            row.now[c] = now.toUTC();
-                            row.expected[c] = shownQt(start) + " to " + shownQt(heldDue);
-                            if (c == 1) {
-                                const QDateTime slotStart = heldDue.addSecs(-2 * 3600);
-                                ASSERT_GT(slotStart, std::max(now, start)) << row.name;
-                                row.slot
-                                    = OVDateSlot(ovDate(slotStart), ovDate(heldDue.addSecs(-3600)));
-                            }
-                        }
-                        row.id = add(row.name);
-                        DiaryEntry& entry = at(row.id);
-                        entry.getTime()->setStartAfter(ovDate(firstStart));
-                        entry.getTime()->setDue(ovDate(firstDue));
-                        if (r.unit == 0) {
-                            const std::string rule = "+" + std::to_string(r.count) + " Hours";
-                            entry.getRepeat()->setRepeating(true);
-                            entry.getRepeat()->setStartRepeat(rule);
-                            entry.getRepeat()->setDueRepeat(rule);
-                        } else {
-                            RepeatRule::Choice choice;
-                            choice.unit = r.unit;
-                            choice.count = r.count;
-                            RepeatRule::compose(entry, choice).applyTo(entry);
-                        }
-                        entry.getRepeat()->setExcludeRepeat(excluded);
-                        entry.getPlan()->editPlanned().addSlot(row.slot, resource);
-                        row.original = datesOf(entry);
-                        rows.push_back(std::move(row));
-                    }
+    inZonePairs([&](const char* home, const char* machine) {
+        struct Row
+        {
+            std::string name;
+            int id;
+            std::string original;
+            QDateTime now[3];
+            std::string expected[3];
+            OVDateSlot slot; // planned in the days of the second Complete's occurrence
+        };
+        std::vector<Row> rows;
+        {
+            ZoneScope zone(home);
+            const int resource = addResource("Ann");
+            for (const ChainRule& r : chainRules) {
+                const QDateTime firstStart = r.start.on(Clock());
+                const QDateTime firstDue = r.due.on(Clock());
+                Clock startClock;
+                Clock dueClock;
+                if (home != machine) {
+                    startClock = { false, firstStart.offsetFromUtc() };
+                    dueClock = { false, firstDue.offsetFromUtc() };
                 }
-                ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
-                ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+                for (const auto& order : orders) {
+                    const auto offset = [&r](When3 w) {
+                        return w == When3::Early ? -r.earlyHours
+                            : w == When3::OnTime ? -r.onTimeHours
+                                                 : r.lateHours;
+                    };
+                    // The occurrence a Complete at now reaches from the one held (index i, its
+                    // due held stepped to heldDue).
+                    const auto reached
+                        = [&](int i, const QDateTime& heldDue, const QDateTime& now) {
+                              const QDateTime after = std::max(heldDue, now);
+                              int j = i + 1;
+                              while (!(r.dueOf(j).on(dueClock) > after))
+                                  ++j;
+                              return j;
+                          };
+                    const QDateTime now1 = firstDue.addSecs(offset(order[0]) * 3600);
+                    const int first = reached(0, dueClock.at(r.due.day, r.due.hour), now1);
+                    std::vector<QDate> holidays;
+                    std::string excluded;
+                    for (int k = first; k < first + r.holidays; ++k) {
+                        holidays.push_back(r.dueOf(k).on(dueClock).date());
+                        excluded += (excluded.empty() ? "" : ",")
+                            + holidays.back().toString("yyyy-MM-dd").toStdString();
+                    }
+                    const auto isHoliday = [&holidays](const QDate& day) {
+                        return std::find(holidays.begin(), holidays.end(), day) != holidays.end();
+                    };
+                    // A date of occurrence k, stepped on by its own rule off the holiday.
+                    const auto stepped = [&](bool isDue, int k) {
+                        const Clock& clock = isDue ? dueClock : startClock;
+                        QDateTime at = (isDue ? r.dueOf(k) : r.startOf(k)).on(clock);
+                        while (isHoliday(at.date()))
+                            at = (isDue ? r.dueOf(++k) : r.startOf(++k)).on(clock);
+                        return at;
+                    };
+                    Row row;
+                    row.name = std::string(r.name) + ", order " + std::to_string(&order - orders);
+                    int held = 0;
+                    QDateTime heldDue = r.due.on(dueClock);
+                    QDateTime now = now1;
+                    for (int c = 0; c < 3; ++c) {
+                        if (c > 0)
+                            now = heldDue.addSecs(offset(order[c]) * 3600);
+                        held = reached(held, heldDue, now);
+                        const QDateTime start = stepped(false, held);
+                        heldDue = stepped(true, held);
+                        ASSERT_LE(start, heldDue) << row.name;
+                        // A time on the machine's clock is read by the zone in force.
+                        row.now[c] = now.toUTC();
+                        row.expected[c] = shownQt(start) + " to " + shownQt(heldDue);
+                        if (c == 1) {
+                            const QDateTime slotStart = heldDue.addSecs(-2 * 3600);
+                            ASSERT_GT(slotStart, std::max(now, start)) << row.name;
+                            row.slot
+                                = OVDateSlot(ovDate(slotStart), ovDate(heldDue.addSecs(-3600)));
+                        }
+                    }
+                    row.id = add(row.name);
+                    DiaryEntry& entry = at(row.id);
+                    entry.getTime()->setStartAfter(ovDate(firstStart));
+                    entry.getTime()->setDue(ovDate(firstDue));
+                    if (r.unit == 0) {
+                        const std::string rule = "+" + std::to_string(r.count) + " Hours";
+                        entry.getRepeat()->setRepeating(true);
+                        entry.getRepeat()->setStartRepeat(rule);
+                        entry.getRepeat()->setDueRepeat(rule);
+                    } else {
+                        RepeatRule::Choice choice;
+                        choice.unit = r.unit;
+                        choice.count = r.count;
+                        RepeatRule::compose(entry, choice).applyTo(entry);
+                    }
+                    entry.getRepeat()->setExcludeRepeat(excluded);
+                    entry.getPlan()->editPlanned().addSlot(row.slot, resource);
+                    row.original = datesOf(entry);
+                    rows.push_back(std::move(row));
+                }
             }
-            ZoneScope zone(machine);
-            saveAndReopen();
-            for (const Row& row : rows) {
-                SCOPED_TRACE(row.name);
-                const auto complete = [&](int c) {
-                    OVClock::setFixed(row.now[c].toSecsSinceEpoch() * 1000000);
-                    ASSERT_EQ(run("Complete", { { row.id, -1 } }), OVErrC_ok);
-                    EXPECT_EQ(datesOf(at(row.id)), row.expected[c]) << "Complete " << c + 1;
-                    EXPECT_EQ(at(row.id).getTime()->getCompletion(), 0.0);
-                };
-                const std::vector<std::string> slot = { instants(row.slot) };
-                complete(0);
-                complete(1);
-                EXPECT_EQ(plannedOf(at(row.id)), slot);
-                ASSERT_EQ(plan.undo(), OVErrC_ok);
-                EXPECT_EQ(datesOf(at(row.id)), row.expected[0]);
-                EXPECT_EQ(plannedOf(at(row.id)), slot);
-                ASSERT_EQ(plan.redo(), OVErrC_ok);
-                EXPECT_EQ(datesOf(at(row.id)), row.expected[1]);
-                EXPECT_EQ(plannedOf(at(row.id)), slot);
-                complete(2);
-            }
-            saveAndReopen();
-            for (const Row& row : rows) {
-                SCOPED_TRACE(row.name);
-                EXPECT_EQ(datesOf(at(row.id)), row.expected[2]);
-            }
+            ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+            ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
         }
-    }
+        ZoneScope zone(machine);
+        saveAndReopen();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            const auto complete = [&](int c) {
+                OVClock::setFixed(row.now[c].toSecsSinceEpoch() * 1000000);
+                ASSERT_EQ(run("Complete", { { row.id, -1 } }), OVErrC_ok);
+                EXPECT_EQ(datesOf(at(row.id)), row.expected[c]) << "Complete " << c + 1;
+                EXPECT_EQ(at(row.id).getTime()->getCompletion(), 0.0);
+            };
+            const std::vector<std::string> slot = { instants(row.slot) };
+            complete(0);
+            complete(1);
+            EXPECT_EQ(plannedOf(at(row.id)), slot);
+            ASSERT_EQ(plan.undo(), OVErrC_ok);
+            EXPECT_EQ(datesOf(at(row.id)), row.expected[0]);
+            EXPECT_EQ(plannedOf(at(row.id)), slot);
+            ASSERT_EQ(plan.redo(), OVErrC_ok);
+            EXPECT_EQ(datesOf(at(row.id)), row.expected[1]);
+            EXPECT_EQ(plannedOf(at(row.id)), slot);
+            complete(2);
+        }
+        saveAndReopen();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            EXPECT_EQ(datesOf(at(row.id)), row.expected[2]);
+        }
+    });
 }
 
 } // namespace
