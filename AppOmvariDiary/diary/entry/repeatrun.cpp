@@ -1049,17 +1049,19 @@ void takeOrigin(const RepeatRun& run, OVDateSlot& held, OVDate& after)
         return;
     const OVDate start = held.getStart();
     const OVDate due = held.getEnd();
-    if (!isDated(start) || !isDated(due))
+    // A date is stepped only over excluded days before it, within a step, which no clock moves
+    // by more than 26 hours.
+    const OVDate& later = due < start ? start : due;
+    if (!isDated(start) || !isDated(due)
+        || !excludesAfter(run, std::numeric_limits<std::int64_t>::min(), later))
         return;
     const std::shared_ptr<const WalkRule> startRule = walkRuleOf(run.startRule);
     const std::shared_ptr<const WalkRule> dueRule = walkRuleOf(run.dueRule);
-    // A date is stepped only over excluded days a step or more before it, which no clock moves by
-    // more than 26 hours.
     const std::int64_t reach = std::max(startRule->shape.longest(), dueRule->shape.longest());
     const OVDate& earlier = due < start ? due : start;
     if (reach == 0
-        || !excludesAfter(run, static_cast<std::int64_t>(earlier.toTimeT()) - reach - 26 * 3600,
-            due < start ? start : due))
+        || !excludesAfter(
+            run, static_cast<std::int64_t>(earlier.toTimeT()) - reach - 26 * 3600, later))
         return;
     const RuleChain starts(run, *startRule, start, true);
     const RuleChain dues(run, *dueRule, due, true);
