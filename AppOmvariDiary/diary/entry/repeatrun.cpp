@@ -1071,7 +1071,7 @@ void takeOrigin(const RepeatRun& run, OVDateSlot& held, OVDate& after)
     const std::vector<OVDate> duesFrom = steppedFrom(run, dues, due);
     if (startsFrom.size() == 1 && duesFrom.size() == 1)
         return;
-    // Both lists run back in time: the further back the start, the further back the latest due
+    // Both lists run back in time: the further back the start, the further back the first due
     // after it.
     std::int64_t shortest = std::numeric_limits<std::int64_t>::max();
     std::size_t d = 0;
