@@ -215,7 +215,9 @@ BENCHMARK(BM_WeekOfRepeatsBegunBefore)->Arg(1)->Arg(2)->Unit(benchmark::kMillise
 // each entry of the selection; every round on a fresh plan, so that each completes the same
 // occurrence.  Appointments (argument 0) or tasks (1), begun in the week, completed before it,
 // or a year before it (second argument 1), completed a year late; with the third argument 1,
-// the day each next occurrence is due on excluded.  "vs_ref" compares with the library
+// the day each next occurrence is due on excluded; with 2, that Complete made once before, so
+// that each task is completed again from a due stepped over the holiday.  "vs_ref" compares with
+// the library
 // reference over sixteen instants a repeat; "vs_once" with Complete of 1,000 entries of the same
 // kind that do not repeat.
 void BM_CompleteSelectedRepeats(benchmark::State& state)
@@ -224,10 +226,13 @@ void BM_CompleteSelectedRepeats(benchmark::State& state)
     const char type = state.range(0) != 0 ? 'T' : 'A';
     const int years = static_cast<int>(state.range(1));
     const bool holiday = state.range(2) != 0;
+    const bool again = state.range(2) == 2;
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Plan plan(completedCount, 1, years, type, holiday);
+        for (std::size_t i = 0; again && i < plan.entries.size(); ++i)
+            plan.entries[i]->complete(now);
         state.ResumeTiming();
         const double start = threadSeconds();
         for (DiaryEntry* entry : plan.entries)
@@ -253,6 +258,8 @@ BENCHMARK(BM_CompleteSelectedRepeats)
     ->Args({ 1, 0, 1 })
     ->Args({ 0, 1, 1 })
     ->Args({ 1, 1, 1 })
+    ->Args({ 1, 0, 2 })
+    ->Args({ 1, 1, 2 })
     ->Unit(benchmark::kMillisecond);
 
 // The plan the real program is measured with: 5,000 repeating tasks and 5,000 repeating

@@ -1,5 +1,5 @@
 // Complete of repeating tasks as the window runs it: early, on time and late, in three zones,
-// and with a holiday ahead.
+// with a holiday ahead, and again and again after one.
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,22 @@ std::vector<std::string> plannedOf(DiaryEntry& entry)
     return out;
 }
 
+// Runs body for each zone a task is made in, completed there and on a machine in the next zone:
+// the other's clocks change on other days, or the other way round.
+template <typename Body> void inZonePairs(Body body)
+{
+    const char* const zones[] = { tzBerlin, tzNewYork, tzSydney };
+    for (std::size_t z = 0; z < std::size(zones); ++z) {
+        const char* home = zones[z];
+        for (const char* machine : { home, zones[(z + 1) % std::size(zones)] }) {
+            SCOPED_TRACE(std::string("made in ") + home + ", completed in " + machine);
+            body(home, machine);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
 // Weekly and monthly tasks (every week and every two, on the 16th and to the 31st or a shorter
 // month's last) whose occurrence reached at Complete has a holiday on its due, completed early,
 // on time, late before the next due and more than a period late, made in Berlin, New York and
@@ -303,106 +320,98 @@ std::vector<std::string> plannedOf(DiaryEntry& entry)
 // back, and Redo the new ones.
 TEST_F(RepeatComplete, AHolidayOnTheDueStepsTheDueAloneAndKeepsTheWorkingDaysPlanned)
 {
-    // Each zone, and the next: the other's clocks change on other days, or the other way round.
-    const char* const zones[] = { tzBerlin, tzNewYork, tzSydney };
-    for (std::size_t z = 0; z < std::size(zones); ++z) {
-        const char* home = zones[z];
-        for (const char* machine : { home, zones[(z + 1) % std::size(zones)] }) {
-            SCOPED_TRACE(std::string("made in ") + home + ", completed in " + machine);
-            struct Row
-            {
-                std::string name;
-                int id;
-                std::string expected;
-                std::string original; // the dates before Complete
-                std::vector<std::string> before; // the slots before Complete
-                std::vector<std::string> kept; // the slot in the days kept
-            };
-            std::vector<Row> rows;
-            std::vector<std::pair<OVDate, std::vector<std::pair<int, int>>>> completions;
-            {
-                ZoneScope zone(home);
-                const int resource = addResource("Ann");
-                for (const HolidayRule& r : holidayRules) {
-                    const QDateTime firstStart = Clock().at(r.startDay, 9);
-                    const QDateTime firstDue = Clock().at(r.dueDay, 17);
-                    // Away, each date steps on the offset it was written with.
-                    Clock startClock;
-                    Clock dueClock;
-                    if (home != machine) {
-                        startClock = { false, firstStart.offsetFromUtc() };
-                        dueClock = { false, firstDue.offsetFromUtc() };
-                    }
-                    const struct
-                    {
-                        const char* name;
-                        QDateTime now;
-                    } moments[] = {
-                        { "two days early", Clock().at(r.dueDay.addDays(-2), 9) },
-                        { "on time", Clock().at(r.dueDay, 14) },
-                        { "late, before the next due",
-                            Clock().at(r.dueDay.addDays(r.daysLate), 20) },
-                        { "more than a period late",
-                            Clock().at(r.dueDay.addDays(r.periodsLate), 12) },
-                    };
-                    for (const auto& m : moments) {
-                        int k = 1;
-                        while (!(dueClock.at(r.step(r.dueDay, k), 17) > m.now))
-                            ++k;
-                        const int id = add(std::string(r.name) + ", " + m.name);
-                        at(id).getTime()->setStartAfter(ovDate(firstStart));
-                        at(id).getTime()->setDue(ovDate(firstDue));
-                        RepeatRule::Choice choice;
-                        choice.unit = r.unit;
-                        choice.count = r.count;
-                        RepeatRule::compose(at(id), choice).applyTo(at(id));
-                        const QDate holiday = r.step(r.dueDay, k);
-                        at(id).getRepeat()->setExcludeRepeat(
-                            holiday.toString("yyyy-MM-dd").toStdString());
-                        // The last working day before the holiday, and the day before now.
-                        const OVDateSlot planned(ovDate(dueClock.at(holiday.addDays(-1), 10)),
-                            ovDate(dueClock.at(holiday.addDays(-1), 12)));
-                        const QDate dayBefore = m.now.date().addDays(-1);
-                        const OVDateSlot past(
-                            ovDate(Clock().at(dayBefore, 10)), ovDate(Clock().at(dayBefore, 11)));
-                        at(id).getPlan()->editPlanned().addSlot(planned, resource);
-                        at(id).getPlan()->editPlanned().addSlot(past, resource);
-                        EXPECT_EQ(at(id).getPlan()->getPlanned().size(), 2);
-                        completions.push_back({ ovDate(m.now), { { id, -1 } } });
-                        rows.push_back({ at(id).getProps()->getTitle(), id,
-                            shownQt(startClock.at(r.step(r.startDay, k), 9)) + " to "
-                                + shownQt(dueClock.at(r.step(r.dueDay, k + 1), 17)),
-                            datesOf(at(id)), plannedOf(at(id)), { instants(planned) } });
-                    }
+    inZonePairs([&](const char* home, const char* machine) {
+        struct Row
+        {
+            std::string name;
+            int id;
+            std::string expected;
+            std::string original; // the dates before Complete
+            std::vector<std::string> before; // the slots before Complete
+            std::vector<std::string> kept; // the slot in the days kept
+        };
+        std::vector<Row> rows;
+        std::vector<std::pair<OVDate, std::vector<std::pair<int, int>>>> completions;
+        {
+            ZoneScope zone(home);
+            const int resource = addResource("Ann");
+            for (const HolidayRule& r : holidayRules) {
+                const QDateTime firstStart = Clock().at(r.startDay, 9);
+                const QDateTime firstDue = Clock().at(r.dueDay, 17);
+                // Away, each date steps on the offset it was written with.
+                Clock startClock;
+                Clock dueClock;
+                if (home != machine) {
+                    startClock = { false, firstStart.offsetFromUtc() };
+                    dueClock = { false, firstDue.offsetFromUtc() };
                 }
-                ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
-                ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+                const struct
+                {
+                    const char* name;
+                    QDateTime now;
+                } moments[] = {
+                    { "two days early", Clock().at(r.dueDay.addDays(-2), 9) },
+                    { "on time", Clock().at(r.dueDay, 14) },
+                    { "late, before the next due", Clock().at(r.dueDay.addDays(r.daysLate), 20) },
+                    { "more than a period late", Clock().at(r.dueDay.addDays(r.periodsLate), 12) },
+                };
+                for (const auto& m : moments) {
+                    int k = 1;
+                    while (!(dueClock.at(r.step(r.dueDay, k), 17) > m.now))
+                        ++k;
+                    const int id = add(std::string(r.name) + ", " + m.name);
+                    at(id).getTime()->setStartAfter(ovDate(firstStart));
+                    at(id).getTime()->setDue(ovDate(firstDue));
+                    RepeatRule::Choice choice;
+                    choice.unit = r.unit;
+                    choice.count = r.count;
+                    RepeatRule::compose(at(id), choice).applyTo(at(id));
+                    const QDate holiday = r.step(r.dueDay, k);
+                    at(id).getRepeat()->setExcludeRepeat(
+                        holiday.toString("yyyy-MM-dd").toStdString());
+                    // The last working day before the holiday, and the day before now.
+                    const OVDateSlot planned(ovDate(dueClock.at(holiday.addDays(-1), 10)),
+                        ovDate(dueClock.at(holiday.addDays(-1), 12)));
+                    const QDate dayBefore = m.now.date().addDays(-1);
+                    const OVDateSlot past(
+                        ovDate(Clock().at(dayBefore, 10)), ovDate(Clock().at(dayBefore, 11)));
+                    at(id).getPlan()->editPlanned().addSlot(planned, resource);
+                    at(id).getPlan()->editPlanned().addSlot(past, resource);
+                    EXPECT_EQ(at(id).getPlan()->getPlanned().size(), 2);
+                    completions.push_back({ ovDate(m.now), { { id, -1 } } });
+                    rows.push_back({ at(id).getProps()->getTitle(), id,
+                        shownQt(startClock.at(r.step(r.startDay, k), 9)) + " to "
+                            + shownQt(dueClock.at(r.step(r.dueDay, k + 1), 17)),
+                        datesOf(at(id)), plannedOf(at(id)), { instants(planned) } });
+                }
             }
-            ZoneScope zone(machine);
-            saveAndReopen();
-            for (const auto& [now, selection] : completions) {
-                OVClock::setFixed(now.toTimeT() * 1000000);
-                ASSERT_EQ(run("Complete", selection), OVErrC_ok);
-            }
-            const auto expectCompleted = [&](const Row& row) {
-                SCOPED_TRACE(row.name);
-                const EntryTime& time = *at(row.id).getTime();
-                EXPECT_EQ(datesOf(at(row.id)), row.expected);
-                EXPECT_EQ(time.getCompletion(), 0.0);
-                EXPECT_EQ(plannedOf(at(row.id)), row.kept);
-            };
-            // The last Complete taken back and given again.
-            const Row& last = rows.back();
-            ASSERT_EQ(plan.undo(), OVErrC_ok);
-            EXPECT_EQ(datesOf(at(last.id)), last.original);
-            EXPECT_EQ(plannedOf(at(last.id)), last.before);
-            ASSERT_EQ(plan.redo(), OVErrC_ok);
-            expectCompleted(last);
-            saveAndReopen();
-            for (const Row& row : rows)
-                expectCompleted(row);
+            ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+            ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
         }
-    }
+        ZoneScope zone(machine);
+        saveAndReopen();
+        for (const auto& [now, selection] : completions) {
+            OVClock::setFixed(now.toTimeT() * 1000000);
+            ASSERT_EQ(run("Complete", selection), OVErrC_ok);
+        }
+        const auto expectCompleted = [&](const Row& row) {
+            SCOPED_TRACE(row.name);
+            const EntryTime& time = *at(row.id).getTime();
+            EXPECT_EQ(datesOf(at(row.id)), row.expected);
+            EXPECT_EQ(time.getCompletion(), 0.0);
+            EXPECT_EQ(plannedOf(at(row.id)), row.kept);
+        };
+        // The last Complete taken back and given again.
+        const Row& last = rows.back();
+        ASSERT_EQ(plan.undo(), OVErrC_ok);
+        EXPECT_EQ(datesOf(at(last.id)), last.original);
+        EXPECT_EQ(plannedOf(at(last.id)), last.before);
+        ASSERT_EQ(plan.redo(), OVErrC_ok);
+        expectCompleted(last);
+        saveAndReopen();
+        for (const Row& row : rows)
+            expectCompleted(row);
+    });
 }
 
 // Where each date stepped on its own over the excluded days would start the task after its due,
@@ -464,6 +473,218 @@ TEST_F(RepeatComplete, WhereTheDatesSteppedAloneWouldStartAfterTheDueTheOccurren
         EXPECT_EQ(datesOf(at(none)), held);
         EXPECT_FALSE(at(none).isComplete());
     }
+}
+
+// --- Completed again and again ----------------------------------------------------------------
+
+// A day and an hour on a task's clock, the hour carried into the days after.
+struct When
+{
+    QDate day;
+    int hour;
+
+    QDateTime on(const Clock& clock) const { return clock.at(day.addDays(hour / 24), hour % 24); }
+};
+
+// A repeating task whose first occurrence starts on startDay at startHour and is due on dueDay at
+// dueHour, repeating every count weeks or months by Make Repeat's rules (to each month's last day
+// where monthsLast), or by a typed rule every count hours; and how long before its held due it is
+// completed early and on time, and how long after it late, in hours; the dues excluded in a row
+// from the one its first Complete reaches.
+struct ChainRule
+{
+    const char* name;
+    int unit; // RepeatRule::Week or RepeatRule::Month; 0 for hours
+    int count;
+    When start;
+    When due;
+    bool monthsLast;
+    int earlyHours;
+    int onTimeHours;
+    int lateHours;
+    int holidays = 1;
+
+    // The date of the k-th occurrence whose first is first, as the machine's calendar counts.
+    When step(const When& first, int k, bool isDue) const
+    {
+        if (unit == 0)
+            return { first.day, first.hour + k * count };
+        if (unit == RepeatRule::Week)
+            return { first.day.addDays(7 * count * k), first.hour };
+        const QDate month = QDate(first.day.year(), first.day.month(), 1).addMonths(count * k);
+        if (isDue && monthsLast)
+            return { month.addDays(month.daysInMonth() - 1), first.hour };
+        return { first.day.addMonths(count * k), first.hour };
+    }
+    When startOf(int k) const { return step(start, k, false); }
+    When dueOf(int k) const { return step(due, k, true); }
+};
+
+const ChainRule chainRules[] = {
+    { "weekly", RepeatRule::Week, 1, { QDate(2026, 3, 9), 9 }, { QDate(2026, 3, 13), 17 }, false,
+        48, 3, 9 * 24 },
+    { "weekly, two holidays in a row", RepeatRule::Week, 1, { QDate(2026, 12, 14), 9 },
+        { QDate(2026, 12, 18), 17 }, false, 24, 3, 2 * 24, 2 },
+    { "every two weeks", RepeatRule::Week, 2, { QDate(2026, 3, 23), 9 }, { QDate(2026, 3, 27), 17 },
+        false, 72, 3, 5 * 24 },
+    { "monthly on a day", RepeatRule::Month, 1, { QDate(2026, 3, 4), 9 },
+        { QDate(2026, 3, 15), 17 }, false, 5 * 24, 3, 35 * 24 },
+    { "monthly to the month's last day", RepeatRule::Month, 1, { QDate(2026, 3, 2), 9 },
+        { QDate(2026, 3, 31), 17 }, true, 5 * 24, 3, 20 * 24 },
+    { "every 6 hours", 0, 6, { QDate(2026, 4, 17), 9 }, { QDate(2026, 4, 17), 15 }, false, 4, 1,
+        8 },
+};
+
+enum class When3 { Early, OnTime, Late };
+
+// Weekly, every two weeks, monthly on a day and to the month's last day, and every 6 hours
+// (09:00 to 15:00), each with the day of the due that its first Complete reaches excluded, so
+// that Complete steps that due alone, then completed twice more, on time, early and late in
+// each order, made in Berlin, New York and Sydney and completed there and on a machine in
+// another of them.  After each Complete the task holds the first occurrence of its rules whose
+// due comes after the due it held and is still to come, each date stepped on its own over the
+// holiday: the expected dates come from the machine's calendar (QDateTime in the zone), counted
+// by occurrence.  A slot planned in the days of the occurrence the second Complete reaches
+// stays; Undo of the second Complete gives the first's dates back, Redo the second's; saved and
+// read back, each task keeps its last dates.
+TEST_F(RepeatComplete, CompletedAgainAfterAHolidayTheStartAndDueStayOneOccurrence)
+{
+    const When3 orders[][3] = { { When3::OnTime, When3::Early, When3::Late },
+        { When3::Early, When3::Late, When3::OnTime },
+        { When3::Late, When3::OnTime, When3::Early } };
+    inZonePairs([&](const char* home, const char* machine) {
+        struct Row
+        {
+            std::string name;
+            int id;
+            std::string original;
+            QDateTime now[3];
+            std::string expected[3];
+            OVDateSlot slot; // planned in the days of the second Complete's occurrence
+        };
+        std::vector<Row> rows;
+        {
+            ZoneScope zone(home);
+            const int resource = addResource("Ann");
+            for (const ChainRule& r : chainRules) {
+                const QDateTime firstStart = r.start.on(Clock());
+                const QDateTime firstDue = r.due.on(Clock());
+                Clock startClock;
+                Clock dueClock;
+                if (home != machine) {
+                    startClock = { false, firstStart.offsetFromUtc() };
+                    dueClock = { false, firstDue.offsetFromUtc() };
+                }
+                for (const auto& order : orders) {
+                    const auto offset = [&r](When3 w) {
+                        return w == When3::Early ? -r.earlyHours
+                            : w == When3::OnTime ? -r.onTimeHours
+                                                 : r.lateHours;
+                    };
+                    // The occurrence a Complete at now reaches from the one held (index i, its
+                    // due held stepped to heldDue).
+                    const auto reached
+                        = [&](int i, const QDateTime& heldDue, const QDateTime& now) {
+                              const QDateTime after = std::max(heldDue, now);
+                              int j = i + 1;
+                              while (!(r.dueOf(j).on(dueClock) > after))
+                                  ++j;
+                              return j;
+                          };
+                    const QDateTime now1 = firstDue.addSecs(offset(order[0]) * 3600);
+                    const int first = reached(0, dueClock.at(r.due.day, r.due.hour), now1);
+                    std::vector<QDate> holidays;
+                    std::string excluded;
+                    for (int k = first; k < first + r.holidays; ++k) {
+                        holidays.push_back(r.dueOf(k).on(dueClock).date());
+                        excluded += (excluded.empty() ? "" : ",")
+                            + holidays.back().toString("yyyy-MM-dd").toStdString();
+                    }
+                    const auto isHoliday = [&holidays](const QDate& day) {
+                        return std::find(holidays.begin(), holidays.end(), day) != holidays.end();
+                    };
+                    // A date of occurrence k, stepped on by its own rule off the holiday.
+                    const auto stepped = [&](bool isDue, int k) {
+                        const Clock& clock = isDue ? dueClock : startClock;
+                        QDateTime at = (isDue ? r.dueOf(k) : r.startOf(k)).on(clock);
+                        while (isHoliday(at.date()))
+                            at = (isDue ? r.dueOf(++k) : r.startOf(++k)).on(clock);
+                        return at;
+                    };
+                    Row row;
+                    row.name = std::string(r.name) + ", order " + std::to_string(&order - orders);
+                    int held = 0;
+                    QDateTime heldDue = r.due.on(dueClock);
+                    QDateTime now = now1;
+                    for (int c = 0; c < 3; ++c) {
+                        if (c > 0)
+                            now = heldDue.addSecs(offset(order[c]) * 3600);
+                        held = reached(held, heldDue, now);
+                        const QDateTime start = stepped(false, held);
+                        heldDue = stepped(true, held);
+                        ASSERT_LE(start, heldDue) << row.name;
+                        // A time on the machine's clock is read by the zone in force.
+                        row.now[c] = now.toUTC();
+                        row.expected[c] = shownQt(start) + " to " + shownQt(heldDue);
+                        if (c == 1) {
+                            const QDateTime slotStart = heldDue.addSecs(-2 * 3600);
+                            ASSERT_GT(slotStart, std::max(now, start)) << row.name;
+                            row.slot
+                                = OVDateSlot(ovDate(slotStart), ovDate(heldDue.addSecs(-3600)));
+                        }
+                    }
+                    row.id = add(row.name);
+                    DiaryEntry& entry = at(row.id);
+                    entry.getTime()->setStartAfter(ovDate(firstStart));
+                    entry.getTime()->setDue(ovDate(firstDue));
+                    if (r.unit == 0) {
+                        const std::string rule = "+" + std::to_string(r.count) + " Hours";
+                        entry.getRepeat()->setRepeating(true);
+                        entry.getRepeat()->setStartRepeat(rule);
+                        entry.getRepeat()->setDueRepeat(rule);
+                    } else {
+                        RepeatRule::Choice choice;
+                        choice.unit = r.unit;
+                        choice.count = r.count;
+                        RepeatRule::compose(entry, choice).applyTo(entry);
+                    }
+                    entry.getRepeat()->setExcludeRepeat(excluded);
+                    entry.getPlan()->editPlanned().addSlot(row.slot, resource);
+                    row.original = datesOf(entry);
+                    rows.push_back(std::move(row));
+                }
+            }
+            ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+            ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        }
+        ZoneScope zone(machine);
+        saveAndReopen();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            const auto complete = [&](int c) {
+                OVClock::setFixed(row.now[c].toSecsSinceEpoch() * 1000000);
+                ASSERT_EQ(run("Complete", { { row.id, -1 } }), OVErrC_ok);
+                EXPECT_EQ(datesOf(at(row.id)), row.expected[c]) << "Complete " << c + 1;
+                EXPECT_EQ(at(row.id).getTime()->getCompletion(), 0.0);
+            };
+            const std::vector<std::string> slot = { instants(row.slot) };
+            complete(0);
+            complete(1);
+            EXPECT_EQ(plannedOf(at(row.id)), slot);
+            ASSERT_EQ(plan.undo(), OVErrC_ok);
+            EXPECT_EQ(datesOf(at(row.id)), row.expected[0]);
+            EXPECT_EQ(plannedOf(at(row.id)), slot);
+            ASSERT_EQ(plan.redo(), OVErrC_ok);
+            EXPECT_EQ(datesOf(at(row.id)), row.expected[1]);
+            EXPECT_EQ(plannedOf(at(row.id)), slot);
+            complete(2);
+        }
+        saveAndReopen();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            EXPECT_EQ(datesOf(at(row.id)), row.expected[2]);
+        }
+    });
 }
 
 } // namespace

@@ -254,6 +254,12 @@ struct StepShape
         DayNumber::civilOfDay(day, year, month, dayOfMonth);
         return dayOfMonth + 1 == dayIn(month, year);
     }
+    // The most one step moves a date that stands where the shape puts it: an even step's move, or
+    // its months at their longest; 0 where the words do not tell.
+    std::int64_t longest() const
+    {
+        return even && stride > 0 ? stride : std::int64_t(months) * 31 * 86400;
+    }
     // The day of the month, from 1, that the shape puts a date on in month (0 to 11) of year.
     int dayIn(int month, std::int64_t year) const
     {
@@ -542,7 +548,7 @@ public:
     // The most one further step moves the date on the clock, where known.
     std::int64_t longestStep() const
     {
-        return evenStep() > 0 ? evenStep() : std::int64_t(m_rule.shape.months) * 31 * 86400;
+        return evenStep() > 0 ? evenStep() : m_rule.shape.longest();
     }
     // Whether other steps as this chain's: alike even moves, or alike months.
     bool samePace(const RuleChain& other) const
@@ -1000,6 +1006,91 @@ bool startsAfterDue(const OVDateSlot& first, const OVDate& start, const OVDate& 
     return start.isValid() && due.isValid() && due < start && !(first.getEnd() < first.getStart());
 }
 
+// The dates a task's held date may have been stepped from over excluded days, the latest first:
+// the date itself, then each step of its rule before it while that one is excluded.  A date
+// stepped over excluded days stops on the first that is not, so an excluded held date was not
+// stepped.  Steps are told backwards only where the rule's steps are known.
+std::vector<OVDate> steppedFrom(const RepeatRun& run, RuleChain chain, const OVDate& held)
+{
+    std::vector<OVDate> dates { held };
+    if (run.isExcluded(held))
+        return dates;
+    for (int i = 0; i < RepeatSkipLimit; ++i) {
+        chain.pass(-1);
+        const OVDate before = chain.placed();
+        if (!before.isValid() || !run.isExcluded(before))
+            break;
+        dates.push_back(before);
+    }
+    return dates;
+}
+
+// Whether some excluded day ends at or after the moment from (in seconds) and begins before until.
+bool excludesAfter(const RepeatRun& run, std::int64_t from, const OVDate& until)
+{
+    return std::any_of(run.exclusions->begin(), run.exclusions->end(), [&](const OVDateSlot& days) {
+        return days.getStart() < until
+            && static_cast<std::int64_t>(days.getEnd().toTimeT()) >= from;
+    });
+}
+
+// The occurrence of the rules a task's held dates came from, as if no excluded day had moved
+// them: once a Complete stepped one of them over excluded days, the two no longer make one
+// occurrence, and a walk on from both would pair each start with another occurrence's due.  Of
+// the dates each may have been stepped from, the pair whose due comes soonest after its start: an
+// occurrence has a length, and a start and a due its rules put on the same dates lie a step
+// apart.  held stays as it is where neither date may have been stepped, where no pair has its
+// due after its start, or where the rules' steps are not known backwards or keep other paces;
+// otherwise it becomes that occurrence, and after, the moment the next one's due must come
+// after, the due it held where that is later.
+void takeOrigin(const RepeatRun& run, OVDateSlot& held, OVDate& after)
+{
+    if (!run.exclusions || run.exclusions->empty() || run.startRule.empty() || run.dueRule.empty())
+        return;
+    const OVDate start = held.getStart();
+    const OVDate due = held.getEnd();
+    // A date is stepped only over excluded days before it, within a step, which no clock moves
+    // by more than 26 hours.
+    const OVDate& later = due < start ? start : due;
+    if (!isDated(start) || !isDated(due)
+        || !excludesAfter(run, std::numeric_limits<std::int64_t>::min(), later))
+        return;
+    const std::shared_ptr<const WalkRule> startRule = walkRuleOf(run.startRule);
+    const std::shared_ptr<const WalkRule> dueRule = walkRuleOf(run.dueRule);
+    const std::int64_t reach = std::max(startRule->shape.longest(), dueRule->shape.longest());
+    const OVDate& earlier = due < start ? due : start;
+    if (reach == 0
+        || !excludesAfter(
+            run, static_cast<std::int64_t>(earlier.toTimeT()) - reach - 26 * 3600, later))
+        return;
+    const RuleChain starts(run, *startRule, start, true);
+    const RuleChain dues(run, *dueRule, due, true);
+    if (!starts.known() || !dues.known() || !starts.samePace(dues))
+        return;
+    const std::vector<OVDate> startsFrom = steppedFrom(run, starts, start);
+    const std::vector<OVDate> duesFrom = steppedFrom(run, dues, due);
+    if (startsFrom.size() == 1 && duesFrom.size() == 1)
+        return;
+    // Both lists run back in time: the further back the start, the further back the first due
+    // after it.
+    std::int64_t shortest = std::numeric_limits<std::int64_t>::max();
+    std::size_t d = 0;
+    for (const OVDate& from : startsFrom) {
+        while (d + 1 < duesFrom.size() && duesFrom[d + 1] > from)
+            ++d;
+        if (!(duesFrom[d] > from))
+            continue;
+        const std::int64_t length = static_cast<std::int64_t>(duesFrom[d].toTimeT())
+            - static_cast<std::int64_t>(from.toTimeT());
+        if (length < shortest) {
+            shortest = length;
+            held = OVDateSlot(from, duesFrom[d]);
+        }
+    }
+    if (due > after)
+        after = due;
+}
+
 // The next occurrence as last completed, passing whole occurrences over excluded days, and a
 // task's start kept no later than its due: rules of other paces, or a start stepped from a due
 // on a day the next month lacks ("+1 Month 1st" from 31 January is 1 March), may start an
@@ -1085,11 +1176,16 @@ bool RepeatRun::next(
     // A task whose rules name no date keeps its dates.
     if (task && startRule.empty() && dueRule.empty())
         return true;
-    const OVDateSlot first = task ? taskWalkStart(current, now) : current;
+    OVDateSlot first = task ? taskWalkStart(current, now) : current;
+    // A task walks on from the occurrence its dates came from, to the first whose due comes after
+    // the due it holds and is still to come.
+    OVDate after = now;
+    if (task)
+        takeOrigin(*this, first, after);
     // A task's dates each step on their own over excluded days; an appointment's occurrence, and
     // a task's where that would start it after its due, is passed whole.
-    const bool found = (task && nextByEachDate(*this, first, now, start, due))
-        || nextByWhole(*this, first, now, start, due);
+    const bool found = (task && nextByEachDate(*this, first, after, start, due))
+        || nextByWhole(*this, first, after, start, due);
     if (!found) {
         start = OVDate::infinite();
         due = OVDate::infinite();

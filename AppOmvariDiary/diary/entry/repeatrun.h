@@ -95,19 +95,21 @@ public:
     // The occurrence after current, completed at now: the first that the walk generate() takes
     // from current gives after it that is still to come, however late current was completed;
     // completed on time or early, the one after current.  Still to come is an appointment's
-    // start after now, a task's due after now (its start where no rule moves the due).  An
-    // appointment's occurrence whose end falls on an excluded day is passed whole.  A task's
-    // dates are then each stepped again by its own rule while it falls on an excluded day (at
-    // most RepeatSkipLimit steps one by one, runs passed at once where the steps are known), so
-    // that the working days before a holiday stay its own.  Where that leaves its start after
-    // its due, or a date on no ordinary day out of the excluded ones, the task's occurrence is
-    // passed whole too, with its start where the one before started or at its due, never
-    // after it (unless its own dates were in that order).  A task's date it does not have is
-    // stepped from its other date, or from now without either; a date without a rule is given
-    // infinite, and a task without rules keeps both.  False, with start and due infinite, where
-    // none comes (the rules stop moving forward, or every one of RepeatNextStepLimit is
-    // excluded); one past the years a date may hold is given as it is, for the caller to refuse.
-    // more is false once the start reaches the range end.
+    // start after now, a task's due after now (its start where no rule moves the due).  A task
+    // whose dates an earlier Complete stepped over excluded days walks on from the occurrence they
+    // came from, to the first whose due comes after the due it holds, so that its start and due
+    // stay one occurrence's.  An appointment's occurrence whose end falls on an excluded day is
+    // passed whole.  A task's dates are then each stepped again by its own rule while it falls
+    // on an excluded day (at most RepeatSkipLimit steps one by one, runs passed at once where the
+    // steps are known), so that the working days before a holiday stay its own.  Where that
+    // leaves its start after its due, or a date on no ordinary day out of the excluded ones, the
+    // task's occurrence is passed whole too, with its start where the one before started or at
+    // its due, never after it (unless its own dates were in that order).  A task's date it does
+    // not have is stepped from its other date, or from now without either; a date without a rule
+    // is given infinite, and a task without rules keeps both.  False, with start and due
+    // infinite, where none comes (the rules stop moving forward, or every one of
+    // RepeatNextStepLimit is excluded); one past the years a date may hold is given as it is, for
+    // the caller to refuse.  more is false once the start reaches the range end.
     bool next(
         const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more) const;
     // Occurrences the walks of this thread (generate, next) have stepped to one by one, which is
