@@ -9,11 +9,62 @@
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <atomic>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
 namespace Omvari {
+
+namespace {
+
+// Between retries while another copy holds the settings lock: one write of
+// a small file.
+constexpr int lockRetryMs = 250;
+// Between retries after the disk refused the write, or while the settings
+// cannot be kept: each failed retry is logged.
+constexpr int refusedRetryMs = 30000;
+
+std::atomic<bool> retryScheduled { false };
+
+// One retry at a time, on the application's thread whichever thread wrote.
+void scheduleRetry(int delayMs)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || retryScheduled.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [delayMs] {
+            QTimer::singleShot(delayMs, QCoreApplication::instance(), [] {
+                retryScheduled = false;
+                if (OVParam* store = OVParam::current())
+                    store->retryUnwrittenSettings();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+// Drops the warning a settings write raised: it reached the log; saving a
+// setting never ends what the user does.
+void dropWarning(int status)
+{
+    if (isError(status))
+        OVError::instance()->popPendingError();
+}
+
+// Schedules the retry that what file keeps unwritten needs, if any.
+void retryWhatWaits(const OVParamFile& file)
+{
+    const OVParamFile::Unwritten why = file.unwritten();
+    if (why != OVParamFile::Unwritten::None)
+        scheduleRetry(why == OVParamFile::Unwritten::LockHeld ? lockRetryMs : refusedRetryMs);
+}
+
+} // namespace
 
 struct OVParam::Impl
 {
@@ -187,11 +238,23 @@ std::string OVParam::storedSystemValue(const std::string& tag) const
 
 int OVParam::setSystemValue(const std::string& tag, const std::string& value)
 {
-    return updateSystemValue(tag, [&value](const std::string&) { return value; });
+    return storeSetting(tag, [&tag, &value](OVParamFile& file, std::string& stored) {
+        stored = value;
+        return file.storeSystemValue(OVParamSystemName, tag, value);
+    });
 }
 
-int OVParam::updateSystemValue(
-    const std::string& tag, const std::function<std::string(const std::string&)>& change)
+int OVParam::updateSystemValue(const std::string& tag,
+    const std::function<std::string(const std::string&)>& change,
+    const std::function<std::string(const std::string&)>& part)
+{
+    return storeSetting(tag, [&](OVParamFile& file, std::string& stored) {
+        return file.updateSystemValue(OVParamSystemName, tag, change, stored, part);
+    });
+}
+
+int OVParam::storeSetting(
+    const std::string& tag, const std::function<int(OVParamFile&, std::string&)>& write)
 {
     OVParamFile* file = userConfigFile();
     if (!file)
@@ -201,12 +264,39 @@ int OVParam::updateSystemValue(
         return raiseWarning(OVErrC_ParamMissing, OV_HERE, "Could not get the system parameters.");
     std::string value;
     // A file that cannot be rewritten has raised its own warning; the
-    // setting still holds for this run, and saving never ends the program.
-    if (isError(file->updateSystemValue(OVParamSystemName, tag, change, value)))
-        OVError::instance()->popPendingError();
+    // setting still holds for this run, and waits for a retry.
+    dropWarning(write(*file, value));
+    retryWhatWaits(*file);
     OV_CHECK(system->setTaggedValue(tag, value));
     impl->m_params.setValue(tag, value, "User");
     return OVErrC_ok;
+}
+
+void OVParam::retryUnwrittenSettings()
+{
+    OVParamFile* file = userConfigFile();
+    if (!file)
+        return;
+    dropWarning(file->writeUnwritten(0));
+    const std::string notice = file->takeNotice();
+    if (!notice.empty())
+        OVError::instance()->handlePendingError(
+            raiseWarning(OVErrC_FileCreate, OV_HERE, "%s", notice.c_str()));
+    retryWhatWaits(*file);
+}
+
+void OVParam::keepUnwrittenSettings(int waitMs)
+{
+    OVParamFile* file = userConfigFile();
+    if (!file)
+        return;
+    dropWarning(file->writeUnwritten(waitMs));
+    if (file->unwritten() == OVParamFile::Unwritten::None)
+        return;
+    dropWarning(raiseWarning(OVErrC_FileCreate, OV_HERE,
+        "The settings changed in this run were not kept: the settings file %s could not be "
+        "written in time.",
+        file->fileName().c_str()));
 }
 
 std::string OVParam::copyrightYear() const
