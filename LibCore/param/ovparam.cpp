@@ -10,9 +10,9 @@
 #include "LibCore/param/ovparamfile.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
-#include <atomic>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -28,22 +28,27 @@ constexpr int lockRetryMs = 250;
 // cannot be kept: each failed retry is logged.
 constexpr int refusedRetryMs = 30000;
 
-std::atomic<bool> retryScheduled { false };
-
-// One retry at a time, on the application's thread whichever thread wrote.
+// Runs the retry on the application's thread, whichever thread wrote: the
+// next one is due at the earlier of the time set and delayMs from now.
 void scheduleRetry(int delayMs)
 {
     QCoreApplication* application = QCoreApplication::instance();
-    if (!application || retryScheduled.exchange(true))
+    if (!application)
         return;
     QMetaObject::invokeMethod(
         application,
         [delayMs] {
-            QTimer::singleShot(delayMs, QCoreApplication::instance(), [] {
-                retryScheduled = false;
-                if (OVParam* store = OVParam::current())
-                    store->retryUnwrittenSettings();
-            });
+            static QPointer<QTimer> timer;
+            if (!timer) {
+                timer = new QTimer(QCoreApplication::instance());
+                timer->setSingleShot(true);
+                QObject::connect(timer, &QTimer::timeout, [] {
+                    if (OVParam* store = OVParam::current())
+                        store->retryUnwrittenSettings();
+                });
+            }
+            if (!timer->isActive() || timer->remainingTime() > delayMs)
+                timer->start(delayMs);
         },
         Qt::QueuedConnection);
 }
@@ -56,12 +61,15 @@ void dropWarning(int status)
         OVError::instance()->popPendingError();
 }
 
-// Schedules the retry that what file keeps unwritten needs, if any.
+// Schedules the retry that what file keeps unwritten needs, if any; what
+// the user is to be told is told at the next one.
 void retryWhatWaits(const OVParamFile& file)
 {
     const OVParamFile::Unwritten why = file.unwritten();
-    if (why != OVParamFile::Unwritten::None)
-        scheduleRetry(why == OVParamFile::Unwritten::LockHeld ? lockRetryMs : refusedRetryMs);
+    if (why == OVParamFile::Unwritten::LockHeld || file.hasNotice())
+        scheduleRetry(lockRetryMs);
+    else if (why != OVParamFile::Unwritten::None)
+        scheduleRetry(refusedRetryMs);
 }
 
 } // namespace
@@ -279,9 +287,11 @@ void OVParam::retryUnwrittenSettings()
         return;
     dropWarning(file->writeUnwritten(0));
     const std::string notice = file->takeNotice();
-    if (!notice.empty())
-        OVError::instance()->handlePendingError(
-            raiseWarning(OVErrC_FileCreate, OV_HERE, "%s", notice.c_str()));
+    if (!notice.empty()) {
+        const int status = raiseWarning(OVErrC_FileCreate, OV_HERE, "%s", notice.c_str());
+        setPendingErrorMessage("%s", notice.c_str());
+        OVError::instance()->handlePendingError(status);
+    }
     retryWhatWaits(*file);
 }
 

@@ -104,7 +104,7 @@ struct OVParamFile::Impl
 
     std::vector<HeldChange> m_unwritten; // this copy's changes not yet in the file, in order
     std::string m_diskStamp; // OVFileIO::fileStamp of the file the set last read or wrote
-    std::mutex m_mutex; // the set is read and written again from any thread of the process
+    mutable std::mutex m_mutex; // the set is read and written again from any thread of the process
     Unwritten m_why = Unwritten::None; // why m_unwritten waits
     std::string m_notice; // to be told once, not taken yet
     std::set<std::string> m_told; // every notice made in this run
@@ -346,6 +346,12 @@ std::string OVParamFile::takeNotice()
 {
     std::lock_guard<std::mutex> hold(impl->m_mutex);
     return std::exchange(impl->m_notice, std::string());
+}
+
+bool OVParamFile::hasNotice() const
+{
+    std::lock_guard<std::mutex> hold(impl->m_mutex);
+    return !impl->m_notice.empty();
 }
 
 int OVParamFile::holdBack(Unwritten why, const std::string& text)

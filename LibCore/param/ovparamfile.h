@@ -63,6 +63,7 @@ public:
     // What the user is to be told once about the settings not kept (a lock
     // that cannot be taken, a file made read-only), then empty.
     std::string takeNotice();
+    bool hasNotice() const;
     // Whether a value of the file changed after it was last read.
     bool changedSinceRead() const;
 
