@@ -252,12 +252,17 @@ int OVParam::setSystemValue(const std::string& tag, const std::string& value)
     });
 }
 
+int OVParam::updateSystemValue(
+    const std::string& tag, const std::function<std::string(const std::string&)>& change)
+{
+    return updateSystemValue(tag, change, OVChangeRule());
+}
+
 int OVParam::updateSystemValue(const std::string& tag,
-    const std::function<std::string(const std::string&)>& change,
-    const std::function<std::string(const std::string&)>& part)
+    const std::function<std::string(const std::string&)>& change, const OVChangeRule& rule)
 {
     return storeSetting(tag, [&](OVParamFile& file, std::string& stored) {
-        return file.updateSystemValue(OVParamSystemName, tag, change, stored, part);
+        return file.updateSystemValue(OVParamSystemName, tag, change, stored, rule);
     });
 }
 

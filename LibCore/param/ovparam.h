@@ -12,6 +12,7 @@ namespace Omvari {
 
 class OVParamCmdLine;
 class OVParamFile;
+struct OVChangeRule;
 class OVParamSet;
 
 // Holds the command line, the parameter files and the one parameter set they
@@ -69,12 +70,12 @@ public:
     int setSystemValue(const std::string& tag, const std::string& value);
     // Stores what change makes of the setting as the user's file holds it
     // now, read again under the file's lock, so that a list kept in one
-    // setting takes this run's change beside another copy's.  part is
-    // OVParamFile::updateSystemValue's: the part of the setting the change
-    // decides, which another copy's later change of it keeps.
+    // setting takes this run's change beside another copy's.  While it
+    // waits to be written, it meets another copy's change by rule.
+    int updateSystemValue(
+        const std::string& tag, const std::function<std::string(const std::string&)>& change);
     int updateSystemValue(const std::string& tag,
-        const std::function<std::string(const std::string&)>& change,
-        const std::function<std::string(const std::string&)>& part = nullptr);
+        const std::function<std::string(const std::string&)>& change, const OVChangeRule& rule);
 
     // A change of a setting that could not be written waits for a retry on
     // the application's thread (its event loop, which drives every window):

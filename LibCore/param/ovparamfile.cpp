@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -84,11 +85,16 @@ struct HeldChange
     std::string parameterName;
     std::string tag;
     OVParamFile::Change change; // the entry's new text, made of its text
-    OVParamFile::Change part; // the part change decides; null: the whole text
-    std::string partBefore; // that part when the change was made
+    OVChangeRule rule; // how it meets another copy's change
+    std::string partBefore; // its part of the entry when the change was made
     bool setsValue = false; // change gives one text whatever the entry held
 
-    std::string partOf(const std::string& text) const { return part ? part(text) : text; }
+    std::string partOf(const std::string& text) const { return rule.part ? rule.part(text) : text; }
+    // Whether another copy's change of its part holds over it.
+    bool givesWay(const std::string& text) const { return partOf(text) != partBefore; }
+    // Whether, once it had to wait, another copy may have set its part
+    // again, the same, which no file can show: it replaces a part that held something.
+    bool inDoubt() const { return rule.givesWayInDoubt && !partBefore.empty(); }
 };
 
 struct OVParamFile::Impl
@@ -219,7 +225,7 @@ void OVParamFile::applyUnwritten()
     for (auto it = held.begin(); it != held.end();) {
         const OVParamBase* own = m_params.find(it->parameterName);
         const std::string text = own ? own->taggedValue(it->tag) : std::string();
-        if (!own || it->partOf(text) != it->partBefore) {
+        if (!own || it->givesWay(text)) {
             it = held.erase(it);
             continue;
         }
@@ -229,7 +235,7 @@ void OVParamFile::applyUnwritten()
 }
 
 int OVParamFile::noteChange(const std::string& parameterName, const std::string& tag,
-    const Change& change, const Change& part, bool setsValue)
+    const Change& change, const OVChangeRule& rule, bool setsValue)
 {
     const OVParamBase* own = m_params.find(parameterName);
     const std::string text = own ? own->taggedValue(tag) : std::string();
@@ -237,17 +243,18 @@ int OVParamFile::noteChange(const std::string& parameterName, const std::string&
     std::vector<HeldChange>& held = impl->m_unwritten;
     // A value set again over one not written yet takes its place: a file
     // that stays read-only keeps one change a setting, however often it is set.
-    if (setsValue && !part) {
+    const bool plainSet = setsValue && !rule.part && !rule.givesWayInDoubt;
+    if (plainSet) {
         for (auto it = held.rbegin(); it != held.rend(); ++it) {
             if (it->parameterName != parameterName || it->tag != tag)
                 continue;
-            if (!it->setsValue || it->part)
+            if (!it->setsValue || it->rule.part || it->rule.givesWayInDoubt)
                 break;
             it->change = change;
             return OVErrC_ok;
         }
     }
-    HeldChange made { parameterName, tag, change, part, std::string(), setsValue };
+    HeldChange made { parameterName, tag, change, rule, std::string(), setsValue };
     made.partBefore = made.partOf(text);
     held.push_back(std::move(made));
     return OVErrC_ok;
@@ -260,7 +267,7 @@ int OVParamFile::setSystemValue(
     // Made on the file as it is now: what another copy wrote before is earlier.
     refresh();
     OV_CHECK(noteChange(
-        parameterName, tag, [value](const std::string&) { return value; }, nullptr, true));
+        parameterName, tag, [value](const std::string&) { return value; }, OVChangeRule(), true));
     return OVErrC_ok;
 }
 
@@ -270,9 +277,9 @@ OVFileLock OVParamFile::fileLock() const
 }
 
 int OVParamFile::updateSystemValue(const std::string& parameterName, const std::string& tag,
-    const Change& change, std::string& value, const Change& part)
+    const Change& change, std::string& value, const OVChangeRule& rule)
 {
-    return writeChange(parameterName, tag, change, part, false, value);
+    return writeChange(parameterName, tag, change, rule, false, value);
 }
 
 int OVParamFile::storeSystemValue(
@@ -280,11 +287,12 @@ int OVParamFile::storeSystemValue(
 {
     std::string stored;
     return writeChange(
-        parameterName, tag, [value](const std::string&) { return value; }, nullptr, true, stored);
+        parameterName, tag, [value](const std::string&) { return value; }, OVChangeRule(), true,
+        stored);
 }
 
 int OVParamFile::writeChange(const std::string& parameterName, const std::string& tag,
-    const Change& change, const Change& part, bool setsValue, std::string& value)
+    const Change& change, const OVChangeRule& rule, bool setsValue, std::string& value)
 {
     std::lock_guard<std::mutex> hold(impl->m_mutex);
     const OVParamBase* own = m_params.find(parameterName);
@@ -300,7 +308,7 @@ int OVParamFile::writeChange(const std::string& parameterName, const std::string
     const OVFileLock::Taken taken = lock.lock(lockWaitMs);
     if (taken == OVFileLock::Locked)
         refresh();
-    OV_CHECK(noteChange(parameterName, tag, change, part, setsValue));
+    OV_CHECK(noteChange(parameterName, tag, change, rule, setsValue));
     value = own->taggedValue(tag);
     return writeHeld(lock, taken);
 }
@@ -354,8 +362,21 @@ bool OVParamFile::hasNotice() const
     return !impl->m_notice.empty();
 }
 
+void OVParamFile::dropDoubtful()
+{
+    std::vector<HeldChange>& held = impl->m_unwritten;
+    const auto doubtful = std::remove_if(
+        held.begin(), held.end(), [](const HeldChange& change) { return change.inDoubt(); });
+    if (doubtful == held.end())
+        return;
+    held.erase(doubtful, held.end());
+    // The set is made again from the file at the next read, without them.
+    impl->m_diskStamp.clear();
+}
+
 int OVParamFile::holdBack(Unwritten why, const std::string& text)
 {
+    dropDoubtful();
     const bool changed = impl->m_why != why;
     impl->m_why = why;
     if (why == Unwritten::NotKept && impl->m_told.insert(text).second)
@@ -423,6 +444,7 @@ int OVParamFile::writeHeld(const OVFileLock& lock, int taken)
     const int status = OVFileIO::replaceDurably(target, out.str(), 2, true);
     if (isError(status)) {
         impl->m_why = Unwritten::WriteFailed;
+        dropDoubtful();
         return OV_TRACE();
     }
     // No other copy writes while the lock is held: the file is this set.  A

@@ -11,6 +11,23 @@ namespace Omvari {
 
 class OVFileLock;
 
+// How a change of a setting that waits to be written meets what another
+// running copy wrote meanwhile.  It gives way when the part of the setting
+// it decides changed since it was made: the later change holds.
+struct OVChangeRule
+{
+    // The part of the setting's text the change decides (the entries of one
+    // plan in a list); null: the whole text.  A part that is always the same
+    // makes a change that never gives way.
+    std::function<std::string(const std::string&)> part;
+    // Dropped once it has to wait where it replaces a part that held
+    // something: another copy may have set that part again, the same, which
+    // leaves the file as it was.  For a change that must never stand over a
+    // later one (an answer that lets programs run over a No); a part that
+    // held nothing takes it later unless another copy changed it.
+    bool givesWayInDoubt = false;
+};
+
 // A parameter file is a command line whose forms declare the names the file
 // may hold; its own set mirrors the values that belong to the file.  Lines
 // the program does not own (comments, unknown names, lines it cannot read)
@@ -77,13 +94,9 @@ public:
     // holds it now (given its text, empty when it has none), and writes it
     // unless the file holds it already; value receives it.  change may run
     // again each time the file is read until it is written; it must not reach
-    // the settings itself.  part gives the part of the entry's text that
-    // change decides (the entries of one plan in a list): a change not
-    // written yet is dropped when another copy changed that part since it
-    // was made.  Without part, the whole text; a part that is always the
-    // same makes a change that never gives way.
+    // the settings itself.  While it waits, it meets other copies' changes by rule.
     int updateSystemValue(const std::string& parameterName, const std::string& tag,
-        const Change& change, std::string& value, const Change& part = nullptr);
+        const Change& change, std::string& value, const OVChangeRule& rule = OVChangeRule());
     // updateSystemValue with a change that sets value whatever the entry held.
     int storeSystemValue(
         const std::string& parameterName, const std::string& tag, const std::string& value);
@@ -120,16 +133,18 @@ private:
     int lockAndWrite(int waitMs);
     // The lock of this file, taken on the file itself where its lock file cannot be used.
     OVFileLock fileLock() const;
+    // Drops the changes that give way in doubt, as one that waits must.
+    void dropDoubtful();
     // Keeps why the changes wait; a new reason is a warning, and one the
     // user must hear of becomes the notice.
     int holdBack(Unwritten why, const std::string& text);
     // updateSystemValue and storeSystemValue: the change made on the file as
     // it is, under the lock when it can be had, and written.
     int writeChange(const std::string& parameterName, const std::string& tag, const Change& change,
-        const Change& part, bool setsValue, std::string& value);
+        const OVChangeRule& rule, bool setsValue, std::string& value);
     // Makes a change of the file's set as this copy's, not written yet.
     int noteChange(const std::string& parameterName, const std::string& tag, const Change& change,
-        const Change& part, bool setsValue);
+        const OVChangeRule& rule, bool setsValue);
 
     std::string m_fileName; // full path; also the source of every value read
     bool m_userConfig; // the file settings are written into

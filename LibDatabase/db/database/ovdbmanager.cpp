@@ -8,6 +8,7 @@
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/param/ovparam.h"
+#include "LibCore/param/ovparamfile.h"
 #include "LibCore/param/ovparamoption.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/database/ovdatabase.h"
@@ -105,6 +106,9 @@ std::string recentFilesText(std::vector<std::string>& files)
 // but for this change.  A setting that cannot be written must not stop the window.
 void changeStoredRecentFiles(const std::function<void(std::vector<std::string>&)>& change)
 {
+    // Never given way: another copy's files are kept beside it.
+    OVChangeRule alwaysMade;
+    alwaysMade.part = [](const std::string&) { return std::string(); };
     OVParam::instance()->updateSystemValue(
         lastFileKey,
         [change](const std::string& stored) {
@@ -114,7 +118,7 @@ void changeStoredRecentFiles(const std::function<void(std::vector<std::string>&)
             change(files);
             return recentFilesText(files);
         },
-        [](const std::string&) { return std::string(); });
+        alwaysMade);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"
+#include "LibCore/param/ovparamfile.h"
 #include "LibCore/textstr/ovtextstr.h"
 
 #include <QDir>
@@ -79,8 +80,8 @@ struct OVSettingList::Impl
     // run's change, and a later change another copy made to key's entries
     // holds over this one while it waits to be written; nothing is written
     // when the entries stay as they are.
-    void update(
-        const std::string& key, const std::function<void(std::set<std::string>&)>& change) const;
+    void update(const std::string& key, const std::function<void(std::set<std::string>&)>& change,
+        bool permissive = false) const;
 };
 
 OVSettingList::OVSettingList(const char* tag, bool pairs)
@@ -160,7 +161,8 @@ void OVSettingList::add(const std::string& first, const std::string& second, boo
     impl->update(firstKey, [entry](std::set<std::string>& entries) { entries.insert(entry); });
 }
 
-void OVSettingList::setValue(const std::string& path, const std::string& value, bool keep)
+void OVSettingList::setValue(
+    const std::string& path, const std::string& value, bool keep, bool permissive)
 {
     const std::string key = pathKey(path);
     if (!impl->m_values || key.find(separator) != std::string::npos
@@ -180,10 +182,13 @@ void OVSettingList::setValue(const std::string& path, const std::string& value, 
     }
     if (!keep || key.empty())
         return;
-    impl->update(key, [dropPath, prefix, value](std::set<std::string>& entries) {
-        dropPath(entries);
-        entries.insert(prefix + value);
-    });
+    impl->update(
+        key,
+        [dropPath, prefix, value](std::set<std::string>& entries) {
+            dropPath(entries);
+            entries.insert(prefix + value);
+        },
+        permissive);
 }
 
 bool OVSettingList::holdsValue(const std::string& path, bool (*test)(const std::string&)) const
@@ -225,8 +230,8 @@ void OVSettingList::forget(const std::string& path)
     impl->update(key, dropPath);
 }
 
-void OVSettingList::Impl::update(
-    const std::string& key, const std::function<void(std::set<std::string>&)>& change) const
+void OVSettingList::Impl::update(const std::string& key,
+    const std::function<void(std::set<std::string>&)>& change, bool permissive) const
 {
     // Kept by the settings file until written: they hold copies of what they read.
     const bool pairs = m_pairs;
@@ -241,15 +246,17 @@ void OVSettingList::Impl::update(
             joined += (joined.empty() ? "" : std::string(1, separator)) + each;
         return joined;
     };
-    const auto entriesOfKey = [pairs, key](const std::string& text) {
+    OVChangeRule rule;
+    rule.part = [pairs, key](const std::string& text) {
         std::string part;
         for (const std::string& entry : parsed(text, pairs))
             if (isEntryOf(entry, key, pairs))
                 part += entry + separator;
         return part;
     };
+    rule.givesWayInDoubt = permissive;
     // Without a parameter file the entry holds for this run only.
-    if (isError(OVParam::instance()->updateSystemValue(m_tag, changed, entriesOfKey)))
+    if (isError(OVParam::instance()->updateSystemValue(m_tag, changed, rule)))
         OVError::instance()->popPendingError();
 }
 
