@@ -2099,6 +2099,19 @@ protected:
         param->setCompleting(completing);
         return window->doAction(action, param.get(), "");
     }
+    // Start Session on a, Yes ready to be given: a No holds, so nothing runs and nothing is
+    // asked; then a's lines as they were, for the next round.
+    void expectStartSessionRunsNothing()
+    {
+        questions.answers = { OVPrompter::Yes };
+        ASSERT_EQ(act("StartSession", a), OVErrC_ok);
+        EXPECT_TRUE(window->m_runs.empty()) << "nothing runs on its own";
+        EXPECT_TRUE(questions.lists.empty());
+        EXPECT_EQ(heldBackCommands(plan, at(a)).reason, HeldBackCommands::CommandsRefused);
+        ASSERT_EQ(plan.stopSession(), OVErrC_ok);
+        at(a).getCommand()->resetCommands();
+        window->m_runs.clear();
+    }
     // The digest of the plan's lines that the commands question asks about.
     std::string digest()
     {
@@ -2338,14 +2351,7 @@ TEST_F(CommandAnswers, ANoAnotherRunningCopyGaveHoldsWhateverThisCopyWrites)
             EXPECT_NE(file.find(no.line), std::string::npos) << "the No is kept\n" << file;
             EXPECT_NE(file.find(write.line(round)), std::string::npos) << "the setting is kept\n"
                                                                        << file;
-            questions.answers = { OVPrompter::Yes };
-            ASSERT_EQ(act("StartSession", a), OVErrC_ok);
-            EXPECT_TRUE(window->m_runs.empty()) << "nothing runs on its own";
-            EXPECT_TRUE(questions.lists.empty());
-            EXPECT_EQ(heldBackCommands(plan, at(a)).reason, HeldBackCommands::CommandsRefused);
-            ASSERT_EQ(plan.stopSession(), OVErrC_ok);
-            at(a).getCommand()->resetCommands();
-            window->m_runs.clear();
+            ASSERT_NO_FATAL_FAILURE(expectStartSessionRunsNothing());
         }
     }
 }
@@ -2442,14 +2448,7 @@ TEST_F(CommandAnswers, AYesThatCouldNotBeWrittenNeverTakesBackAnotherCopysLaterN
             EXPECT_EQ(file.find(key + "|yes:"), std::string::npos) << file;
             EXPECT_NE(file.find(std::string("selectedTab=tasks") + round), std::string::npos)
                 << file;
-            questions.answers = { OVPrompter::Yes };
-            ASSERT_EQ(act("StartSession", a), OVErrC_ok);
-            EXPECT_TRUE(window->m_runs.empty()) << "nothing runs on its own";
-            EXPECT_TRUE(questions.lists.empty());
-            EXPECT_EQ(heldBackCommands(plan, at(a)).reason, HeldBackCommands::CommandsRefused);
-            ASSERT_EQ(plan.stopSession(), OVErrC_ok);
-            at(a).getCommand()->resetCommands();
-            window->m_runs.clear();
+            ASSERT_NO_FATAL_FAILURE(expectStartSessionRunsNothing());
         }
     }
 }
