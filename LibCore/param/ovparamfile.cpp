@@ -304,8 +304,11 @@ int OVParamFile::writeChange(const std::string& parameterName, const std::string
     value = change(own->taggedValue(tag));
     if (own->taggedValue(tag) == value)
         return OVErrC_ok;
+    // While changes wait for a lock held elsewhere, the next tries once:
+    // a window that writes many settings (at its close) waits once.
+    const bool lockHeld = !impl->m_unwritten.empty() && impl->m_why == Unwritten::LockHeld;
     OVFileLock lock = fileLock();
-    const OVFileLock::Taken taken = lock.lock(lockWaitMs);
+    const OVFileLock::Taken taken = lock.lock(lockHeld ? 0 : lockWaitMs);
     if (taken == OVFileLock::Locked)
         refresh();
     OV_CHECK(noteChange(parameterName, tag, change, rule, setsValue));
