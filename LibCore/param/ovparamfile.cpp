@@ -114,6 +114,7 @@ struct OVParamFile::Impl
     Unwritten m_why = Unwritten::None; // why m_unwritten waits
     std::string m_notice; // to be told once, not taken yet
     std::set<std::string> m_told; // every notice made in this run
+    bool m_retrying = false; // writeUnwritten runs
 };
 
 OVParamFile::OVParamFile(const std::string& fileName, bool userConfig)
@@ -308,9 +309,7 @@ int OVParamFile::writeChange(const std::string& parameterName, const std::string
     // a window that writes many settings (at its close) waits once.
     const bool lockHeld = !impl->m_unwritten.empty() && impl->m_why == Unwritten::LockHeld;
     OVFileLock lock = fileLock();
-    const OVFileLock::Taken taken = lock.lock(lockHeld ? 0 : lockWaitMs);
-    if (taken == OVFileLock::Locked)
-        refresh();
+    const auto taken = static_cast<OVFileLock::Taken>(lockAndRead(lock, lockHeld ? 0 : lockWaitMs));
     OV_CHECK(noteChange(parameterName, tag, change, rule, setsValue));
     value = own->taggedValue(tag);
     return writeHeld(lock, taken);
@@ -335,15 +334,28 @@ int OVParamFile::writeUnwritten(int waitMs)
     std::lock_guard<std::mutex> hold(impl->m_mutex);
     if (impl->m_unwritten.empty())
         return OVErrC_ok;
-    return lockAndWrite(waitMs);
+    impl->m_retrying = true;
+    const int status = lockAndWrite(waitMs);
+    impl->m_retrying = false;
+    return status;
+}
+
+int OVParamFile::lockAndRead(OVFileLock& lock, int waitMs)
+{
+    const OVFileLock::Taken taken = lock.lock(waitMs);
+    if (taken != OVFileLock::Locked)
+        return taken;
+    // Read whatever the stamp says: a file replaced within one tick of the
+    // system's clock may take a freed file number and the same size.
+    impl->m_diskStamp.clear();
+    refresh();
+    return taken;
 }
 
 int OVParamFile::lockAndWrite(int waitMs)
 {
     OVFileLock lock = fileLock();
-    const OVFileLock::Taken taken = lock.lock(waitMs);
-    if (taken == OVFileLock::Locked)
-        refresh();
+    const auto taken = static_cast<OVFileLock::Taken>(lockAndRead(lock, waitMs));
     return writeHeld(lock, taken);
 }
 
@@ -384,8 +396,9 @@ int OVParamFile::holdBack(Unwritten why, const std::string& text)
     impl->m_why = why;
     if (why == Unwritten::NotKept && impl->m_told.insert(text).second)
         impl->m_notice = text;
-    // Said once while the reason stands: a retry that finds it again adds nothing.
-    if (!changed)
+    // A retry that finds the reason standing adds nothing to the log; a
+    // write asked for says that it did not write.
+    if (!changed && impl->m_retrying)
         return OVErrC_okCancel;
     return raiseWarning(OVErrC_FileCreate, OV_HERE, "%s", text.c_str());
 }

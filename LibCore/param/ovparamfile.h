@@ -129,6 +129,9 @@ private:
     // Writes the file's set where the lock was taken; where it was not, or
     // the file is read-only, the changes wait, and why is kept.
     int writeHeld(const OVFileLock& lock, int taken);
+    // Takes the lock, waiting up to waitMs, and reads the file again under
+    // it; answers what OVFileLock::lock did.
+    int lockAndRead(OVFileLock& lock, int waitMs);
     // Takes the lock, waiting up to waitMs, and writes the file's set.
     int lockAndWrite(int waitMs);
     // The lock of this file, taken on the file itself where its lock file cannot be used.
