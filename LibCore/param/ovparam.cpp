@@ -9,11 +9,70 @@
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
 #include <ostream>
 #include <sstream>
 #include <vector>
 
 namespace Omvari {
+
+namespace {
+
+// Between retries while another copy holds the settings lock: one write of
+// a small file.
+constexpr int lockRetryMs = 250;
+// Between retries after the disk refused the write, or while the settings
+// cannot be kept: each failed retry is logged.
+constexpr int refusedRetryMs = 30000;
+
+// Runs the retry on the application's thread, whichever thread wrote: the
+// next one is due at the earlier of the time set and delayMs from now.
+void scheduleRetry(int delayMs)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [delayMs] {
+            static QPointer<QTimer> timer;
+            if (!timer) {
+                timer = new QTimer(QCoreApplication::instance());
+                timer->setSingleShot(true);
+                QObject::connect(timer, &QTimer::timeout, [] {
+                    if (OVParam* store = OVParam::current())
+                        store->retryUnwrittenSettings();
+                });
+            }
+            if (!timer->isActive() || timer->remainingTime() > delayMs)
+                timer->start(delayMs);
+        },
+        Qt::QueuedConnection);
+}
+
+// Drops the warning a settings write raised: it reached the log; saving a
+// setting never ends what the user does.
+void dropWarning(int status)
+{
+    if (isError(status))
+        OVError::instance()->popPendingError();
+}
+
+// Schedules the retry that what file keeps unwritten needs, if any; what
+// the user is to be told is told at the next one.
+void retryWhatWaits(const OVParamFile& file)
+{
+    const OVParamFile::Unwritten why = file.unwritten();
+    if (why == OVParamFile::Unwritten::LockHeld || file.hasNotice())
+        scheduleRetry(lockRetryMs);
+    else if (why != OVParamFile::Unwritten::None)
+        scheduleRetry(refusedRetryMs);
+}
+
+} // namespace
 
 struct OVParam::Impl
 {
@@ -187,11 +246,28 @@ std::string OVParam::storedSystemValue(const std::string& tag) const
 
 int OVParam::setSystemValue(const std::string& tag, const std::string& value)
 {
-    return updateSystemValue(tag, [&value](const std::string&) { return value; });
+    return storeSetting(tag, [&tag, &value](OVParamFile& file, std::string& stored) {
+        stored = value;
+        return file.storeSystemValue(OVParamSystemName, tag, value);
+    });
 }
 
 int OVParam::updateSystemValue(
     const std::string& tag, const std::function<std::string(const std::string&)>& change)
+{
+    return updateSystemValue(tag, change, OVChangeRule());
+}
+
+int OVParam::updateSystemValue(const std::string& tag,
+    const std::function<std::string(const std::string&)>& change, const OVChangeRule& rule)
+{
+    return storeSetting(tag, [&](OVParamFile& file, std::string& stored) {
+        return file.updateSystemValue(OVParamSystemName, tag, change, stored, rule);
+    });
+}
+
+int OVParam::storeSetting(
+    const std::string& tag, const std::function<int(OVParamFile&, std::string&)>& write)
 {
     OVParamFile* file = userConfigFile();
     if (!file)
@@ -201,12 +277,41 @@ int OVParam::updateSystemValue(
         return raiseWarning(OVErrC_ParamMissing, OV_HERE, "Could not get the system parameters.");
     std::string value;
     // A file that cannot be rewritten has raised its own warning; the
-    // setting still holds for this run, and saving never ends the program.
-    if (isError(file->updateSystemValue(OVParamSystemName, tag, change, value)))
-        OVError::instance()->popPendingError();
+    // setting still holds for this run, and waits for a retry.
+    dropWarning(write(*file, value));
+    retryWhatWaits(*file);
     OV_CHECK(system->setTaggedValue(tag, value));
     impl->m_params.setValue(tag, value, "User");
     return OVErrC_ok;
+}
+
+void OVParam::retryUnwrittenSettings()
+{
+    OVParamFile* file = userConfigFile();
+    if (!file)
+        return;
+    dropWarning(file->writeUnwritten(0));
+    const std::string notice = file->takeNotice();
+    if (!notice.empty()) {
+        const int status = raiseWarning(OVErrC_FileCreate, OV_HERE, "%s", notice.c_str());
+        setPendingErrorMessage("%s", notice.c_str());
+        OVError::instance()->handlePendingError(status);
+    }
+    retryWhatWaits(*file);
+}
+
+void OVParam::keepUnwrittenSettings(int waitMs)
+{
+    OVParamFile* file = userConfigFile();
+    if (!file)
+        return;
+    dropWarning(file->writeUnwritten(waitMs));
+    if (file->unwritten() == OVParamFile::Unwritten::None)
+        return;
+    dropWarning(raiseWarning(OVErrC_FileCreate, OV_HERE,
+        "The settings changed in this run were not kept: the settings file %s could not be "
+        "written in time.",
+        file->fileName().c_str()));
 }
 
 std::string OVParam::copyrightYear() const

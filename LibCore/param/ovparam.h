@@ -12,6 +12,7 @@ namespace Omvari {
 
 class OVParamCmdLine;
 class OVParamFile;
+struct OVChangeRule;
 class OVParamSet;
 
 // Holds the command line, the parameter files and the one parameter set they
@@ -69,9 +70,22 @@ public:
     int setSystemValue(const std::string& tag, const std::string& value);
     // Stores what change makes of the setting as the user's file holds it
     // now, read again under the file's lock, so that a list kept in one
-    // setting takes this run's change beside another copy's.
+    // setting takes this run's change beside another copy's.  While it
+    // waits to be written, it meets another copy's change by rule.
     int updateSystemValue(
         const std::string& tag, const std::function<std::string(const std::string&)>& change);
+    int updateSystemValue(const std::string& tag,
+        const std::function<std::string(const std::string&)>& change, const OVChangeRule& rule);
+
+    // A change of a setting that could not be written waits for a retry on
+    // the application's thread (its event loop, which drives every window):
+    // soon while another copy holds the file's lock, seldom after the disk
+    // refused it.  The retry waits for no lock, and tells the user once what
+    // keeps the settings from being kept.
+    void retryUnwrittenSettings();
+    // At the end of the program: waits for the lock up to waitMs, and says
+    // on the error log and standard error which settings were not kept.
+    void keepUnwrittenSettings(int waitMs);
 
     void writeManPage(std::ostream& os) const;
     void writeVersion(std::ostream& os) const;
@@ -79,6 +93,10 @@ public:
     void writeBuildTag(std::ostream& os) const;
 
 private:
+    // Writes a setting through write, which stores the value it sets; a
+    // change that waits is retried later.
+    int storeSetting(
+        const std::string& tag, const std::function<int(OVParamFile&, std::string&)>& write);
     std::string usageText() const;
     std::string copyrightYear() const;
 

@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -76,6 +78,25 @@ void reportAndGoOn(int status)
 
 } // namespace
 
+// A change of this copy not written yet: what it does, and what its part of
+// the setting was when it was made.
+struct HeldChange
+{
+    std::string parameterName;
+    std::string tag;
+    OVParamFile::Change change; // the entry's new text, made of its text
+    OVChangeRule rule; // how it meets another copy's change
+    std::string partBefore; // its part of the entry when the change was made
+    bool setsValue = false; // change gives one text whatever the entry held
+
+    std::string partOf(const std::string& text) const { return rule.part ? rule.part(text) : text; }
+    // Whether another copy's change of its part holds over it.
+    bool givesWay(const std::string& text) const { return partOf(text) != partBefore; }
+    // Whether, once it had to wait, another copy may have set its part
+    // again, the same, which no file can show: it replaces a part that held something.
+    bool inDoubt() const { return rule.givesWayInDoubt && !partBefore.empty(); }
+};
+
 struct OVParamFile::Impl
 {
     Impl() = default;
@@ -83,13 +104,17 @@ struct OVParamFile::Impl
     Impl(const Impl& other)
         : m_unwritten(other.m_unwritten)
         , m_diskStamp(other.m_diskStamp)
+        , m_why(other.m_why)
     {
     }
 
-    // This copy's changes not yet in the file: by parameter and tag, the value.
-    std::map<std::pair<std::string, std::string>, std::string> m_unwritten;
+    std::vector<HeldChange> m_unwritten; // this copy's changes not yet in the file, in order
     std::string m_diskStamp; // OVFileIO::fileStamp of the file the set last read or wrote
-    std::mutex m_mutex; // the set is read and written again from any thread of the process
+    mutable std::mutex m_mutex; // the set is read and written again from any thread of the process
+    Unwritten m_why = Unwritten::None; // why m_unwritten waits
+    std::string m_notice; // to be told once, not taken yet
+    std::set<std::string> m_told; // every notice made in this run
+    bool m_retrying = false; // writeUnwritten runs
 };
 
 OVParamFile::OVParamFile(const std::string& fileName, bool userConfig)
@@ -192,15 +217,47 @@ void OVParamFile::refresh()
     OVParamSet none;
     readValues(none, false);
     impl->m_diskStamp = stamp;
-    for (const auto& change : impl->m_unwritten)
-        OVParamCmdLine::setSystemValue(change.first.first, change.first.second, change.second);
+    applyUnwritten();
 }
 
-int OVParamFile::noteChange(
-    const std::string& parameterName, const std::string& tag, const std::string& value)
+void OVParamFile::applyUnwritten()
 {
-    OV_CHECK(OVParamCmdLine::setSystemValue(parameterName, tag, value));
-    impl->m_unwritten[{ parameterName, tag }] = value;
+    std::vector<HeldChange>& held = impl->m_unwritten;
+    for (auto it = held.begin(); it != held.end();) {
+        const OVParamBase* own = m_params.find(it->parameterName);
+        const std::string text = own ? own->taggedValue(it->tag) : std::string();
+        if (!own || it->givesWay(text)) {
+            it = held.erase(it);
+            continue;
+        }
+        OVParamCmdLine::setSystemValue(it->parameterName, it->tag, it->change(text));
+        ++it;
+    }
+}
+
+int OVParamFile::noteChange(const std::string& parameterName, const std::string& tag,
+    const Change& change, const OVChangeRule& rule, bool setsValue)
+{
+    const OVParamBase* own = m_params.find(parameterName);
+    const std::string text = own ? own->taggedValue(tag) : std::string();
+    OV_CHECK(OVParamCmdLine::setSystemValue(parameterName, tag, change(text)));
+    std::vector<HeldChange>& held = impl->m_unwritten;
+    // A value set again over one not written yet takes its place: a file
+    // that stays read-only keeps one change a setting, however often it is set.
+    const bool plainSet = setsValue && !rule.part && !rule.givesWayInDoubt;
+    if (plainSet) {
+        for (auto it = held.rbegin(); it != held.rend(); ++it) {
+            if (it->parameterName != parameterName || it->tag != tag)
+                continue;
+            if (!it->setsValue || it->rule.part || it->rule.givesWayInDoubt)
+                break;
+            it->change = change;
+            return OVErrC_ok;
+        }
+    }
+    HeldChange made { parameterName, tag, change, rule, std::string(), setsValue };
+    made.partBefore = made.partOf(text);
+    held.push_back(std::move(made));
     return OVErrC_ok;
 }
 
@@ -208,12 +265,35 @@ int OVParamFile::setSystemValue(
     const std::string& parameterName, const std::string& tag, const std::string& value)
 {
     std::lock_guard<std::mutex> hold(impl->m_mutex);
-    OV_CHECK(noteChange(parameterName, tag, value));
+    // Made on the file as it is now: what another copy wrote before is earlier.
+    refresh();
+    OV_CHECK(noteChange(
+        parameterName, tag, [value](const std::string&) { return value; }, OVChangeRule(), true));
     return OVErrC_ok;
 }
 
+OVFileLock OVParamFile::fileLock() const
+{
+    return OVFileLock(OVFileLock::lockPathFor(m_fileName), followLinks(m_fileName));
+}
+
 int OVParamFile::updateSystemValue(const std::string& parameterName, const std::string& tag,
-    const std::function<std::string(const std::string&)>& change, std::string& value)
+    const Change& change, std::string& value, const OVChangeRule& rule)
+{
+    return writeChange(parameterName, tag, change, rule, false, value);
+}
+
+int OVParamFile::storeSystemValue(
+    const std::string& parameterName, const std::string& tag, const std::string& value)
+{
+    std::string stored;
+    return writeChange(
+        parameterName, tag, [value](const std::string&) { return value; }, OVChangeRule(), true,
+        stored);
+}
+
+int OVParamFile::writeChange(const std::string& parameterName, const std::string& tag,
+    const Change& change, const OVChangeRule& rule, bool setsValue, std::string& value)
 {
     std::lock_guard<std::mutex> hold(impl->m_mutex);
     const OVParamBase* own = m_params.find(parameterName);
@@ -223,21 +303,16 @@ int OVParamFile::updateSystemValue(const std::string& parameterName, const std::
     // value the file holds already needs no write, and no turn.
     refresh();
     value = change(own->taggedValue(tag));
-    if (impl->m_unwritten.empty() && own->taggedValue(tag) == value)
+    if (own->taggedValue(tag) == value)
         return OVErrC_ok;
-    OVFileLock lock(OVFileLock::lockPathFor(m_fileName));
-    const OVFileLock::Taken taken = lock.lock(lockWaitMs);
-    if (taken != OVFileLock::HeldElsewhere) {
-        refresh();
-        value = change(own->taggedValue(tag));
-    }
-    OV_CHECK(noteChange(parameterName, tag, value));
-    if (taken == OVFileLock::HeldElsewhere)
-        return raiseWarning(OVErrC_FileCreate, OV_HERE,
-            "Could not write the file %s: another running copy of the program is writing it",
-            m_fileName.c_str());
-    OV_CHECK(writeHeld());
-    return OVErrC_ok;
+    // While changes wait for a lock held elsewhere, the next tries once:
+    // a window that writes many settings (at its close) waits once.
+    const bool lockHeld = !impl->m_unwritten.empty() && impl->m_why == Unwritten::LockHeld;
+    OVFileLock lock = fileLock();
+    const auto taken = static_cast<OVFileLock::Taken>(lockAndRead(lock, lockHeld ? 0 : lockWaitMs));
+    OV_CHECK(noteChange(parameterName, tag, change, rule, setsValue));
+    value = own->taggedValue(tag);
+    return writeHeld(lock, taken);
 }
 
 std::string OVParamFile::storedSystemValue(const std::string& parameterName, const std::string& tag)
@@ -251,20 +326,116 @@ std::string OVParamFile::storedSystemValue(const std::string& parameterName, con
 int OVParamFile::write()
 {
     std::lock_guard<std::mutex> hold(impl->m_mutex);
-    OVFileLock lock(OVFileLock::lockPathFor(m_fileName));
-    if (lock.lock(lockWaitMs) == OVFileLock::HeldElsewhere)
-        return raiseWarning(OVErrC_FileCreate, OV_HERE,
-            "Could not write the file %s: another running copy of the program is writing it",
-            m_fileName.c_str());
-    OV_CHECK(writeHeld());
-    return OVErrC_ok;
+    return lockAndWrite(lockWaitMs);
 }
 
-int OVParamFile::writeHeld()
+int OVParamFile::writeUnwritten(int waitMs)
 {
+    std::lock_guard<std::mutex> hold(impl->m_mutex);
+    if (impl->m_unwritten.empty())
+        return OVErrC_ok;
+    impl->m_retrying = true;
+    const int status = lockAndWrite(waitMs);
+    impl->m_retrying = false;
+    return status;
+}
+
+int OVParamFile::lockAndRead(OVFileLock& lock, int waitMs)
+{
+    const OVFileLock::Taken taken = lock.lock(waitMs);
+    if (taken != OVFileLock::Locked)
+        return taken;
+    // Read whatever the stamp says: a file replaced within one tick of the
+    // system's clock may take a freed file number and the same size.
+    impl->m_diskStamp.clear();
     refresh();
+    return taken;
+}
+
+int OVParamFile::lockAndWrite(int waitMs)
+{
+    OVFileLock lock = fileLock();
+    const auto taken = static_cast<OVFileLock::Taken>(lockAndRead(lock, waitMs));
+    return writeHeld(lock, taken);
+}
+
+OVParamFile::Unwritten OVParamFile::unwritten() const
+{
+    std::lock_guard<std::mutex> hold(impl->m_mutex);
+    return impl->m_unwritten.empty() ? Unwritten::None : impl->m_why;
+}
+
+std::string OVParamFile::takeNotice()
+{
+    std::lock_guard<std::mutex> hold(impl->m_mutex);
+    return std::exchange(impl->m_notice, std::string());
+}
+
+bool OVParamFile::hasNotice() const
+{
+    std::lock_guard<std::mutex> hold(impl->m_mutex);
+    return !impl->m_notice.empty();
+}
+
+void OVParamFile::dropDoubtful()
+{
+    std::vector<HeldChange>& held = impl->m_unwritten;
+    const auto doubtful = std::remove_if(
+        held.begin(), held.end(), [](const HeldChange& change) { return change.inDoubt(); });
+    if (doubtful == held.end())
+        return;
+    held.erase(doubtful, held.end());
+    // The set is made again from the file at the next read, without them.
+    impl->m_diskStamp.clear();
+}
+
+int OVParamFile::holdBack(Unwritten why, const std::string& text)
+{
+    dropDoubtful();
+    const bool changed = impl->m_why != why;
+    impl->m_why = why;
+    if (why == Unwritten::NotKept && impl->m_told.insert(text).second)
+        impl->m_notice = text;
+    // A retry that finds the reason standing adds nothing to the log; a
+    // write asked for says that it did not write.
+    if (!changed && impl->m_retrying)
+        return OVErrC_okCancel;
+    return raiseWarning(OVErrC_FileCreate, OV_HERE, "%s", text.c_str());
+}
+
+namespace {
+// A file the user made read-only: no write permission for anyone (which
+// even an administrator's access check passes over), or none for this user.
+bool isMadeReadOnly(const std::string& path)
+{
+    const QFileInfo info(toQString(path));
+    constexpr QFileDevice::Permissions anyWrite
+        = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.isFile() && (!(info.permissions() & anyWrite) || !info.isWritable());
+}
+} // namespace
+
+int OVParamFile::writeHeld(const OVFileLock& lock, int taken)
+{
+    if (taken == OVFileLock::HeldElsewhere)
+        return holdBack(Unwritten::LockHeld,
+            "Could not write the file " + m_fileName
+                + ": another running copy of the program is writing it");
+    if (taken != OVFileLock::Locked)
+        return holdBack(Unwritten::NotKept,
+            "The settings cannot be kept: neither " + OVFileLock::lockPathFor(m_fileName)
+                + " nor the settings file " + m_fileName
+                + " can be locked, and no copy of the program writes them without its turn. The "
+                  "settings changed now hold until the program ends.");
+    // Where the file lives: a link to it stays a link, and its target is replaced.
+    const std::string target = followLinks(m_fileName);
+    if (isMadeReadOnly(target))
+        return holdBack(Unwritten::NotKept,
+            "The settings file " + target
+                + " is read-only: it is left as it is, and the settings changed now hold until "
+                  "the program ends. Make it writable to keep them.");
     std::vector<std::string> current;
-    if (readLines(m_fileName, current) == ReadResult::TooLarge)
+    if (readLines(target, current) == ReadResult::TooLarge)
         return raiseWarning(
             OVErrC_FileRead, OV_HERE, "The file %s is too large to rewrite", m_fileName.c_str());
     // Lines the program does not own stay as they were, in their order;
@@ -286,10 +457,18 @@ int OVParamFile::writeHeld()
             m_params.at(i)->writeValues(out);
 
     // A settings file that cannot be saved is a warning: it never ends the program.
-    OV_CHECK(OVFileIO::replaceDurably(m_fileName, out.str(), 2, true));
-    // No other copy writes while the lock is held: the file is this set.
-    impl->m_diskStamp = OVFileIO::fileStamp(m_fileName);
+    const int status = OVFileIO::replaceDurably(target, out.str(), 2, true);
+    if (isError(status)) {
+        impl->m_why = Unwritten::WriteFailed;
+        dropDoubtful();
+        return OV_TRACE();
+    }
+    // No other copy writes while the lock is held: the file is this set.  A
+    // lock on the replaced file itself is free for the next copy at the
+    // rename: its write may come before this stamp, which is not taken.
+    impl->m_diskStamp = lock.isOnSharedFile() ? std::string() : OVFileIO::fileStamp(m_fileName);
     impl->m_unwritten.clear();
+    impl->m_why = Unwritten::None;
     return OVErrC_ok;
 }
 

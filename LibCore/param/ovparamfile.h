@@ -5,8 +5,28 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Omvari {
+
+class OVFileLock;
+
+// How a change of a setting that waits to be written meets what another
+// running copy wrote meanwhile.  It gives way when the part of the setting
+// it decides changed since it was made: the later change holds.
+struct OVChangeRule
+{
+    // The part of the setting's text the change decides (the entries of one
+    // plan in a list); null: the whole text.  A part that is always the same
+    // makes a change that never gives way.
+    std::function<std::string(const std::string&)> part;
+    // Dropped once it has to wait where it replaces a part that held
+    // something: another copy may have set that part again, the same, which
+    // leaves the file as it was.  For a change that must never stand over a
+    // later one (an answer that lets programs run over a No); a part that
+    // held nothing takes it later unless another copy changed it.
+    bool givesWayInDoubt = false;
+};
 
 // A parameter file is a command line whose forms declare the names the file
 // may hold; its own set mirrors the values that belong to the file.  Lines
@@ -17,8 +37,11 @@ namespace Omvari {
 // Every running copy of the program (and the version before) shares the
 // file, so a write never takes back what another wrote: it puts only this
 // copy's changes into the file as it is on disk at that moment, read again
-// under a lock that the copies take in turn (OVFileLock).  A change that
-// could not be written stays this copy's, for the next write.
+// under a lock that the copies take in turn (OVFileLock).  A change is kept
+// as what it does (a key set, an entry added or removed), never as the
+// value it made: one that could not be written is made again, in the order
+// made, on the file as it is when it is written.  One whose part of its
+// setting another copy changed meanwhile gives way: the later change holds.
 class OVParamFile : public OVParamCmdLine
 {
 public:
@@ -42,6 +65,22 @@ public:
     // and the file is replaced.  Waiting too long for another copy's write,
     // or a failed write, is a warning; the changes wait for the next write.
     int write();
+    // The same for the changes not written yet, if any, waiting for the
+    // lock up to waitMs (0: one try): what a retry calls.
+    int writeUnwritten(int waitMs);
+
+    // Why changes of this copy wait, unwritten.
+    enum class Unwritten {
+        None, // every change is in the file
+        LockHeld, // another copy held the lock all the time waited
+        WriteFailed, // the disk refused the write (full, a folder gone)
+        NotKept, // no lock can be taken, or the file was made read-only
+    };
+    Unwritten unwritten() const;
+    // What the user is to be told once about the settings not kept (a lock
+    // that cannot be taken, a file made read-only), then empty.
+    std::string takeNotice();
+    bool hasNotice() const;
     // Whether a value of the file changed after it was last read.
     bool changedSinceRead() const;
 
@@ -50,13 +89,17 @@ public:
     // OVParamCmdLine::setSystemValue, which would not count it as one).
     int setSystemValue(
         const std::string& parameterName, const std::string& tag, const std::string& value);
+    using Change = std::function<std::string(const std::string&)>;
     // Sets the entry of tag to what change makes of the entry as the file
     // holds it now (given its text, empty when it has none), and writes it
     // unless the file holds it already; value receives it.  change may run
-    // twice: once on the file as last read, again on the file under the lock;
-    // it must not reach the settings itself.
+    // again each time the file is read until it is written; it must not reach
+    // the settings itself.  While it waits, it meets other copies' changes by rule.
     int updateSystemValue(const std::string& parameterName, const std::string& tag,
-        const std::function<std::string(const std::string&)>& change, std::string& value);
+        const Change& change, std::string& value, const OVChangeRule& rule = OVChangeRule());
+    // updateSystemValue with a change that sets value whatever the entry held.
+    int storeSystemValue(
+        const std::string& parameterName, const std::string& tag, const std::string& value);
     // The entry of tag as the file holds it now, this copy's changes not yet
     // written over it: the file is read again only when it was replaced or
     // changed since it was last read or written here.
@@ -65,8 +108,10 @@ public:
     // Largest file read or rewritten; a settings file is a few kilobytes.
     static constexpr long long maxFileSize = 16LL * 1024 * 1024;
     // How long a write waits for another copy's write of the file: one write
-    // of a small file, on a slow or busy disk.
-    static constexpr int lockWaitMs = 30000;
+    // of a small file.  A copy stopped while it holds the lock (a debugger, a
+    // terminal's Ctrl+Z) must not freeze the window that writes: the change
+    // waits for a retry instead.
+    static constexpr int lockWaitMs = 100;
 
 private:
     void copyDefaultFile() const;
@@ -78,11 +123,31 @@ private:
     // over it; a file unchanged since it was last read or written is not
     // read again.
     void refresh();
-    // write() with the lock taken, or not to be had.
-    int writeHeld();
-    // Counts a change of the file's set as this copy's, not written yet.
-    int noteChange(
-        const std::string& parameterName, const std::string& tag, const std::string& value);
+    // Puts the changes not written yet over the file's set as read, in the
+    // order made, dropping each whose part another copy changed since.
+    void applyUnwritten();
+    // Writes the file's set where the lock was taken; where it was not, or
+    // the file is read-only, the changes wait, and why is kept.
+    int writeHeld(const OVFileLock& lock, int taken);
+    // Takes the lock, waiting up to waitMs, and reads the file again under
+    // it; answers what OVFileLock::lock did.
+    int lockAndRead(OVFileLock& lock, int waitMs);
+    // Takes the lock, waiting up to waitMs, and writes the file's set.
+    int lockAndWrite(int waitMs);
+    // The lock of this file, taken on the file itself where its lock file cannot be used.
+    OVFileLock fileLock() const;
+    // Drops the changes that give way in doubt, as one that waits must.
+    void dropDoubtful();
+    // Keeps why the changes wait; a new reason is a warning, and one the
+    // user must hear of becomes the notice.
+    int holdBack(Unwritten why, const std::string& text);
+    // updateSystemValue and storeSystemValue: the change made on the file as
+    // it is, under the lock when it can be had, and written.
+    int writeChange(const std::string& parameterName, const std::string& tag, const Change& change,
+        const OVChangeRule& rule, bool setsValue, std::string& value);
+    // Makes a change of the file's set as this copy's, not written yet.
+    int noteChange(const std::string& parameterName, const std::string& tag, const Change& change,
+        const OVChangeRule& rule, bool setsValue);
 
     std::string m_fileName; // full path; also the source of every value read
     bool m_userConfig; // the file settings are written into

@@ -591,10 +591,9 @@ int OVDBManagerQt::askMissingFile(std::string& path, bool& create, std::string& 
         return OVErrC_ok;
     }
     if (!previous.empty() && pressed(answer, previous)) {
-        std::vector<std::string>& files = recentFiles();
+        const std::vector<std::string>& files = recentFiles();
         if (!files.empty()) {
-            files.erase(files.begin());
-            OV_CHECK(saveRecentFiles());
+            OV_CHECK(forgetRecentFile(files.front()));
             if (!files.empty())
                 path = files.front();
         }

@@ -11,6 +11,7 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "LibCore/fileutils/ovfilelock.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbscript.h"
@@ -27,7 +28,9 @@
 #include "plantestsupport.h"
 #include "tests/AppOmvariDiary/scripttestsupport.h"
 #include "tests/LibDate/zonescope.h"
+#include "tests/common/childreport.h"
 #include "tests/common/errorscope.h"
+#include "tests/common/filefaults.h"
 #include "tests/common/raisedcapture.h"
 #include "tests/common/testfiles.h"
 
@@ -2096,6 +2099,19 @@ protected:
         param->setCompleting(completing);
         return window->doAction(action, param.get(), "");
     }
+    // Start Session on a, Yes ready to be given: a No holds, so nothing runs and nothing is
+    // asked; then a's lines as they were, for the next round.
+    void expectStartSessionRunsNothing()
+    {
+        questions.answers = { OVPrompter::Yes };
+        ASSERT_EQ(act("StartSession", a), OVErrC_ok);
+        EXPECT_TRUE(window->m_runs.empty()) << "nothing runs on its own";
+        EXPECT_TRUE(questions.lists.empty());
+        EXPECT_EQ(heldBackCommands(plan, at(a)).reason, HeldBackCommands::CommandsRefused);
+        ASSERT_EQ(plan.stopSession(), OVErrC_ok);
+        at(a).getCommand()->resetCommands();
+        window->m_runs.clear();
+    }
     // The digest of the plan's lines that the commands question asks about.
     std::string digest()
     {
@@ -2335,14 +2351,104 @@ TEST_F(CommandAnswers, ANoAnotherRunningCopyGaveHoldsWhateverThisCopyWrites)
             EXPECT_NE(file.find(no.line), std::string::npos) << "the No is kept\n" << file;
             EXPECT_NE(file.find(write.line(round)), std::string::npos) << "the setting is kept\n"
                                                                        << file;
-            questions.answers = { OVPrompter::Yes };
-            ASSERT_EQ(act("StartSession", a), OVErrC_ok);
-            EXPECT_TRUE(window->m_runs.empty()) << "nothing runs on its own";
-            EXPECT_TRUE(questions.lists.empty());
-            EXPECT_EQ(heldBackCommands(plan, at(a)).reason, HeldBackCommands::CommandsRefused);
-            ASSERT_EQ(plan.stopSession(), OVErrC_ok);
-            at(a).getCommand()->resetCommands();
-            window->m_runs.clear();
+            ASSERT_NO_FATAL_FAILURE(expectStartSessionRunsNothing());
+        }
+    }
+}
+
+// This copy answers Yes for the plan, but the settings file refuses the write (its disk is full,
+// or another copy holds its lock past the wait); then another copy answers No for the plan; then
+// this copy writes a setting of its own (a tab click).  The Yes that waited gives way to the later
+// No: the No stays in the file, and nothing of the plan runs on its own, nor is anything asked.
+// Over a No given before, the other copy's No leaves the file as it was: the Yes that waited
+// gives way all the same.
+TEST_F(CommandAnswers, AYesThatCouldNotBeWrittenNeverTakesBackAnotherCopysLaterNo)
+{
+    commandsOf(a, "@AUTOSTART\none");
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    const std::string key = OVSettingList::pathKey(m_file);
+    const std::string lines = digest();
+    const std::string settings = QDir(m_dir.path()).filePath("settings.ini").toStdString();
+    // Each refusal plays its failure around the Yes.
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::function<void()>&)> refused;
+    } refusals[] = {
+        { "a full disk",
+            [](const std::function<void()>& yes) {
+                OvTest::FileFaults faults;
+                faults.failWrites("settings.ini", ENOSPC);
+                yes();
+                EXPECT_GT(faults.failedWrites, 0);
+            } },
+        { "the lock held by another copy",
+            [&settings](const std::function<void()>& yes) {
+                int report[2];
+                int release[2];
+                ASSERT_EQ(pipe(report), 0);
+                ASSERT_EQ(pipe(release), 0);
+                const pid_t holder = fork();
+                ASSERT_NE(holder, -1);
+                if (holder == 0) {
+                    close(release[1]);
+                    OVFileLock lock(OVFileLock::lockPathFor(settings));
+                    const char taken = lock.lock(0) == OVFileLock::Locked ? 1 : 0;
+                    char none = 0;
+                    if (::write(report[1], &taken, 1) != 1 || ::read(release[0], &none, 1) < 0)
+                        _exit(3);
+                    _exit(0);
+                }
+                close(release[0]);
+                char taken = 0;
+                ASSERT_EQ(OvTest::readReport(report[0], taken), OvTest::ReportRead::Read);
+                ASSERT_EQ(taken, 1);
+                yes();
+                close(release[1]);
+                int status = 0;
+                ASSERT_EQ(waitpid(holder, &status, 0), holder);
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                close(report[0]);
+                close(report[1]);
+            } },
+    };
+    char round = 'a';
+    for (const auto& refusal : refusals) {
+        for (const bool noBefore : { false, true }) {
+            SCOPED_TRACE(std::string(refusal.name) + (noBefore ? ", over a No given before" : ""));
+            ++round;
+            // A No the other copy gives again leaves such a file as it was.
+            ASSERT_EQ(OVParam::instance()->setSystemValue(
+                          "PlanCommandAnswers", noBefore ? key + "|no:" + lines : ""),
+                OVErrC_ok);
+            ASSERT_NO_FATAL_FAILURE(restart());
+            ASSERT_NO_FATAL_FAILURE(refusal.refused([&] { PlanCommands::allow(m_file, lines); }));
+            EXPECT_EQ(OvTest::readFile(settings).find(key + "|yes:"), std::string::npos)
+                << "the Yes waits";
+
+            // The other copy, a process of its own, starts after this one's Yes waited.
+            const pid_t other = fork();
+            ASSERT_NE(other, -1);
+            if (other == 0) {
+                m_settings.reset();
+                m_settings = std::make_unique<ParamStoreScope>(settings);
+                PlanCommands::refuse(m_file, lines);
+                _exit(OvTest::readFile(settings).find(key + "|no:" + lines) == std::string::npos
+                        ? 3
+                        : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(other, &status, 0), other);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy's No";
+
+            OVParam::instance()->setSystemValue(
+                "DiaryMainQt.mainTab.selectedTab", std::string("tasks") + round);
+            const std::string file = OvTest::readFile(settings);
+            EXPECT_NE(file.find(key + "|no:" + lines), std::string::npos) << file;
+            EXPECT_EQ(file.find(key + "|yes:"), std::string::npos) << file;
+            EXPECT_NE(file.find(std::string("selectedTab=tasks") + round), std::string::npos)
+                << file;
+            ASSERT_NO_FATAL_FAILURE(expectStartSessionRunsNothing());
         }
     }
 }

@@ -1,21 +1,31 @@
 // Tests of reading and crash-safe rewriting of the parameter file.
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfilelock.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/param/ovparam.h"
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
 #include "locationsandbox.h"
+#include "tests/common/childreport.h"
 #include "tests/common/paramfileform.h"
+#include "tests/common/paramstorescope.h"
 #include "tests/common/testfiles.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -339,4 +349,209 @@ TEST_F(ParamFileTest, ACopyKilledWhileWritingLeavesTheFileWholeAndTheLockFree)
     a.setSystemValue("System", "a", "1");
     EXPECT_EQ(a.write(), OVErrC_ok);
     EXPECT_EQ(readFile(cfg), "# kept\nSystem=a=1\nSystem=b=1\n");
+}
+
+namespace {
+
+// Runs the application's events until done holds; the limit only stops a hang.
+bool processEventsUntil(const std::function<bool()>& done)
+{
+    const QDeadlineTimer limit(OvTest::reportLimitMs);
+    while (!done()) {
+        if (limit.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// Sees the warnings that the delayed handlers (a window's message box) are given.
+class ToldHandler : public OVErrHandler
+{
+public:
+    ToldHandler()
+        : OVErrHandler(false, true, false)
+    {
+        OVError::instance()->addHandler(this);
+    }
+    ~ToldHandler() override { OVError::instance()->removeHandler(this); }
+    int handle(const OVErrDetails& details) override
+    {
+        told.push_back(details.aspect(1));
+        return details.status();
+    }
+    std::vector<std::string> told;
+};
+
+} // namespace
+
+// A copy stopped while it holds the settings lock (a debugger, Ctrl+Z in a terminal): settings
+// written meanwhile return while it is still stopped and hold for this run, and the retries of
+// the event loop write them, in the order set, once the lock is free.
+TEST_F(ParamFileTest, AWriteWhileAStoppedCopyHoldsTheLockIsWrittenOnceTheLockIsFree)
+{
+    const std::string cfg = path("p.cfg");
+    writeFile(cfg, "# kept\nSystem=tab=0\n");
+    ParamStoreScope store(cfg);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t holder = fork();
+    ASSERT_NE(holder, -1);
+    if (holder == 0) {
+        OVFileLock lock(OVFileLock::lockPathFor(cfg));
+        const char taken = lock.lock(0) == OVFileLock::Locked ? 1 : 0;
+        if (::write(report[1], &taken, 1) != 1)
+            _exit(3);
+        raise(SIGSTOP);
+        _exit(0);
+    }
+    char taken = 0;
+    ASSERT_EQ(OvTest::readReport(report[0], taken), OvTest::ReportRead::Read);
+    ASSERT_EQ(taken, 1);
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(holder, &wstatus, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(wstatus));
+
+    ASSERT_EQ(OVParam::instance()->setSystemValue("tab", "1"), OVErrC_ok);
+    ASSERT_EQ(OVParam::instance()->setSystemValue("tab", "2"), OVErrC_ok);
+    ASSERT_EQ(OVParam::instance()->setSystemValue("other", "3"), OVErrC_ok);
+    EXPECT_EQ(waitpid(holder, &wstatus, WNOHANG), 0) << "the holder is still stopped";
+    EXPECT_EQ(OVParam::instance()->systemValue("tab"), "2");
+    EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=0\n") << "nothing written without the lock";
+
+    ASSERT_EQ(kill(holder, SIGCONT), 0);
+    ASSERT_EQ(waitpid(holder, &wstatus, 0), holder);
+    ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    EXPECT_TRUE(
+        processEventsUntil([&] { return readFile(cfg).find("other") != std::string::npos; }));
+    EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=2\nSystem=other=3\n");
+}
+
+// Five copies write a hundred settings each at once, where the lock's file cannot be used: a
+// folder, a link to elsewhere (never followed: nothing is made there), or another user's file
+// that this user may not open.  An administrator opens any user's file, so there the copies run
+// as another user.  Each copy takes its turn on the settings file itself: nothing is lost.
+TEST_F(ParamFileTest, FiveCopiesWritingThroughAnUnusableLockFileLoseNothing)
+{
+    const std::string cfg = path("p.cfg");
+    const std::string lockFile = OVFileLock::lockPathFor(cfg);
+    const std::string elsewhere = path("elsewhere");
+    const bool administrator = geteuid() == 0;
+    const uid_t otherUser = 65534;
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        bool asOtherUser;
+    } locks[] = {
+        { "a folder", [&] { ASSERT_TRUE(QDir().mkpath(QString::fromStdString(lockFile))); },
+            false },
+        { "a link to elsewhere",
+            [&] { ASSERT_EQ(symlink(elsewhere.c_str(), lockFile.c_str()), 0); }, false },
+        { "another user's file",
+            [&] {
+                writeFile(lockFile, "");
+                // Mode 600 for its owner: this user is not it.
+                ASSERT_EQ(chmod(lockFile.c_str(), administrator ? 0600 : 0), 0);
+                if (administrator) {
+                    ASSERT_EQ(chown(sandbox.root().c_str(), otherUser, otherUser), 0);
+                    ASSERT_EQ(chown(cfg.c_str(), otherUser, otherUser), 0);
+                }
+            },
+            administrator },
+    };
+    constexpr int copies = 5;
+    constexpr int settings = 100;
+    for (const auto& each : locks) {
+        SCOPED_TRACE(each.name);
+        QDir(QString::fromStdString(lockFile)).removeRecursively();
+        QFile::remove(QString::fromStdString(lockFile));
+        writeFile(cfg, "# kept\n");
+        ASSERT_NO_FATAL_FAILURE(each.make());
+        std::vector<pid_t> children;
+        for (int copy = 0; copy < copies; ++copy) {
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                if (each.asOtherUser && (setgid(otherUser) != 0 || setuid(otherUser) != 0))
+                    _exit(4);
+                OVParamFile file = OvTest::makeParamFile(cfg);
+                OVParamSet set = storeSet(file);
+                file.read(set);
+                std::string value;
+                for (int n = 0; n < settings; ++n) {
+                    const std::string tag = "c" + std::to_string(copy) + "n" + std::to_string(n);
+                    if (isError(file.updateSystemValue(
+                            "System", tag, [](const std::string&) { return "1"; }, value)))
+                        OVError::instance()->popPendingError();
+                }
+                // What waits is written at the end, as the program's end does.
+                for (int tries = 0; isError(file.write()); ++tries) {
+                    OVError::instance()->popPendingError();
+                    if (tries == 10000)
+                        _exit(3);
+                }
+                _exit(0);
+            }
+            children.push_back(child);
+        }
+        for (const pid_t child : children) {
+            int wstatus = 0;
+            ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+            EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+        }
+        const std::string text = readFile(cfg);
+        int kept = 0;
+        for (int copy = 0; copy < copies; ++copy)
+            for (int n = 0; n < settings; ++n)
+                kept += text.find(
+                            "System=c" + std::to_string(copy) + "n" + std::to_string(n) + "=1\n")
+                    != std::string::npos;
+        EXPECT_EQ(kept, copies * settings);
+        EXPECT_EQ(text.rfind("# kept\n", 0), 0u);
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(elsewhere)));
+        if (administrator)
+            ASSERT_EQ(chown(sandbox.root().c_str(), 0, 0), 0);
+    }
+}
+
+// A settings file the user keeps in a folder of their own, reached through a link, stays a link
+// and its file is the one written, with no temporary left in either folder.  A settings file the
+// user made read-only is left as it is, and the user is told once; the setting holds for the run.
+TEST_F(ParamFileTest, ALinkedSettingsFileStaysALinkAndAReadOnlyOneIsLeftAsItIs)
+{
+    const std::string cfg = path("p.cfg");
+    const std::string own = path("own/p.cfg");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("own"))));
+    writeFile(own, "# kept\nSystem=tab=0\n");
+    ASSERT_EQ(symlink(own.c_str(), cfg.c_str()), 0);
+    {
+        ParamStoreScope store(cfg);
+        ASSERT_EQ(OVParam::instance()->setSystemValue("tab", "1"), OVErrC_ok);
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(cfg)).isSymLink());
+        EXPECT_EQ(readFile(own), "# kept\nSystem=tab=1\n");
+        for (const std::string& folder : { sandbox.root(), path("own") })
+            EXPECT_TRUE(QDir(QString::fromStdString(folder))
+                            .entryList({ "*.tmp" }, QDir::Files | QDir::Hidden)
+                            .isEmpty())
+                << folder;
+    }
+
+    QFile::remove(QString::fromStdString(cfg));
+    writeFile(cfg, "# kept\nSystem=tab=0\n");
+    ASSERT_EQ(chmod(cfg.c_str(), 0444), 0);
+    ParamStoreScope store(cfg);
+    ToldHandler handler;
+    ASSERT_EQ(OVParam::instance()->setSystemValue("tab", "1"), OVErrC_ok);
+    ASSERT_EQ(OVParam::instance()->setSystemValue("tab", "2"), OVErrC_ok);
+    EXPECT_EQ(OVParam::instance()->systemValue("tab"), "2");
+    EXPECT_TRUE(processEventsUntil([&] { return !handler.told.empty(); }));
+    ASSERT_EQ(OVParam::instance()->setSystemValue("tab", "3"), OVErrC_ok);
+    // A retry after the notice: the file still as it was, nothing more said.
+    OVParam::instance()->retryUnwrittenSettings();
+    ASSERT_EQ(handler.told.size(), 1u);
+    EXPECT_NE(handler.told[0].find("p.cfg is read-only: it is left as it is"), std::string::npos)
+        << handler.told[0];
+    EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=0\n");
+    EXPECT_EQ(QFileInfo(QString::fromStdString(cfg)).permissions() & QFileDevice::WriteOwner, 0);
 }

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Omvari;
 
 namespace {
@@ -36,11 +38,39 @@ TEST_F(DBManagerTest, RecentFilesMoveToTheFrontAndStoreFive)
     EXPECT_EQ(manager.recentFiles().size(), 7u);
 
     // The first file again changes nothing; the third moves to the front once.
-    store("unchanged");
     EXPECT_EQ(manager.addRecentFile("a"), OVErrC_ok);
-    EXPECT_EQ(stored(), "unchanged");
+    EXPECT_EQ(stored(), "a;b;c;d;e;");
     EXPECT_EQ(manager.addRecentFile("c"), OVErrC_ok);
     EXPECT_EQ(stored(), "c;a;b;d;e;");
+}
+
+// The list in the settings file as another running copy or the user left it: a window stores
+// only its own change to it (a file opened goes first, a file that could not be opened goes),
+// never the list it held since it started, so a list cleared by hand stays cleared.
+TEST_F(DBManagerTest, OnlyTheWindowsOwnChangeReachesTheStoredList)
+{
+    for (const char* path : { "c", "b", "a" })
+        ASSERT_EQ(manager.addRecentFile(path), OVErrC_ok);
+    const struct
+    {
+        const char* name;
+        const char* storedMeanwhile;
+        std::function<int()> change;
+        const char* expected;
+    } cases[] = {
+        { "cleared by hand, then a file opened", "", [&] { return manager.addRecentFile("d"); },
+            "d;" },
+        { "another copy's files, then a file opened", "x;y;",
+            [&] { return manager.addRecentFile("e"); }, "e;x;y;" },
+        { "a file that could not be opened", "x;e;y;",
+            [&] { return manager.forgetRecentFile("e"); }, "x;y;" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store(c.storedMeanwhile);
+        ASSERT_EQ(c.change(), OVErrC_ok);
+        EXPECT_EQ(stored(), c.expected);
+    }
 }
 
 TEST_F(DBManagerTest, LoadingSplitsTheStoredList)

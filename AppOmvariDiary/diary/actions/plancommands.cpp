@@ -208,7 +208,8 @@ void keepAnswer(const std::string& file, const std::string& value)
 {
     if (file.empty())
         return;
-    planAnswers().setValue(file, value, true);
+    // A Yes that waits to be written never stands over a No given since.
+    planAnswers().setValue(file, value, true, value.rfind(yesMark, 0) == 0);
     yesListBefore().forget(file);
     noListBefore().forget(file);
     wholePlanNoListBefore().forget(file);

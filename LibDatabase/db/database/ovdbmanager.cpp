@@ -8,12 +8,14 @@
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/param/ovparam.h"
+#include "LibCore/param/ovparamfile.h"
 #include "LibCore/param/ovparamoption.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/storage/ovdbstorage.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace Omvari {
 
@@ -86,27 +88,67 @@ std::string OVDBManager::makeDatabasePath(const std::string& name)
     return path + extension;
 }
 
-int OVDBManager::addRecentFile(const std::string& path)
-{
-    std::vector<std::string>& files = impl->m_recentFile;
-    if (files.empty() || files.front() != path) {
-        files.insert(files.begin(), path);
-        OV_CHECK(saveRecentFiles());
-    }
-    OV_CHECK(storeBookmark(recentBookmarkKey, path));
-    return OVErrC_ok;
-}
+namespace {
 
-int OVDBManager::saveRecentFiles()
+// The stored list's text: each file once, the first five.
+std::string recentFilesText(std::vector<std::string>& files)
 {
-    std::vector<std::string>& files = impl->m_recentFile;
     for (std::size_t i = 0; i < files.size(); ++i)
         files.erase(std::remove(files.begin() + i + 1, files.end(), files[i]), files.end());
     std::string text;
     for (std::size_t i = 0; i < files.size() && i < storedRecentFiles; ++i)
         text += files[i] + ";";
+    return text;
+}
+
+// Changes the stored list as the settings file holds it when it is written:
+// another running copy's files, and a list cleared by hand, stay as they are
+// but for this change.  A setting that cannot be written must not stop the window.
+void changeStoredRecentFiles(const std::function<void(std::vector<std::string>&)>& change)
+{
+    // Never given way: another copy's files are kept beside it.
+    OVChangeRule alwaysMade;
+    alwaysMade.part = [](const std::string&) { return std::string(); };
+    OVParam::instance()->updateSystemValue(
+        lastFileKey,
+        [change](const std::string& stored) {
+            std::string text = stored;
+            cleanWhitespace(text, true, true, true, true);
+            std::vector<std::string> files = splitText(text, ';');
+            change(files);
+            return recentFilesText(files);
+        },
+        alwaysMade);
+}
+
+} // namespace
+
+int OVDBManager::addRecentFile(const std::string& path)
+{
+    std::vector<std::string>& files = impl->m_recentFile;
+    if (files.empty() || files.front() != path) {
+        files.insert(files.begin(), path);
+        changeStoredRecentFiles(
+            [path](std::vector<std::string>& stored) { stored.insert(stored.begin(), path); });
+    }
+    OV_CHECK(storeBookmark(recentBookmarkKey, path));
+    return OVErrC_ok;
+}
+
+int OVDBManager::forgetRecentFile(const std::string& path)
+{
+    std::vector<std::string>& files = impl->m_recentFile;
+    files.erase(std::remove(files.begin(), files.end(), path), files.end());
+    changeStoredRecentFiles([path](std::vector<std::string>& stored) {
+        stored.erase(std::remove(stored.begin(), stored.end(), path), stored.end());
+    });
+    return OVErrC_ok;
+}
+
+int OVDBManager::saveRecentFiles()
+{
     // A setting that cannot be written must not stop the window.
-    OVParam::instance()->setSystemValue(lastFileKey, text);
+    OVParam::instance()->setSystemValue(lastFileKey, recentFilesText(impl->m_recentFile));
     return OVErrC_ok;
 }
 

@@ -29,8 +29,11 @@ public:
     // The default path of a plan file of that name.
     static std::string makeDatabasePath(const std::string& name);
 
-    // Makes the path the most recent file and stores the list.
+    // Makes the path the most recent file, here and in the stored list as
+    // the settings file holds it then: only this change is stored.
     int addRecentFile(const std::string& path);
+    // Drops the path from the recent files, here and in the stored list.
+    int forgetRecentFile(const std::string& path);
     // Stores the list, without duplicates, as at most five paths.
     int saveRecentFiles();
     int loadRecentFiles();

@@ -3,6 +3,7 @@
 
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"
+#include "LibCore/param/ovparamfile.h"
 #include "LibCore/textstr/ovtextstr.h"
 
 #include <QDir>
@@ -19,6 +20,34 @@ namespace Omvari {
 
 namespace {
 const char separator = '|';
+
+// The entries of a setting's text: paths, or with pairs two paths or a path and its value.
+std::set<std::string> parsed(const std::string& text, bool pairs)
+{
+    std::set<std::string> entries;
+    std::vector<std::string> paths;
+    size_t start = 0;
+    while (!text.empty() && start <= text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos)
+            end = text.size();
+        paths.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    const size_t step = pairs ? 2 : 1;
+    for (size_t i = 0; i + step <= paths.size(); i += step)
+        entries.insert(pairs ? paths[i] + separator + paths[i + 1] : paths[i]);
+    return entries;
+}
+
+// Whether entry is one of key's (with pairs, key is its first path).
+bool isEntryOf(const std::string& entry, const std::string& key, bool pairs)
+{
+    if (!pairs)
+        return entry == key;
+    return entry.size() > key.size() && entry.compare(0, key.size(), key) == 0
+        && entry[key.size()] == separator;
+}
 } // namespace
 
 struct OVSettingList::Impl
@@ -39,36 +68,20 @@ struct OVSettingList::Impl
         return key + separator + (m_values ? second : pathKey(second));
     }
 
-    // The entries of a setting's text.
-    std::set<std::string> parsed(const std::string& text) const
-    {
-        std::set<std::string> entries;
-        std::vector<std::string> paths;
-        size_t start = 0;
-        while (!text.empty() && start <= text.size()) {
-            size_t end = text.find(separator, start);
-            if (end == std::string::npos)
-                end = text.size();
-            paths.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        const size_t step = m_pairs ? 2 : 1;
-        for (size_t i = 0; i + step <= paths.size(); i += step)
-            entries.insert(m_pairs ? paths[i] + separator + paths[i + 1] : paths[i]);
-        return entries;
-    }
-
     // The entries as the settings file holds them now: another running copy
     // of the program may have kept the user's decision since this run began.
     std::set<std::string> stored() const
     {
-        return parsed(OVParam::instance()->storedSystemValue(m_tag));
+        return parsed(OVParam::instance()->storedSystemValue(m_tag), m_pairs);
     }
 
-    // Changes the entries as the settings file holds them when it is
+    // Changes the entries of key as the settings file holds them when it is
     // written, so that what another copy kept meanwhile stays beside this
-    // run's change; nothing is written when the entries stay as they are.
-    void update(const std::function<void(std::set<std::string>&)>& change) const;
+    // run's change, and a later change another copy made to key's entries
+    // holds over this one while it waits to be written; nothing is written
+    // when the entries stay as they are.
+    void update(const std::string& key, const std::function<void(std::set<std::string>&)>& change,
+        bool permissive = false) const;
 };
 
 OVSettingList::OVSettingList(const char* tag, bool pairs)
@@ -145,17 +158,18 @@ void OVSettingList::add(const std::string& first, const std::string& second, boo
     // A plan without a file has nothing to be known by in a later run.
     if (!keep || firstKey.empty())
         return;
-    impl->update([&entry](std::set<std::string>& entries) { entries.insert(entry); });
+    impl->update(firstKey, [entry](std::set<std::string>& entries) { entries.insert(entry); });
 }
 
-void OVSettingList::setValue(const std::string& path, const std::string& value, bool keep)
+void OVSettingList::setValue(
+    const std::string& path, const std::string& value, bool keep, bool permissive)
 {
     const std::string key = pathKey(path);
     if (!impl->m_values || key.find(separator) != std::string::npos
         || value.find(separator) != std::string::npos)
         return;
     const std::string prefix = key + separator;
-    auto dropPath = [&prefix](std::set<std::string>& entries) {
+    auto dropPath = [prefix](std::set<std::string>& entries) {
         for (auto it = entries.lower_bound(prefix);
              it != entries.end() && it->compare(0, prefix.size(), prefix) == 0;)
             it = entries.erase(it);
@@ -168,10 +182,13 @@ void OVSettingList::setValue(const std::string& path, const std::string& value, 
     }
     if (!keep || key.empty())
         return;
-    impl->update([&](std::set<std::string>& entries) {
-        dropPath(entries);
-        entries.insert(prefix + value);
-    });
+    impl->update(
+        key,
+        [dropPath, prefix, value](std::set<std::string>& entries) {
+            dropPath(entries);
+            entries.insert(prefix + value);
+        },
+        permissive);
 }
 
 bool OVSettingList::holdsValue(const std::string& path, bool (*test)(const std::string&)) const
@@ -200,26 +217,26 @@ void OVSettingList::forget(const std::string& path)
     const std::string key = pathKey(path);
     if (key.empty())
         return;
-    const std::string prefix = key + separator;
-    const auto ofPath = [&](const std::string& entry) {
-        return impl->m_pairs ? entry.compare(0, prefix.size(), prefix) == 0 : entry == key;
-    };
-    const auto dropPath = [&ofPath](std::set<std::string>& entries) {
+    const bool pairs = impl->m_pairs;
+    const auto dropPath = [pairs, key](std::set<std::string>& entries) {
         for (auto it = entries.begin(); it != entries.end();)
-            it = ofPath(*it) ? entries.erase(it) : std::next(it);
+            it = isEntryOf(*it, key, pairs) ? entries.erase(it) : std::next(it);
     };
     {
         std::lock_guard<std::mutex> hold(impl->m_mutex);
         dropPath(impl->m_entries);
         ++impl->m_generation;
     }
-    impl->update(dropPath);
+    impl->update(key, dropPath);
 }
 
-void OVSettingList::Impl::update(const std::function<void(std::set<std::string>&)>& change) const
+void OVSettingList::Impl::update(const std::string& key,
+    const std::function<void(std::set<std::string>&)>& change, bool permissive) const
 {
-    const auto changed = [this, &change](const std::string& text) {
-        const std::set<std::string> before = parsed(text);
+    // Kept by the settings file until written: they hold copies of what they read.
+    const bool pairs = m_pairs;
+    const auto changed = [pairs, change](const std::string& text) {
+        const std::set<std::string> before = parsed(text, pairs);
         std::set<std::string> entries = before;
         change(entries);
         if (entries == before)
@@ -229,8 +246,17 @@ void OVSettingList::Impl::update(const std::function<void(std::set<std::string>&
             joined += (joined.empty() ? "" : std::string(1, separator)) + each;
         return joined;
     };
+    OVChangeRule rule;
+    rule.part = [pairs, key](const std::string& text) {
+        std::string part;
+        for (const std::string& entry : parsed(text, pairs))
+            if (isEntryOf(entry, key, pairs))
+                part += entry + separator;
+        return part;
+    };
+    rule.givesWayInDoubt = permissive;
     // Without a parameter file the entry holds for this run only.
-    if (isError(OVParam::instance()->updateSystemValue(m_tag, changed)))
+    if (isError(OVParam::instance()->updateSystemValue(m_tag, changed, rule)))
         OVError::instance()->popPendingError();
 }
 

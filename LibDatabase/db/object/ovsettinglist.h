@@ -45,7 +45,12 @@ public:
     // keep: also store it in the setting, so that it holds in later runs.
     void add(const std::string& first, const std::string& second, bool keep);
     // With values: the path's value from now on, replacing the one it had.
-    void setValue(const std::string& path, const std::string& value, bool keep);
+    // A value that lets something run (a Yes, a trust) is permissive: one
+    // that cannot be written at once over another value of the path holds
+    // for this run only, since another copy may have set that value again
+    // meanwhile; over no value, it is written later unless another copy set one.
+    void setValue(
+        const std::string& path, const std::string& value, bool keep, bool permissive = false);
     // With values: whether a value the path holds, in this run or in the
     // setting, passes test.
     bool holdsValue(const std::string& path, bool (*test)(const std::string&)) const;

@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/help/ovhelp.h"
+#include "LibCore/param/ovparam.h"
 #include "LibGui/qt/app/ovdesktopqt.h"
 #include "LibGui/qt/app/overrhandlerqt.h"
 #include "LibGui/qt/app/ovqtapp.h"
@@ -21,6 +22,9 @@ static void registerToolkitImages()
 namespace Omvari {
 
 namespace {
+
+// How long the end of the program waits for another copy's settings write.
+constexpr int settingsWaitAtEndMs = 1000;
 
 // One start-up step; a thrown error becomes the pending status.  Traced.
 int runStep(OVApplication* application, int (OVApplication::*step)())
@@ -141,6 +145,10 @@ int OVApplicationQt::run()
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
+    // A copy that holds the settings lock, stopped, must not keep the
+    // program from ending: the wait is short, and what is lost is said.
+    if (OVParam* store = OVParam::current())
+        store->keepUnwrittenSettings(settingsWaitAtEndMs);
     if (!isError(code))
         return OVErrC_ok;
     // The loop's code is the status when the error has gone from the list.
