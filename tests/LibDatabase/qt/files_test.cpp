@@ -5,6 +5,7 @@
 #include "tests/common/filefaults.h"
 
 #include "LibCore/application/ovapplication.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/param/ovparam.h"
 #include "LibDatabase/db/storage/ovlockfile.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
@@ -25,6 +26,9 @@
 #include <functional>
 #include <set>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace OvDbQtTest {
@@ -1059,6 +1063,132 @@ TEST_F(FilesTest, APlanWhoseFolderIsGoneIsWrittenNowhereUntilSaveAs)
     EXPECT_NE(readFile(rescued).find("Before"), std::string::npos);
     EXPECT_NE(readFile(rescued).find("After"), std::string::npos);
     EXPECT_FALSE(directoryExists(share));
+}
+
+// A share mounted at a folder: a tmpfs, mounted and taken away here as root
+// (mount and umount are refused otherwise).  Taken away, as a share is, with
+// its mount point left; whatever lay beneath shows again.
+class Share
+{
+public:
+    explicit Share(const std::string& folder)
+        : m_folder(folder)
+    {
+    }
+    ~Share() { takeAway(); }
+    bool mount()
+    {
+        m_mounted = ::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, "size=4m") == 0;
+        return m_mounted;
+    }
+    void takeAway()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+        m_mounted = false;
+    }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+
+// The plan at the top of a share that goes away with its mount point left
+// (empty, or holding an old copy of the plan that the share had hidden), or
+// whose file leaves a folder that stays: autosaves and a Save write nothing
+// there, say so once for the autosaves and again for the Save, and keep the
+// plan with its changes; the share mounted again (another device, the file
+// as it was left), the file put back, or Save As, and the plan is saved.
+TEST_F(FilesTest, APlanWhoseFileLeftItsFolderIsWrittenNowhereUntilItIsBack)
+{
+    enum class Away { FileMoved, ShareEmpty, ShareOverOldCopy };
+    const std::string folderGone = " was not saved: its folder is no longer there.  Save the plan "
+                                   "elsewhere with Save As, or reconnect its disk and save again.";
+    const std::string fileGone = " was not saved: the file is no longer there.  Save the plan "
+                                 "elsewhere with Save As, or reconnect its disk and save again.";
+    bool mountRefused = false;
+    for (const Away away : { Away::FileMoved, Away::ShareEmpty, Away::ShareOverOldCopy }) {
+        SCOPED_TRACE(static_cast<int>(away));
+        const std::string name = "away" + std::to_string(static_cast<int>(away));
+        const std::string folder = path(name);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        const std::string oldCopy = "an old copy the share hid\n";
+        if (away == Away::ShareOverOldCopy)
+            ASSERT_EQ(OVFileIO::writeDurably(joinPath(folder, "plan.ovp"), oldCopy), OVErrC_ok);
+        Share share(folder);
+        if (away != Away::FileMoved && !share.mount()) {
+            mountRefused = true;
+            continue;
+        }
+        const std::string file = existing(name + "/plan.ovp");
+        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+        plan.setAutoSave(true);
+        auto* before = new Entry;
+        before->setName("Before");
+        ASSERT_EQ(plan.addObject(before, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        ASSERT_EQ(window->save(), OVErrC_ok);
+        const std::string asLeft = readFile(file);
+        struct stat left = {};
+        ASSERT_EQ(::stat(file.c_str(), &left), 0);
+        if (away == Away::FileMoved) {
+            ASSERT_TRUE(QDir().rename(
+                QString::fromStdString(folder), QString::fromStdString(folder + ".away")));
+            ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder)));
+        } else {
+            share.takeAway();
+        }
+        auto* after = new Entry;
+        after->setName("After");
+        ASSERT_EQ(plan.addObject(after, &plan, "E", "", -1, "Add"), OVErrC_ok);
+
+        boxes.boxes.clear();
+        OvTest::DelayedHandlerCount shown;
+        window->timer_expired();
+        window->timer_expired();
+        EXPECT_EQ(window->save(), OVErrC_ok);
+        const std::string said = "Not Saved: " + file
+            + (away == Away::FileMoved ? fileGone : folderGone)
+            + "\nThe plan stays open with all its changes.";
+        EXPECT_EQ(boxes.titles(), (std::vector<std::string> { said, said }));
+        EXPECT_EQ(shown.count(), 0);
+        EXPECT_TRUE(plan.isModified());
+        const QStringList found = QDir(QString::fromStdString(folder))
+                                      .entryList(QDir::Files | QDir::Hidden | QDir::System);
+        if (away == Away::ShareOverOldCopy) {
+            EXPECT_EQ(found, QStringList { "plan.ovp" });
+            EXPECT_EQ(readFile(file), oldCopy) << "the copy the share hid is as it was";
+        } else {
+            EXPECT_TRUE(found.isEmpty()) << found.join(", ").toStdString();
+        }
+
+        boxes.boxes.clear();
+        if (away == Away::ShareOverOldCopy) {
+            const std::string rescued = path(name + "-rescued/plan.ovp");
+            boxes.fileAnswer = QString::fromStdString(rescued);
+            ASSERT_EQ(window->saveAs(), OVErrC_ok);
+            EXPECT_EQ(plan.getCompleteFile(), rescued);
+            EXPECT_EQ(readFile(file), oldCopy);
+        } else if (away == Away::FileMoved) {
+            ASSERT_TRUE(QDir().rmdir(QString::fromStdString(folder)));
+            ASSERT_TRUE(QDir().rename(
+                QString::fromStdString(folder + ".away"), QString::fromStdString(folder)));
+            EXPECT_EQ(window->save(), OVErrC_ok);
+        } else {
+            // The share back under another device number, its file as left.
+            ASSERT_TRUE(share.mount());
+            ASSERT_EQ(OVFileIO::writeDurably(file, asLeft), OVErrC_ok);
+            const timespec times[2] = { left.st_atim, left.st_mtim };
+            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+            EXPECT_EQ(window->save(), OVErrC_ok);
+        }
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.titles().front();
+        EXPECT_FALSE(plan.isModified());
+        EXPECT_NE(readFile(plan.getCompleteFile()).find("After"), std::string::npos);
+        boxes.choices = {};
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    }
+    if (mountRefused)
+        GTEST_SKIP() << "a share cannot be mounted here: only the file moved was tried";
 }
 
 // The plan on one disk, its backups and recovery files on another that is
