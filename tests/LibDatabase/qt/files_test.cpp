@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTest>
 
@@ -584,6 +585,123 @@ TEST_F(FilesTest, FileOpenTakesTheReadOfItsCheckUnlessTheFileChangedSince)
         boxes.choices = {};
         ASSERT_EQ(window->confirmClose(), OVErrC_ok);
     }
+}
+
+// A disk whose time stamps count whole seconds (as a stick's or a share's
+// do): an ext2 image with small inodes, mounted at a folder as root (making
+// and mounting it are refused otherwise).
+class SecondsDisk
+{
+public:
+    SecondsDisk(const std::string& image, const std::string& folder)
+        : m_folder(folder)
+    {
+        QDir().mkpath(QString::fromStdString(folder));
+        QProcess make;
+        make.start("mke2fs",
+            { "-q", "-F", "-t", "ext2", "-I", "128", QString::fromStdString(image), "4M" });
+        m_mounted = make.waitForFinished(60000) && make.exitCode() == 0
+            && QProcess::execute("mount",
+                   { "-o", "loop", QString::fromStdString(image), QString::fromStdString(folder) })
+                == 0;
+    }
+    ~SecondsDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+
+// What a stat tells of a file: everything but the time of the last read.
+std::string statStamp(const std::string& file)
+{
+    struct stat info = {};
+    if (::stat(file.c_str(), &info) != 0)
+        return std::string();
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":"
+        + std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
+        + std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ctim.tv_sec) + "."
+        + std::to_string(info.st_ctim.tv_nsec);
+}
+
+// File -> Open of a file that is rewritten in place between the check
+// before the close and the open, with its size and its times as they were
+// (within the second the disk counts, the times set back): the plan shows
+// the file's bytes as they are at the open, and a save keeps them.
+TEST_F(FilesTest, FileOpenShowsAFileRewrittenInPlaceWithTheSameSizeAndTimes)
+{
+    const SecondsDisk disk(path("disk.img"), path("disk"));
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk with time stamps in whole seconds can be mounted here";
+    const std::string file = existing("plan.ovp");
+    const std::string other = existing("disk/other.ovp");
+    {
+        Plan made;
+        ASSERT_EQ(made.openWritable(other, false, "", false, false, true, "", true), OVErrC_ok);
+        auto* entry = new Entry;
+        entry->setName("As Checked");
+        ASSERT_EQ(made.addObject(entry, &made, "E", "", -1, "Add"), OVErrC_ok);
+        ASSERT_EQ(made.saveDatabase(false, false), OVErrC_ok);
+        made.close();
+    }
+    const auto rewriteInPlace = [&] {
+        std::string text = readFile(other);
+        const std::size_t at = text.find("As Checked");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 10, "As Changed");
+        struct stat was = {};
+        ASSERT_EQ(::stat(other.c_str(), &was), 0);
+        const int handle = ::open(other.c_str(), O_WRONLY);
+        ASSERT_GE(handle, 0);
+        EXPECT_EQ(::pwrite(handle, text.data(), text.size(), 0), ssize_t(text.size()));
+        ::close(handle);
+        const timespec times[2] = { was.st_atim, was.st_mtim };
+        ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+    };
+    // Until the rewrite keeps every stamp: a second that ends between the
+    // check and the rewrite changes the time of the file's last change.
+    bool stampsKept = false;
+    for (int attempt = 0; attempt < 20 && !stampsKept; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+        plan.setAutoSave(false);
+        auto* unsaved = new Entry; // so that the close asks, after the check
+        ASSERT_EQ(plan.addObject(unsaved, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        std::string checked;
+        boxes.choices = { 1 }; // Discard
+        boxes.beforeChoice = [&] {
+            checked = statStamp(other);
+            rewriteInPlace();
+            stampsKept = statStamp(other) == checked;
+        };
+        boxes.fileAnswer = QString::fromStdString(other);
+        ASSERT_EQ(window->openFile("Open", "*.ovp", true), OVErrC_ok);
+        boxes.beforeChoice = nullptr;
+        ASSERT_EQ(plan.getCompleteFile(), other);
+        std::set<std::string> names;
+        for (const auto& [id, name] : namesOf(plan))
+            names.insert(name);
+        EXPECT_EQ(names, std::set<std::string> { "As Changed" });
+        auto* added = new Entry;
+        added->setName("Added");
+        ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        ASSERT_EQ(window->save(), OVErrC_ok);
+        EXPECT_NE(readFile(other).find("As Changed"), std::string::npos) << "a save keeps it";
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+        // The next attempt starts from what the check will read.
+        std::string text = readFile(other);
+        for (std::size_t at; (at = text.find("As Changed")) != std::string::npos;)
+            text.replace(at, 10, "As Checked");
+        for (std::size_t at; (at = text.find("Added")) != std::string::npos;)
+            text.replace(at, 5, "Other");
+        ASSERT_EQ(OVFileIO::writeDurably(other, text), OVErrC_ok);
+    }
+    EXPECT_TRUE(stampsKept) << "no rewrite kept the file's stamps";
 }
 
 // A plan named through a link is judged by the file the link leads to,
