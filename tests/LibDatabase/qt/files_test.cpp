@@ -777,6 +777,65 @@ TEST_F(FilesTest, APlanReachedByALinkIsJudgedByTheFileItLeadsTo)
     }
 }
 
+// A folder that refuses the automatic save where its judgement foresaw no
+// refusal (one that lets files be added but not removed refuses the rename
+// over the plan; played here): the plan becomes read-only and says so once,
+// and the autosaves after it try nothing, since each try could leave a file
+// there.  A Save the user asks for tries again and says why; once it is
+// written, the autosaves go on.
+TEST_F(FilesTest, AnAutosaveTheFolderRefusesIsNotTriedAgainEachCycle)
+{
+    const std::string file = existing("plan.ovp");
+    const std::string before = readFile(file);
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    plan.setAutoSave(true);
+    const auto add = [&](const char* name) {
+        auto* added = new Entry;
+        added->setName(name);
+        ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    };
+    add("First");
+    OvTest::FileFaults faults;
+    faults.failRenames(file, EPERM);
+    OvTest::DelayedHandlerCount shown;
+    for (int cycle = 0; cycle < 3; ++cycle)
+        window->timer_expired();
+    EXPECT_EQ(faults.failedRenames, 1) << "the refused save was tried again";
+    EXPECT_EQ(boxes.titles(),
+        std::vector<std::string> { "Read-Only Plan: " + file
+            + " cannot be saved where it is: you may not write in its folder.  It is now "
+              "read-only: nothing is saved to it automatically.  Changes are kept with the plan "
+              "until you save it in another folder with Save As." });
+    const auto* label = window->findChild<QLabel*>("readOnlyPlan");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(QDir(QString::fromStdString(directoryPart(file)))
+                  .entryList({ "plan.ovp*" }, QDir::Files | QDir::Hidden | QDir::System),
+        QStringList { "plan.ovp" });
+
+    boxes.boxes.clear();
+    EXPECT_EQ(window->save(), OVErrC_ok);
+    EXPECT_EQ(faults.failedRenames, 2);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find(file + " was not saved: its folder cannot be written"),
+        std::string::npos)
+        << boxes.boxes[0].text;
+    window->timer_expired();
+    EXPECT_EQ(faults.failedRenames, 2);
+
+    faults.clear();
+    boxes.boxes.clear();
+    EXPECT_EQ(window->save(), OVErrC_ok);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_NE(readFile(file).find("First"), std::string::npos);
+    add("Second");
+    window->timer_expired();
+    EXPECT_NE(readFile(file).find("Second"), std::string::npos) << "the autosaves go on";
+    EXPECT_EQ(shown.count(), 0);
+}
+
 // A plan file whose own mode allows no write, in a folder that takes files,
 // opens read-only and says why: a save's rename would replace the file the
 // user protected.  Permission bits refuse nothing to root, where it is
