@@ -2,6 +2,7 @@
 // their work, or lose their power.
 #include "dbplanfixture.h"
 #include "tests/common/childreport.h"
+#include "tests/common/filefaults.h"
 #include "tests/common/thoroughness.h"
 
 #include "LibCore/fileutils/ovfileio.h"
@@ -238,20 +239,16 @@ private:
 
 // Reports every step that decides what survives a crash, so that the test can
 // kill the process between any two of them, in the open as well.
-class StepReporter : public OVFileIO::DurabilityHook
+class StepReporter : public OvTest::EachStep
 {
 public:
     explicit StepReporter(int ackFd)
         : m_ackFd(ackFd)
     {
     }
-    void beforeWrite(const std::string&) override { step(); }
-    void afterSync(const std::string&) override { step(); }
-    void beforeRename(const std::string&, const std::string&) override { step(); }
-    void afterFolderSync(const std::string&) override { step(); }
 
 private:
-    void step()
+    void step() override
     {
         Ack stepTaken {};
         stepTaken.id = stepId;
@@ -423,7 +420,7 @@ class DBCrash : public PlanTest
 // crash (writes, flushes, renames); with acrossDisks, a rename between two
 // folders fails as one between two file systems does, so that the plan and
 // its backups lie on different disks.
-class KillAtStep : public OVFileIO::DurabilityHook
+class KillAtStep : public OvTest::EachStep
 {
 public:
     KillAtStep(int step, bool acrossDisks)
@@ -431,17 +428,13 @@ public:
         , m_acrossDisks(acrossDisks)
     {
     }
-    void beforeWrite(const std::string&) override { step(); }
-    void afterSync(const std::string&) override { step(); }
-    void beforeRename(const std::string&, const std::string&) override { step(); }
-    void afterFolderSync(const std::string&) override { step(); }
     int renameFault(const std::string& from, const std::string& to) override
     {
         return m_acrossDisks && directoryPart(from) != directoryPart(to) ? EXDEV : 0;
     }
 
 private:
-    void step()
+    void step() override
     {
         if (--m_stepsLeft == 0)
             ::kill(::getpid(), SIGKILL);

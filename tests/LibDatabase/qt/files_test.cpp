@@ -118,11 +118,17 @@ protected:
             plan.close();
         PlanTest::TearDown();
     }
-    std::string existing(const std::string& name)
+    // A saved plan file at name, with one entry of that title unless it is empty.
+    std::string existing(const std::string& name, const std::string& title = std::string())
     {
         Plan made;
         const std::string file = path(name);
         EXPECT_EQ(made.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+        if (!title.empty()) {
+            auto* entry = new Entry;
+            entry->setName(title);
+            EXPECT_EQ(made.addObject(entry, &made, "E", "", -1, "Add"), OVErrC_ok);
+        }
         EXPECT_EQ(made.saveDatabase(false, false), OVErrC_ok);
         made.close();
         return file;
@@ -587,30 +593,47 @@ TEST_F(FilesTest, FileOpenTakesTheReadOfItsCheckUnlessTheFileChangedSince)
     }
 }
 
-// A disk whose time stamps count whole seconds (as a stick's or a share's
-// do): an ext2 image with small inodes, mounted at a folder as root (making
-// and mounting it are refused otherwise).
-class SecondsDisk
+// A disk mounted at a folder for a test, as root (mounts are refused
+// otherwise), and taken away with its mount point left, as a share goes,
+// when the test asks or ends: whatever lay beneath shows again.
+class MountedDisk
 {
 public:
-    SecondsDisk(const std::string& image, const std::string& folder)
+    explicit MountedDisk(const std::string& folder)
         : m_folder(folder)
     {
-        QDir().mkpath(QString::fromStdString(folder));
+    }
+    ~MountedDisk() { takeAway(); }
+    MountedDisk(const MountedDisk&) = delete;
+    MountedDisk& operator=(const MountedDisk&) = delete;
+
+    // A share: an empty tmpfs.
+    bool mountShare()
+    {
+        m_mounted = ::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, "size=4m") == 0;
+        return m_mounted;
+    }
+    // A disk whose time stamps count whole seconds, as a stick's or a
+    // share's do: an ext2 image with small inodes, made at image.
+    bool mountSecondsDisk(const std::string& image)
+    {
+        QDir().mkpath(QString::fromStdString(m_folder));
         QProcess make;
         make.start("mke2fs",
             { "-q", "-F", "-t", "ext2", "-I", "128", QString::fromStdString(image), "4M" });
         m_mounted = make.waitForFinished(60000) && make.exitCode() == 0
             && QProcess::execute("mount",
-                   { "-o", "loop", QString::fromStdString(image), QString::fromStdString(folder) })
+                   { "-o", "loop", QString::fromStdString(image),
+                       QString::fromStdString(m_folder) })
                 == 0;
+        return m_mounted;
     }
-    ~SecondsDisk()
+    void takeAway()
     {
         if (m_mounted)
             ::umount2(m_folder.c_str(), MNT_DETACH);
+        m_mounted = false;
     }
-    bool mounted() const { return m_mounted; }
 
 private:
     std::string m_folder;
@@ -635,20 +658,11 @@ std::string statStamp(const std::string& file)
 // the file's bytes as they are at the open, and a save keeps them.
 TEST_F(FilesTest, FileOpenShowsAFileRewrittenInPlaceWithTheSameSizeAndTimes)
 {
-    const SecondsDisk disk(path("disk.img"), path("disk"));
-    if (!disk.mounted())
+    MountedDisk disk(path("disk"));
+    if (!disk.mountSecondsDisk(path("disk.img")))
         GTEST_SKIP() << "no disk with time stamps in whole seconds can be mounted here";
     const std::string file = existing("plan.ovp");
-    const std::string other = existing("disk/other.ovp");
-    {
-        Plan made;
-        ASSERT_EQ(made.openWritable(other, false, "", false, false, true, "", true), OVErrC_ok);
-        auto* entry = new Entry;
-        entry->setName("As Checked");
-        ASSERT_EQ(made.addObject(entry, &made, "E", "", -1, "Add"), OVErrC_ok);
-        ASSERT_EQ(made.saveDatabase(false, false), OVErrC_ok);
-        made.close();
-    }
+    const std::string other = existing("disk/other.ovp", "As Checked");
     const auto rewriteInPlace = [&] {
         std::string text = readFile(other);
         const std::size_t at = text.find("As Checked");
@@ -1172,14 +1186,7 @@ TEST_F(FilesTest, OverwritingAnExistingFileAsksTwiceAndADeclineFreesTheFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice);
-        const std::string file = existing("kept.ovp");
-        Plan before;
-        ASSERT_EQ(before.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
-        auto* kept = new Entry;
-        kept->setName("Kept");
-        ASSERT_EQ(before.addObject(kept, &before, "E", "", -1, "Add"), OVErrC_ok);
-        ASSERT_EQ(before.saveDatabase(false, false), OVErrC_ok);
-        before.close();
+        const std::string file = existing("kept.ovp", "Kept");
         boxes.chosen.clear();
         boxes.choices = { c.choice };
         boxes.pressCaption = c.sure;
@@ -1242,34 +1249,6 @@ TEST_F(FilesTest, APlanWhoseFolderIsGoneIsWrittenNowhereUntilSaveAs)
     EXPECT_FALSE(directoryExists(share));
 }
 
-// A share mounted at a folder: a tmpfs, mounted and taken away here as root
-// (mount and umount are refused otherwise).  Taken away, as a share is, with
-// its mount point left; whatever lay beneath shows again.
-class Share
-{
-public:
-    explicit Share(const std::string& folder)
-        : m_folder(folder)
-    {
-    }
-    ~Share() { takeAway(); }
-    bool mount()
-    {
-        m_mounted = ::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, "size=4m") == 0;
-        return m_mounted;
-    }
-    void takeAway()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.c_str(), MNT_DETACH);
-        m_mounted = false;
-    }
-
-private:
-    std::string m_folder;
-    bool m_mounted = false;
-};
-
 // The plan at the top of a share that goes away with its mount point left
 // (empty, or holding an old copy of the plan that the share had hidden), or
 // whose file leaves a folder that stays: autosaves and a Save write nothing
@@ -1292,8 +1271,8 @@ TEST_F(FilesTest, APlanWhoseFileLeftItsFolderIsWrittenNowhereUntilItIsBack)
         const std::string oldCopy = "an old copy the share hid\n";
         if (away == Away::ShareOverOldCopy)
             ASSERT_EQ(OVFileIO::writeDurably(joinPath(folder, "plan.ovp"), oldCopy), OVErrC_ok);
-        Share share(folder);
-        if (away != Away::FileMoved && !share.mount()) {
+        MountedDisk share(folder);
+        if (away != Away::FileMoved && !share.mountShare()) {
             mountRefused = true;
             continue;
         }
@@ -1352,7 +1331,7 @@ TEST_F(FilesTest, APlanWhoseFileLeftItsFolderIsWrittenNowhereUntilItIsBack)
             EXPECT_EQ(window->save(), OVErrC_ok);
         } else {
             // The share back under another device number, its file as left.
-            ASSERT_TRUE(share.mount());
+            ASSERT_TRUE(share.mountShare());
             ASSERT_EQ(OVFileIO::writeDurably(file, asLeft), OVErrC_ok);
             const timespec times[2] = { left.st_atim, left.st_mtim };
             ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
