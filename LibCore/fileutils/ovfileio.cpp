@@ -402,20 +402,43 @@ int replaceRefusal(const std::string& path, bool& byFile)
 }
 #endif
 
+namespace {
+
+// The device of the nearest folder above folder (canonical) that lies on
+// another device than device: the disk that folder's disk is mounted on.
+bool deviceBeneath(const QString& folder, std::uint64_t device, std::uint64_t& beneath)
+{
+    QDir above(folder);
+    while (above.cdUp()) {
+        struct stat info = {};
+        if (::stat(above.absolutePath().toUtf8().constData(), &info) != 0)
+            return false;
+        if (static_cast<std::uint64_t>(info.st_dev) != device) {
+            beneath = static_cast<std::uint64_t>(info.st_dev);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 FilePlace filePlace(const std::string& path)
 {
     FilePlace place;
     struct stat folder = {};
-    const QByteArray folderPath = QFileInfo(toQString(path)).absolutePath().toUtf8();
-    if (::stat(folderPath.constData(), &folder) != 0)
+    const QString folderPath = QFileInfo(toQString(path)).absolutePath();
+    if (::stat(folderPath.toUtf8().constData(), &folder) != 0)
         return place;
     place.taken = true;
     place.folderDevice = static_cast<std::uint64_t>(folder.st_dev);
+    const QString canonical = QFileInfo(folderPath).canonicalFilePath();
+    place.beneathKnown
+        = !canonical.isEmpty() && deviceBeneath(canonical, place.folderDevice, place.beneathDevice);
     struct stat file = {};
     if (::stat(path.c_str(), &file) != 0)
         return place;
     place.present = true;
-    place.device = static_cast<std::uint64_t>(file.st_dev);
     place.size = static_cast<std::int64_t>(file.st_size);
 #ifdef _WIN32
     place.modified = static_cast<std::int64_t>(file.st_mtime) * 1000000000LL;
@@ -433,14 +456,16 @@ int placeChange(const FilePlace& place, const std::string& path)
     // With its folder gone the write says so itself.
     if (!now.taken)
         return 0;
-    const bool moved = now.folderDevice != place.folderDevice
-        || (place.present && now.present && now.device != place.device);
-    if (moved) {
-        // A disk put back may come under another number; the file written
-        // last is still on it, as it was left.
+    if (now.folderDevice != place.folderDevice) {
+        // A disk put back may come under another number; one that left its
+        // mount point shows the disk beneath.  Not knowing that one, the
+        // file written last, as it was left, tells the disk back.
         const bool sameFile = place.present && now.present && now.size == place.size
             && now.modified == place.modified;
-        return sameFile ? 0 : ENODEV;
+        const bool beneath
+            = place.beneathKnown ? now.folderDevice == place.beneathDevice : !sameFile;
+        if (beneath)
+            return ENODEV;
     }
     return place.present && !now.present ? ENOENT : 0;
 }

@@ -92,8 +92,9 @@ struct FilePlace
 {
     bool taken = false; // the folder was there to look at
     bool present = false; // a file was at path
-    std::uint64_t device = 0; // the file's device
-    std::uint64_t folderDevice = 0; // its folder's device
+    std::uint64_t folderDevice = 0; // the folder's device
+    bool beneathKnown = false; // the folder lies on a disk mounted on another
+    std::uint64_t beneathDevice = 0; // that other disk's device, the mount point's
     std::int64_t size = 0; // with modified: the same file brought back
     std::int64_t modified = 0; // nanoseconds since 1970
 };
@@ -101,9 +102,11 @@ FilePlace filePlace(const std::string& path);
 // Whether path still holds the file that place saw, as far as a save must
 // know before it replaces it: 0 when it does (or place saw nothing, or the
 // folder is gone, which the write itself finds); ENOENT when that file is
-// no longer in its folder; ENODEV when the folder, or the file there now,
-// lies on another device (the same file, by size and time, brought back
-// under another device number is the same).
+// no longer in its folder; ENODEV when the folder now lies on the disk
+// beneath the one it was on (that disk gone, its mount point left, whatever
+// lies there).  A disk mounted there again, under another device number, is
+// the plan's disk back; where no disk beneath is known, only the same file
+// (by size and time) is.
 int placeChange(const FilePlace& place, const std::string& path);
 // Removes the temporaries that writes of path left beside it when their
 // process was killed before they were renamed or removed: the regular files

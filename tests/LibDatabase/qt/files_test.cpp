@@ -1284,8 +1284,6 @@ TEST_F(FilesTest, APlanWhoseFileLeftItsFolderIsWrittenNowhereUntilItIsBack)
         ASSERT_EQ(plan.addObject(before, &plan, "E", "", -1, "Add"), OVErrC_ok);
         ASSERT_EQ(window->save(), OVErrC_ok);
         const std::string asLeft = readFile(file);
-        struct stat left = {};
-        ASSERT_EQ(::stat(file.c_str(), &left), 0);
         if (away == Away::FileMoved) {
             ASSERT_TRUE(QDir().rename(
                 QString::fromStdString(folder), QString::fromStdString(folder + ".away")));
@@ -1330,11 +1328,10 @@ TEST_F(FilesTest, APlanWhoseFileLeftItsFolderIsWrittenNowhereUntilItIsBack)
                 QString::fromStdString(folder + ".away"), QString::fromStdString(folder)));
             EXPECT_EQ(window->save(), OVErrC_ok);
         } else {
-            // The share back under another device number, its file as left.
+            // The share back under another device number, its file as left
+            // (times and all new: a disk mounted there again is the share).
             ASSERT_TRUE(share.mountShare());
             ASSERT_EQ(OVFileIO::writeDurably(file, asLeft), OVErrC_ok);
-            const timespec times[2] = { left.st_atim, left.st_mtim };
-            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
             EXPECT_EQ(window->save(), OVErrC_ok);
         }
         EXPECT_TRUE(boxes.boxes.empty()) << boxes.titles().front();
