@@ -5,11 +5,17 @@
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/textstr/ovtextstr.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <istream>
+#include <streambuf>
 
 #include <sys/stat.h>
 
@@ -17,6 +23,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 #ifdef __linux__
@@ -134,13 +141,32 @@ int report(Outcome outcome, const std::string& path, int severity, const std::st
 // certainty, so only a folder that refuses every file exhausts them.
 constexpr int temporaryAttempts = 64;
 
+// A temporary's name: the path it is written for, a dot, a tag of these
+// letters, and this ending.
+const char tagLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int tagLength = 8;
+const char temporaryEnding[] = ".tmp";
+
 std::string temporaryCandidate(const std::string& path)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string tag(8, 'x');
+    std::string tag(tagLength, 'x');
     for (char& c : tag)
-        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
-    return path + "." + tag + ".tmp";
+        c = tagLetters[QRandomGenerator::global()->bounded(int(sizeof tagLetters - 1))];
+    return path + "." + tag + temporaryEnding;
+}
+
+// Whether name is that of a temporary written for the file named prefix
+// without its dot.
+bool isTemporaryName(const QString& name, const QString& prefixWithDot)
+{
+    const QString ending = QString::fromLatin1(temporaryEnding);
+    if (name.size() != prefixWithDot.size() + tagLength + ending.size()
+        || !name.startsWith(prefixWithDot) || !name.endsWith(ending))
+        return false;
+    const QString tag = name.mid(prefixWithDot.size(), tagLength);
+    return std::all_of(tag.begin(), tag.end(), [](QChar c) {
+        return c.unicode() < 128 && std::strchr(tagLetters, c.toLatin1()) != nullptr;
+    });
 }
 
 // Opens a file beside path that this call created: in a folder that others
@@ -330,6 +356,34 @@ bool replaceQuietly(const std::string& path, const std::string& data)
     return true;
 }
 
+#ifndef _WIN32
+int replaceRefusal(const std::string& path, bool& byFile)
+{
+    byFile = false;
+    const int played = playedWriteFault(path);
+    if (played != 0)
+        return isWriteRefusal(played) ? played : 0;
+    const QByteArray folder = QFileInfo(toQString(path)).absolutePath().toUtf8();
+    // A new file needs the folder written and searched, by the rights this
+    // process acts with (root's too), on a disk mounted for writing.
+    errno = 0;
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return isWriteRefusal(errno) ? errno : 0;
+    struct statvfs disk = {};
+    if (::statvfs(folder.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0)
+        return EROFS;
+    // A save renames a new version over the file, which its folder allows
+    // whatever the file's own mode: a file the user protected is refused
+    // here, before anything replaces it.
+    errno = 0;
+    if (QFileInfo::exists(toQString(path))
+        && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && isWriteRefusal(errno)) {
+        byFile = true;
+        return errno;
+    }
+    return 0;
+}
+#else
 int replaceRefusal(const std::string& path, bool& byFile)
 {
     byFile = false;
@@ -340,22 +394,106 @@ int replaceRefusal(const std::string& path, bool& byFile)
     if (createTemporary(path, probe, temporary)) {
         probe.close();
         QFile::remove(toQString(temporary));
-#ifndef _WIN32
-        // A save renames a new version over the file, which its folder
-        // allows whatever the file's own mode: a file the user protected is
-        // refused here, before anything replaces it.
-        errno = 0;
-        if (QFileInfo::exists(toQString(path)) && ::access(path.c_str(), W_OK) != 0
-            && isWriteRefusal(errno)) {
-            refusal = errno;
-            byFile = true;
-        }
-#endif
     } else if (isWriteRefusal(failureOfThread)) {
         refusal = failureOfThread;
     }
     failureOfThread = failedBefore;
     return refusal;
+}
+#endif
+
+namespace {
+
+// The device of the nearest folder above folder (canonical) that lies on
+// another device than device: the disk that folder's disk is mounted on.
+bool deviceBeneath(const QString& folder, std::uint64_t device, std::uint64_t& beneath)
+{
+    QDir above(folder);
+    while (above.cdUp()) {
+        struct stat info = {};
+        if (::stat(above.absolutePath().toUtf8().constData(), &info) != 0)
+            return false;
+        if (static_cast<std::uint64_t>(info.st_dev) != device) {
+            beneath = static_cast<std::uint64_t>(info.st_dev);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+FilePlace filePlace(const std::string& path)
+{
+    FilePlace place;
+    struct stat folder = {};
+    const QString folderPath = QFileInfo(toQString(path)).absolutePath();
+    if (::stat(folderPath.toUtf8().constData(), &folder) != 0)
+        return place;
+    place.taken = true;
+    place.folderDevice = static_cast<std::uint64_t>(folder.st_dev);
+    const QString canonical = QFileInfo(folderPath).canonicalFilePath();
+    place.beneathKnown
+        = !canonical.isEmpty() && deviceBeneath(canonical, place.folderDevice, place.beneathDevice);
+    struct stat file = {};
+    if (::stat(path.c_str(), &file) != 0)
+        return place;
+    place.present = true;
+    place.size = static_cast<std::int64_t>(file.st_size);
+#ifdef _WIN32
+    place.modified = static_cast<std::int64_t>(file.st_mtime) * 1000000000LL;
+#else
+    place.modified = file.st_mtim.tv_sec * 1000000000LL + file.st_mtim.tv_nsec;
+#endif
+    return place;
+}
+
+int placeChange(const FilePlace& place, const std::string& path)
+{
+    if (!place.taken)
+        return 0;
+    const FilePlace now = filePlace(path);
+    // With its folder gone the write says so itself.
+    if (!now.taken)
+        return 0;
+    if (now.folderDevice != place.folderDevice) {
+        // A disk put back may come under another number; one that left its
+        // mount point shows the disk beneath.  Not knowing that one, the
+        // file written last, as it was left, tells the disk back.
+        const bool sameFile = place.present && now.present && now.size == place.size
+            && now.modified == place.modified;
+        const bool beneath
+            = place.beneathKnown ? now.folderDevice == place.beneathDevice : !sameFile;
+        if (beneath)
+            return ENODEV;
+    }
+    return place.present && !now.present ? ENOENT : 0;
+}
+
+void removeTemporariesOf(const std::string& path)
+{
+    const QFileInfo info(toQString(path));
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    const QDir folder = info.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QFileInfo found(folder.filePath(name));
+        if (isTemporaryName(name, prefix) && found.isFile() && !found.isSymLink())
+            QFile::remove(found.filePath());
+    }
+}
+
+bool sameContent(const std::string& a, const std::string& b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0)
+        return false;
+    if (first.st_dev == second.st_dev && first.st_ino == second.st_ino)
+        return true;
+    if (first.st_size != second.st_size)
+        return false;
+    const std::string digest = fileDigest(a);
+    return !digest.empty() && digest == fileDigest(b);
 }
 
 void syncFolder(const std::string& path)
@@ -404,6 +542,129 @@ int readWholeFile(const std::string& path, std::string& out)
         return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not read the file %s", path.c_str());
     out.assign(data.constData(), static_cast<size_t>(data.size()));
     return OVErrC_ok;
+}
+
+namespace {
+
+// No change of a file keeps its digest by chance, and it is several times
+// quicker than the longer ones: a pair of files made to share one gains
+// nothing, since whoever can write the file can change it after the read.
+constexpr QCryptographicHash::Algorithm digestAlgorithm = QCryptographicHash::Sha1;
+constexpr qint64 digestChunk = qint64(1) << 20;
+
+// Reads a file forward for a stream and takes a digest of every byte it
+// hands out, so that what the stream's reader took and the digest are of
+// one read.  Tells its position, and the file's length for a seek to the
+// end, which moves nothing: the readers of plans ask only those.
+class DigestingBuffer : public std::streambuf
+{
+public:
+    explicit DigestingBuffer(QFile& file)
+        : m_file(file)
+        , m_hash(digestAlgorithm)
+        , m_data(new char[digestChunk])
+    {
+    }
+    // Reads what the stream's reader left; false when a read failed.
+    bool finish()
+    {
+        while (underflow() != traits_type::eof())
+            setg(egptr(), egptr(), egptr());
+        return !m_failed;
+    }
+    std::string digest() const { return m_hash.result().toHex().toStdString(); }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        const qint64 got = take(m_data.get(), digestChunk);
+        if (got <= 0)
+            return traits_type::eof();
+        setg(m_data.get(), m_data.get(), m_data.get() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+    // A large request past what is buffered is read straight into place.
+    std::streamsize xsgetn(char* out, std::streamsize want) override
+    {
+        std::streamsize given = 0;
+        while (given < want) {
+            if (gptr() == egptr() && want - given >= digestChunk) {
+                const qint64 got = take(out + given, want - given);
+                if (got <= 0)
+                    break;
+                given += got;
+                continue;
+            }
+            if (gptr() == egptr() && underflow() == traits_type::eof())
+                break;
+            const std::streamsize n = std::min<std::streamsize>(want - given, egptr() - gptr());
+            std::memcpy(out + given, gptr(), static_cast<size_t>(n));
+            gbump(static_cast<int>(n));
+            given += n;
+        }
+        return given;
+    }
+    pos_type seekoff(off_type offset, std::ios::seekdir dir, std::ios::openmode which) override
+    {
+        if (offset != 0 || !(which & std::ios::in))
+            return pos_type(off_type(-1));
+        if (dir == std::ios::cur)
+            return pos_type(off_type(m_taken - (egptr() - gptr())));
+        if (dir == std::ios::end)
+            return pos_type(off_type(m_file.size()));
+        return pos_type(off_type(-1));
+    }
+    pos_type seekpos(pos_type at, std::ios::openmode which) override
+    {
+        return at == seekoff(0, std::ios::cur, which) ? at : pos_type(off_type(-1));
+    }
+
+private:
+    qint64 take(char* into, qint64 most)
+    {
+        const qint64 got = m_file.read(into, most);
+        if (got < 0)
+            m_failed = true;
+        if (got <= 0)
+            return got;
+        m_hash.addData(into, static_cast<int>(got));
+        m_taken += got;
+        return got;
+    }
+
+    QFile& m_file;
+    QCryptographicHash m_hash;
+    std::unique_ptr<char[]> m_data; // the buffered chunk
+    qint64 m_taken = 0; // bytes read from the file
+    bool m_failed = false;
+};
+
+} // namespace
+
+int readDigested(
+    const std::string& path, const std::function<int(std::istream&)>& read, std::string& digest)
+{
+    digest.clear();
+    QFile file(toQString(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", path.c_str());
+    DigestingBuffer buffer(file);
+    std::istream in(&buffer);
+    const int status = read(in);
+    if (!isError(status) && buffer.finish())
+        digest = buffer.digest();
+    return status;
+}
+
+std::string fileDigest(const std::string& path)
+{
+    QFile file(toQString(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::string();
+    DigestingBuffer buffer(file);
+    return buffer.finish() ? buffer.digest() : std::string();
 }
 
 #ifndef _WIN32

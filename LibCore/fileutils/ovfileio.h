@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,14 +74,48 @@ void noteFileFailure(int error, const std::string& path);
 bool isWriteRefusal(int error);
 // Whether the file at path could be replaced where it is, asked before any
 // write: the error number (errno) with which its folder refuses a new file
-// beside it (a temporary is created there and removed), or with which the
-// file's own permissions or mount refuse a write (EACCES, EPERM, EROFS);
-// 0 when it can be, or when the step fails for another cause (a folder
-// gone, a full disk).  path is judged as named: a link there is judged by
-// the folder it lies in, so the caller names the file the link leads to.
-// byFile says that the file's own permissions refuse it where its folder
-// would take a new file.  Raises nothing, and leaves lastFailure as it was.
+// beside it, or with which the file's own permissions or mount refuse a
+// write (EACCES, EPERM, EROFS); 0 when it can be, or when the step fails for
+// another cause (a folder gone, a full disk).  Asked of the system by the
+// rights this process writes with and the disk's mount, with nothing made
+// in the folder: a file made to find out would outlive a kill, and stay in
+// a folder that lets files be added but not removed.  path is judged as
+// named: a link there is judged by the folder it lies in, so the caller
+// names the file the link leads to.  byFile says that the file's own
+// permissions refuse it where its folder would take a new file.  Raises
+// nothing, and leaves lastFailure as it was.
 int replaceRefusal(const std::string& path, bool& byFile);
+// Where the file at path lies, as a program that opened or wrote it saw it
+// then: what tells that file from another that took its place (a share gone
+// with its mount point left, the folder of a disk no longer connected).
+struct FilePlace
+{
+    bool taken = false; // the folder was there to look at
+    bool present = false; // a file was at path
+    std::uint64_t folderDevice = 0; // the folder's device
+    bool beneathKnown = false; // the folder lies on a disk mounted on another
+    std::uint64_t beneathDevice = 0; // that other disk's device, the mount point's
+    std::int64_t size = 0; // with modified: the same file brought back
+    std::int64_t modified = 0; // nanoseconds since 1970
+};
+FilePlace filePlace(const std::string& path);
+// Whether path still holds the file that place saw, as far as a save must
+// know before it replaces it: 0 when it does (or place saw nothing, or the
+// folder is gone, which the write itself finds); ENOENT when that file is
+// no longer in its folder; ENODEV when the folder now lies on the disk
+// beneath the one it was on (that disk gone, its mount point left, whatever
+// lies there).  A disk mounted there again, under another device number, is
+// the plan's disk back; where no disk beneath is known, only the same file
+// (by size and time) is.
+int placeChange(const FilePlace& place, const std::string& path);
+// Removes the temporaries that writes of path left beside it when their
+// process was killed before they were renamed or removed: the regular files
+// named as this layer names them (path, a dot, the tag, ".tmp").  Only for
+// a path that nothing else writes now.  Best effort: raises nothing.
+void removeTemporariesOf(const std::string& path);
+// Whether the files at a and b hold the same bytes; false when either
+// cannot be read.  Raises nothing.
+bool sameContent(const std::string& a, const std::string& b);
 // Flushes the folder's entry list to disk after a rename, so that the
 // rename survives a power failure.  Best effort: a failure is not reported.
 void syncFolder(const std::string& path);
@@ -92,6 +128,18 @@ std::string fileStamp(const std::string& path);
 // The whole content of path; raises "Could not read the file %s" when it
 // cannot be opened or read.
 int readWholeFile(const std::string& path, std::string& out);
+// Hands the file at path to read as a stream and, in the same pass, takes a
+// digest of all its bytes (those read left are read after it): what lets a
+// later read tell whether the file still holds what read took, without
+// reading it again.  The stream tells its position and the file's length,
+// and seeks nowhere else.  A file that cannot be opened raises "Could not
+// open the file %s"; otherwise read's status, and digest is set only when
+// it succeeded and every byte was read.
+int readDigested(
+    const std::string& path, const std::function<int(std::istream&)>& read, std::string& digest);
+// The digest readDigested gives of the file at path now; empty when it
+// cannot be read.  Raises nothing.
+std::string fileDigest(const std::string& path);
 
 // What openRegularFile found at a path.
 enum class RegularFile { Opened, NotOpened, NotRegular, TooLarge };

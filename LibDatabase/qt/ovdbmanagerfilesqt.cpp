@@ -12,6 +12,7 @@
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
+#include "LibDatabase/db/storage/ovdbstorage.h"
 #include "LibDatabase/db/storage/ovlockfile.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
@@ -96,12 +97,11 @@ std::string defaultNameFor(const std::string& file)
 // temporary beside it is the unfinished write of a session that died, while
 // the plan file itself always holds one whole version.  Left there, it
 // would stop every later open.
-int removeDeadSaveTemporaries(const std::string& plan)
+int removeDeadSaveTemporaries(const OVDatabase& db, const std::string& plan)
 {
     if (!fileExists(plan))
         return OVErrC_ok;
-    OV_CHECK(deleteFile(plan + OVDBConst::NewExtension, false));
-    OV_CHECK(deleteFile(plan + OVDBConst::OldExtension, false));
+    OV_CHECK(OVDBStorage::clearInterruptedSave(plan, db.getBackupCount()));
     return OVErrC_ok;
 }
 
@@ -132,8 +132,10 @@ void dropPendingErrors()
 }
 
 // What stopped a file step, as the user can mend it: the disk full, the
-// folder refusing, the folder gone; Other is no fault of the disk's.
-enum class DiskCause { Full, Refused, Gone, Other };
+// folder refusing, the folder gone (or no longer on its disk: a share gone
+// with its mount point left), the file gone from a folder still there;
+// Other is no fault of the disk's.
+enum class DiskCause { Full, Refused, Gone, FileGone, Other };
 
 // By the file layer's error number alone.
 DiskCause diskCauseOf(int cause)
@@ -142,18 +144,22 @@ DiskCause diskCauseOf(int cause)
         return DiskCause::Full;
     if (OVFileIO::isWriteRefusal(cause))
         return DiskCause::Refused;
-    if (cause == ENOENT || cause == ENOTDIR)
+    if (cause == ENOENT || cause == ENOTDIR || cause == ENODEV)
         return DiskCause::Gone;
     return DiskCause::Other;
 }
 
 // With the file at path: a folder no longer there says why the step failed
-// when its error number does not.
+// when its error number does not, and a file missing from a folder that is
+// there is the file gone.
 DiskCause diskCauseOf(const std::string& path, int cause)
 {
     const DiskCause found = diskCauseOf(cause);
-    if (found == DiskCause::Other && !directoryExists(directoryPart(path)))
+    const bool folderThere = directoryExists(directoryPart(path));
+    if (found == DiskCause::Other && !folderThere)
         return DiskCause::Gone;
+    if (cause == ENOENT && folderThere)
+        return DiskCause::FileGone;
     return found;
 }
 
@@ -187,6 +193,10 @@ std::string saveFailureText(const std::string& path, int cause)
         return withPath("%s was not saved: its folder is no longer there.  Save the plan "
                         "elsewhere with Save As, or reconnect its disk and save again.",
             path);
+    if (kind == DiskCause::FileGone)
+        return withPath("%s was not saved: the file is no longer there.  Save the plan "
+                        "elsewhere with Save As, or reconnect its disk and save again.",
+            path);
     return withPath(
         "%s was not saved.  Save again, or save the plan elsewhere with Save As.", path);
 }
@@ -211,6 +221,7 @@ CompanionFailure companionFailureOf(const std::string& folder, int cause)
                      "the folder of its backups and recovery files (%s) cannot be written", folder),
             "Make that folder writable" };
     case DiskCause::Gone:
+    case DiskCause::FileGone:
     case DiskCause::Other:
         break;
     }
@@ -319,6 +330,7 @@ std::string createFailureText(const std::string& path, int cause)
     case DiskCause::Gone:
         why = "its folder is no longer there";
         break;
+    case DiskCause::FileGone:
     case DiskCause::Other:
         break;
     }
@@ -465,7 +477,7 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
     // clears what it left there.
     const PlanFileAccess access = judgePlanFile(file);
     if (access.refusal == 0)
-        OV_CHECK(removeDeadSaveTemporaries(access.file));
+        OV_CHECK(removeDeadSaveTemporaries(*db, access.file));
     const bool madeHere = !fileExists(file);
     OVDBOpenOptions asked;
     asked.create = createFlag;
@@ -1050,11 +1062,23 @@ int OVDBManagerQt::writePlan(
     } catch (const OVErrDetails&) {
         status = OV_TRACE();
     }
+    if (isError(status) && target.empty()) {
+        noteFailedSave();
+        showReadOnlyState();
+    }
     if (automatic && target.empty() && refusedBefore != (planFileRefusal() != 0)) {
-        if (refusedBefore)
+        if (refusedBefore) {
             showReadOnlyState();
-        else
+        } else {
+            // The notice says why the plan was not written, and that it is
+            // not tried again behind the user's back.
             notePlanFileRefusal(false, false);
+            if (isError(status) && severityOf(status) < OVSeverityFatal) {
+                dropPendingErrors();
+                statusBar()->showMessage("Not saved");
+                return OVErrC_okCancel;
+            }
+        }
     }
     if (!isError(status)) {
         // A plan changed before and unchanged now was written (an automatic

@@ -580,7 +580,7 @@ void OVDBManagerQt::saveForState(Qt::ApplicationState state)
     if (!db || !db->isLoaded())
         return;
     int status = OVErrC_ok;
-    setPlanFileAccess(judgePlanFile(db->getCompleteFile()));
+    judgeForAutomaticSave();
     showReadOnlyState();
     if (db->isModified() && planFileRefusal() == 0)
         status = writePlan([db] { return db->saveDatabase(false, false); }, true);

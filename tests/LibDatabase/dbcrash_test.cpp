@@ -2,9 +2,13 @@
 // their work, or lose their power.
 #include "dbplanfixture.h"
 #include "tests/common/childreport.h"
+#include "tests/common/filefaults.h"
 #include "tests/common/thoroughness.h"
 
 #include "LibCore/fileutils/ovfileio.h"
+#include "LibDatabase/db/storage/ovdbstorage.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -235,20 +239,16 @@ private:
 
 // Reports every step that decides what survives a crash, so that the test can
 // kill the process between any two of them, in the open as well.
-class StepReporter : public OVFileIO::DurabilityHook
+class StepReporter : public OvTest::EachStep
 {
 public:
     explicit StepReporter(int ackFd)
         : m_ackFd(ackFd)
     {
     }
-    void beforeWrite(const std::string&) override { step(); }
-    void afterSync(const std::string&) override { step(); }
-    void beforeRename(const std::string&, const std::string&) override { step(); }
-    void afterFolderSync(const std::string&) override { step(); }
 
 private:
-    void step()
+    void step() override
     {
         Ack stepTaken {};
         stepTaken.id = stepId;
@@ -415,6 +415,109 @@ bool runLane(const std::string& plan, int first, int rounds)
 class DBCrash : public PlanTest
 {
 };
+
+// Kills its process at the given step of those that decide what survives a
+// crash (writes, flushes, renames); with acrossDisks, a rename between two
+// folders fails as one between two file systems does, so that the plan and
+// its backups lie on different disks.
+class KillAtStep : public OvTest::EachStep
+{
+public:
+    KillAtStep(int step, bool acrossDisks)
+        : m_stepsLeft(step)
+        , m_acrossDisks(acrossDisks)
+    {
+    }
+    int renameFault(const std::string& from, const std::string& to) override
+    {
+        return m_acrossDisks && directoryPart(from) != directoryPart(to) ? EXDEV : 0;
+    }
+
+private:
+    void step() override
+    {
+        if (--m_stepsLeft == 0)
+            ::kill(::getpid(), SIGKILL);
+    }
+
+    int m_stepsLeft;
+    bool m_acrossDisks;
+};
+
+// A save that keeps backups (the session's first, with the base copy made),
+// killed at each of its steps in turn, the plan and its backups on one disk
+// or two; then the next open, as the library opens after a crash or as the
+// window does (what the killed save left cleared first), an edit and a save:
+// the version the killed session began from is among the backups, by its
+// bytes, every older backup too, and nothing but the plan is left beside it.
+TEST_F(DBCrash, ASaveWithBackupsKilledAtAnyStepKeepsTheVersionBeforeAmongTheBackups)
+{
+    for (const bool acrossDisks : { false, true }) {
+        for (const bool asTheWindow : { false, true }) {
+            SCOPED_TRACE(std::string(acrossDisks ? "two disks" : "one disk")
+                + (asTheWindow ? ", the window's open" : ", the library's open"));
+            bool finished = false;
+            for (int step = 1; step < 200 && !finished; ++step) {
+                SCOPED_TRACE(step);
+                const std::string name = std::to_string(acrossDisks) + std::to_string(asTheWindow)
+                    + "/" + std::to_string(step);
+                const std::string folder = path(name);
+                ASSERT_EQ(makeDirectory(folder, true), OVErrC_ok);
+                const std::string plan = makePlan(name + "/plan.ovp", { "Ann" });
+                const std::string part = OVDatabase::makePartPath(plan, true);
+                const std::vector<std::string> older { "older backup 0\n", "older backup 1\n" };
+                for (std::size_t i = 0; i < older.size(); ++i)
+                    ASSERT_EQ(OVFileIO::writeDurably(part + ".bk" + std::to_string(i), older[i]),
+                        OVErrC_ok);
+                const std::string versionBefore = readFile(plan);
+
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    OVDatabase db("OmvariProject");
+                    if (isError(openPlan(db, plan)) || addUser(db, "Bea", "Add Bea") <= 0)
+                        _exit(3);
+                    KillAtStep kill(step, acrossDisks);
+                    OVFileIO::setDurabilityHook(&kill);
+                    _exit(isError(db.saveDatabase(false, false)) ? 4 : 0);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
+                    << "the saving process ended with " << status;
+
+                OVDatabase db("OmvariProject");
+                if (asTheWindow) {
+                    ASSERT_EQ(
+                        OVDBStorage::clearInterruptedSave(plan, db.getBackupCount()), OVErrC_ok);
+                    ASSERT_EQ(openPlan(db, plan), OVErrC_ok);
+                } else {
+                    ASSERT_EQ(reopen(db, plan), OVErrC_ok);
+                }
+                ASSERT_GT(addUser(db, "Cid", "Add Cid"), 0);
+                ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+                ASSERT_EQ(db.close(), OVErrC_ok);
+
+                std::multiset<std::string> backups;
+                for (int i = 0; i < 10; ++i) {
+                    const std::string name = part + ".bk" + std::to_string(i);
+                    if (fileExists(name))
+                        backups.insert(readFile(name));
+                }
+                EXPECT_EQ(backups.count(versionBefore), 1u) << "the version before, kept once";
+                for (const std::string& text : older)
+                    EXPECT_EQ(backups.count(text), 1u) << text;
+                EXPECT_EQ(QDir(QString::fromStdString(folder))
+                              .entryList(QDir::Files | QDir::Hidden)
+                              .join(", ")
+                              .toStdString(),
+                    "plan.ovp");
+            }
+            EXPECT_TRUE(finished) << "a save of more steps than the test goes through";
+        }
+    }
+}
 
 // A process may only end by the test's kill or power loss: one that aborts,
 // say on a sanitizer report, fails the test.

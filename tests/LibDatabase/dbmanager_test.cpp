@@ -9,7 +9,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fstream>
 #include <functional>
+
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace Omvari;
 
@@ -125,4 +131,31 @@ TEST_F(DBManagerTest, OptionsSwitchingTheRecentFilesOff)
     ASSERT_EQ(group.optionCount(), 2);
     EXPECT_EQ(group.optionAt(0)->name(), "noLastDBRecord");
     EXPECT_EQ(group.optionAt(1)->name(), "noLastDBLoad");
+}
+
+// The plan file is judged by asking the system, with nothing made in its
+// folder: a file made to find out would stay there after a kill, and pile
+// up in a folder that lets files be added but not removed.  A disk mounted
+// read-only (as root; skipped otherwise) is still found read-only.
+TEST(DBManagerJudge, JudgingAPlanFileMakesNothingInItsFolder)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string plan = folder + "/plan.ovp";
+    std::ofstream(plan) << "plan\n";
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    EXPECT_EQ(OVDBManager::judgePlanFile(plan).refusal, 0);
+    char events[4096];
+    EXPECT_EQ(::read(watch, events, sizeof events), -1) << "a file was made in the folder";
+    EXPECT_EQ(errno, EAGAIN);
+    ::close(watch);
+
+    const std::string disk = folder + "/disk";
+    ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_RDONLY, "size=1m") != 0)
+        GTEST_SKIP() << "no disk can be mounted read-only here";
+    EXPECT_EQ(OVDBManager::judgePlanFile(disk + "/plan.ovp").refusal, EROFS);
+    ::umount2(disk.c_str(), MNT_DETACH);
 }

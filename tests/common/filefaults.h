@@ -67,4 +67,19 @@ private:
     Faults renames;
 };
 
+// Calls step at each step of the file layer that decides what survives a
+// crash (a write, a flush, a rename, a folder's flush): for a test that
+// counts them, to stop or kill a process between any two.
+class EachStep : public Omvari::OVFileIO::DurabilityHook
+{
+public:
+    void beforeWrite(const std::string&) override { step(); }
+    void afterSync(const std::string&) override { step(); }
+    void beforeRename(const std::string&, const std::string&) override { step(); }
+    void afterFolderSync(const std::string&) override { step(); }
+
+protected:
+    virtual void step() = 0;
+};
+
 } // namespace OvTest

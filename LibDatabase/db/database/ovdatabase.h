@@ -333,8 +333,9 @@ public:
     // database of its own: raises what an open of it would raise about its
     // content, and touches no file, companions included.  This database
     // stays as it is, open or not.  With keepForOpen the read is kept for
-    // the next open, which takes it rather than reading the file again when
-    // it opens that file unchanged; any open, and dropCheckedPlan, let it go.
+    // the next open, which takes it rather than parsing the file again when
+    // that file still holds the same bytes (it reads them once more to
+    // know); any open, and dropCheckedPlan, let it go.
     int checkPlanFile(const std::string& path, bool keepForOpen = false);
     void dropCheckedPlan();
     // Creates a new plan file with its default content and saves it.

@@ -30,36 +30,16 @@
 #include <unordered_map>
 #include <utility>
 
-#include <sys/stat.h>
-
 namespace Omvari {
 
 namespace {
 
 const char* const replacedExtension = ".replace";
 
-// What tells one version of the file at path from another: its size, its
-// change time and its file number; empty when it cannot be read.
-std::string fileIdentity(const std::string& path)
+// Reads the text of the plan file at path from in into db.  A failed read names the
+// file in the user's text; a thrown error is thrown on with that text.
+int readPlanStream(OVDatabase& db, std::istream& in, const std::string& path)
 {
-    struct stat info
-    {
-    };
-    if (::stat(path.c_str(), &info) != 0)
-        return std::string();
-    return std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
-        + std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ctim.tv_sec) + "."
-        + std::to_string(info.st_ctim.tv_nsec) + ":" + std::to_string(info.st_dev) + ":"
-        + std::to_string(info.st_ino);
-}
-
-// Reads the plan file at path into db.  A failed read names the file in the
-// user's text; a thrown error is thrown on with that text.
-int readPlanFile(OVDatabase& db, const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", path.c_str());
     try {
         if (isError(db.readDatabaseStream(in, false, false))) {
             setPendingErrorMessage("%s contains invalid data.", path.c_str());
@@ -70,6 +50,14 @@ int readPlanFile(OVDatabase& db, const std::string& path)
         OV_RETHROW();
     }
     return OVErrC_ok;
+}
+
+int readPlanFile(OVDatabase& db, const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", path.c_str());
+    return readPlanStream(db, in, path);
 }
 
 } // namespace
@@ -144,17 +132,17 @@ int OVDatabase::checkPlanFile(const std::string& path, bool keepForOpen)
 {
     impl->m_checkedPlan.reset();
     std::unique_ptr<OVDatabase> probe(createDatabase(impl->m_appType));
-    // Taken before the read: a file changed while it is read is read again.
-    const std::string identity = fileIdentity(path);
-    OV_CHECK(readPlanFile(*probe, path));
+    std::string digest;
+    OV_CHECK(OVFileIO::readDigested(
+        path, [&](std::istream& in) { return readPlanStream(*probe, in, path); }, digest));
     const std::string& found = probe->impl->m_appType;
     if (!impl->m_appType.empty() && found != impl->m_appType)
         return raiseUserError(OVErrC_WrongAppType, OV_HERE,
             "%s is not a %s data file (it is a %s data file).", path.c_str(),
             impl->m_appType.c_str(), found.c_str());
-    if (keepForOpen && !identity.empty())
+    if (keepForOpen && !digest.empty())
         impl->m_checkedPlan.reset(new OVCheckedPlanRead {
-            OVDBStorage::companionNames(path).plan, identity, std::move(probe) });
+            OVDBStorage::companionNames(path).plan, digest, std::move(probe) });
     return OVErrC_ok;
 }
 
@@ -167,7 +155,9 @@ int OVDatabase::readOwnPlanFile(const std::string& plan)
 {
     // Whatever this open reads, the kept read is let go.
     const std::unique_ptr<OVCheckedPlanRead> checked = std::move(impl->m_checkedPlan);
-    if (checked && checked->file == plan && checked->identity == fileIdentity(plan)) {
+    // By the bytes: a file rewritten in place within its disk's clock tick
+    // keeps its size and times.  A read, with no parse.
+    if (checked && checked->file == plan && checked->digest == OVFileIO::fileDigest(plan)) {
         try {
             OV_CHECK(takeReadPlan(*checked->read));
         } catch (const OVErrDetails&) {
@@ -199,6 +189,7 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
 {
     const std::string& plan = impl->m_storage.fileNames().plan;
     OV_CHECK(readOwnPlanFile(plan));
+    impl->m_storage.notePlanPlace();
     impl->m_blockPlaces.setFile(plan);
     impl->m_isLoaded = true;
     impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);

@@ -159,7 +159,7 @@ struct OVDBAdditions
 struct OVCheckedPlanRead
 {
     std::string file; // the file read, as the storage names it (links followed)
-    std::string identity; // its size, change time and file number when read
+    std::string digest; // of its bytes as read (OVFileIO::readDigested)
     std::unique_ptr<OVDatabase> read; // what the read made
 };
 

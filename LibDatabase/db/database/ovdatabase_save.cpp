@@ -153,13 +153,21 @@ int OVDatabase::writeWholeText(std::string& text)
 int OVDatabase::saveAs(const std::string& newPath, bool includeManual)
 {
     const OVDBStorage::FileNames old = impl->m_storage.fileNames();
-    if (newPath == old.plan)
+    if (newPath == old.plan) {
+        // Named anew by the user: written there, whatever lies there now.
+        impl->m_storage.forgetPlanPlace();
         return saveDatabase(true, includeManual);
+    }
     impl->m_planWritten = false;
+    // The plan's path may hold another file than the session's (a share gone,
+    // its mount point left): nothing of it is taken.
+    const bool planLeft = !old.plan.empty() && impl->m_storage.planPlaceChange() != 0;
     // The file the steps so far apply to went with its folder before any
     // save of the session copied it: under the new name they would be taken
     // back from what already holds them.
-    const bool stepsOrphaned = !old.plan.empty() && !fileExists(impl->m_storage.committedSource());
+    const std::string source = impl->m_storage.committedSource();
+    const bool stepsOrphaned
+        = !old.plan.empty() && (!fileExists(source) || (source == old.plan && planLeft));
     try {
         // What a session of the plan being replaced left is none of this
         // plan's: its steps would join this one's under the new name.
@@ -169,7 +177,7 @@ int OVDatabase::saveAs(const std::string& newPath, bool includeManual)
         OV_CHECK(makeDirectory(directoryPart(newPath), true));
         // The old content under the new name, so that the save finds it as
         // the previous version (base copy and first backup).
-        if (!old.plan.empty() && fileExists(old.plan)) {
+        if (!old.plan.empty() && !planLeft && fileExists(old.plan)) {
             std::string previous;
             OV_CHECK(OVFileIO::readWholeFile(old.plan, previous));
             OV_CHECK(OVFileIO::replaceDurably(newPath, previous));

@@ -170,11 +170,31 @@ int OVDBManager::autoSave(bool force)
         return OVErrC_ok;
     if (!force && OVClock::nowSeconds() <= impl->m_lastActivity + idleSeconds)
         return OVErrC_ok;
-    impl->m_planFile = judgePlanFile(db->getCompleteFile());
+    judgeForAutomaticSave();
     if (impl->m_planFile.refusal != 0)
         return OVErrC_ok;
     OV_CHECK(db->saveDatabase(true, false));
     return OVErrC_ok;
+}
+
+void OVDBManager::judgeForAutomaticSave()
+{
+    if (!impl->m_planFile.metBySave && impl->m_database)
+        impl->m_planFile = judgePlanFile(impl->m_database->getCompleteFile());
+}
+
+void OVDBManager::noteFailedSave()
+{
+    const int failure = OVFileIO::lastFailure();
+    if (!impl->m_database || !OVFileIO::isWriteRefusal(failure))
+        return;
+    const std::string plan = OVDBStorage::companionNames(impl->m_database->getCompleteFile()).plan;
+    if (plan.empty() || directoryPart(OVFileIO::lastFailedFile()) != directoryPart(plan))
+        return;
+    impl->m_planFile.file = plan;
+    impl->m_planFile.refusal = failure;
+    impl->m_planFile.byFile = false;
+    impl->m_planFile.metBySave = true;
 }
 
 OVDBManager::PlanFileAccess OVDBManager::judgePlanFile(const std::string& path)

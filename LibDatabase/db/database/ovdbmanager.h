@@ -39,8 +39,9 @@ public:
     int loadRecentFiles();
     // A full save when one is due: the plan is loaded, writable, set to save
     // automatically and changed, and (unless forced) the user has been idle
-    // for more than ten seconds.  Its file is judged first (judgePlanFile),
-    // and a file refused is not written: planFileAccess says so.
+    // for more than ten seconds.  Its file is judged first
+    // (judgeForAutomaticSave), and a file refused is not written:
+    // planFileAccess says so.
     int autoSave(bool force);
     // Where the plan that path names really is, and whether it may be
     // written there: decided by this one function at the open and at each
@@ -50,6 +51,7 @@ public:
         std::string file; // the file path leads to through its links: what a save replaces
         int refusal = 0; // errno with which the file is refused (EACCES, EPERM, EROFS); 0: none
         bool byFile = false; // the file's own permissions refuse it, not its folder
+        bool metBySave = false; // a save met the refusal where the judgement foresaw none
     };
     // The plan file is judged by itself, followed through links: its folder
     // takes a new file (the file layer creates and removes a temporary
@@ -64,6 +66,14 @@ public:
     const PlanFileAccess& planFileAccess() const;
     // The refusal of planFileAccess, 0 when the plan's file can be written.
     int planFileRefusal() const;
+    // The open plan's file judged again for a save the user did not ask
+    // for, unless a save met a refusal there: such a folder is not tried
+    // again behind the user's back, since each try may leave a file in it
+    // (one that lets files be added but not removed).
+    void judgeForAutomaticSave();
+    // After a save of the open plan failed: a write its own folder refused
+    // (the file layer's last failure) makes the plan refused, metBySave.
+    void noteFailedSave();
 
     bool hasExternals() const;
     bool needsSave() const;

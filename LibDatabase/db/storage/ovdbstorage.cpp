@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -130,6 +131,13 @@ struct OVDBStorage::Impl
     // backups shifted and it becomes backup 0, so that a copy the disk
     // refuses shifts nothing.
     int keepAsBackup(const std::string& source, bool move);
+    // Where a version waits, whole, until the backups have shifted for it.
+    static std::string incomingBackup(const std::string& partPath);
+    // A version waiting there becomes backup 0; none: nothing changes.
+    int takeIncomingBackup(const std::string& partPath) const;
+    // What a save killed on its way left beside the plan: see
+    // clearInterruptedSave.
+    int clearInterruptedSave();
 
     FileNames m_names;
     bool m_readOnly = false; // opened read-only: nothing is recorded or removed
@@ -139,6 +147,8 @@ struct OVDBStorage::Impl
     bool m_baseIsPrevious = false; // this save made the base copy of the version it replaced
     bool m_backupInBase = false; // a failed rotation's version is in the base copy alone
     mutable OVDBIndex m_index; // the transaction index of the plan file
+    std::string m_placeOf; // the plan file m_place was noted for
+    OVFileIO::FilePlace m_place; // that file as opened or last written
 };
 
 OVDBStorage::OVDBStorage()
@@ -175,6 +185,7 @@ void OVDBStorage::reset()
     impl->m_baseIsPrevious = false;
     impl->m_backupInBase = false;
     impl->m_index.reset(true);
+    impl->m_placeOf.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -309,8 +320,7 @@ int OVDBStorage::removeSessionFiles(bool keepPartial, bool remove)
             && fileExists(names.base) && isError(impl->keepAsBackup(names.base, true)))
             OVError::instance()->popPendingError();
         impl->m_backupInBase = false;
-        OV_CHECK(deleteIfNamed(newFile));
-        OV_CHECK(deleteIfNamed(oldFile));
+        OV_CHECK(impl->clearInterruptedSave());
         // The base copy an earlier session left belongs to its steps: it
         // goes with them, or it would become the source of this session's.
         // A step recorded after this starts a file of its own, with the
@@ -438,6 +448,61 @@ int OVDBStorage::setBaseAside(std::string& aside)
 // ---------------------------------------------------------------------------
 // Full save
 
+void OVDBStorage::notePlanPlace()
+{
+    impl->m_placeOf = impl->m_names.plan;
+    impl->m_place = OVFileIO::filePlace(impl->m_placeOf);
+}
+
+int OVDBStorage::planPlaceChange() const
+{
+    if (impl->m_placeOf.empty() || impl->m_placeOf != impl->m_names.plan)
+        return 0;
+    return OVFileIO::placeChange(impl->m_place, impl->m_placeOf);
+}
+
+void OVDBStorage::forgetPlanPlace()
+{
+    impl->m_placeOf.clear();
+}
+
+int OVDBStorage::clearInterruptedSave(const std::string& plan, int backupCount)
+{
+    OVDBStorage storage;
+    storage.impl->m_names.plan = plan;
+    storage.impl->m_backupCount = backupCount;
+    OV_CHECK(storage.impl->clearInterruptedSave());
+    return OVErrC_ok;
+}
+
+// A save killed after the previous version was set aside, and before the
+// backups took it, leaves it beside the plan alone (".old"); after the new
+// version replaced the plan it differs from it, and it is kept as a backup
+// before it goes.  The same bytes as the plan (a save killed before the
+// replace) or as the version waiting in the part folder are nothing new.
+// Under this program's lock nobody else writes the plan: these files are
+// the unfinished writes of a session that died, and left there they would
+// stop every later open.
+int OVDBStorage::Impl::clearInterruptedSave()
+{
+    const std::string& plan = m_names.plan;
+    if (plan.empty())
+        return OVErrC_ok;
+    const std::string newFile = plan + OVDBConst::NewExtension;
+    OV_CHECK(deleteIfNamed(newFile));
+    OVFileIO::removeTemporariesOf(newFile);
+    OVFileIO::removeTemporariesOf(plan);
+    const std::string old = plan + OVDBConst::OldExtension;
+    if (!fileExists(old))
+        return OVErrC_ok;
+    const std::string waiting = incomingBackup(makePartPath(plan, true));
+    if (m_backupCount > 0 && !OVFileIO::sameContent(old, plan)
+        && !OVFileIO::sameContent(old, waiting))
+        OV_CHECK(keepAsBackup(old, true));
+    OV_CHECK(deleteIfNamed(old));
+    return OVErrC_ok;
+}
+
 // The new text goes to disk beside the plan file and is renamed over it in
 // one step: at every moment the plan file exists and holds the old or the
 // new text in full.  The previous version stays beside it (".old") for the
@@ -452,6 +517,17 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
     const std::string newFile = plan + OVDBConst::NewExtension;
     const std::string old = plan + OVDBConst::OldExtension;
     impl->m_baseIsPrevious = false;
+    // A plan whose file left its folder (a share gone, its empty mount point
+    // left on the disk below) would be written there as a hidden copy.
+    if (const int change = planPlaceChange()) {
+        OVFileIO::noteFileFailure(change, plan);
+        return change == ENOENT
+            ? raiseUserError(
+                OVErrC_FileNotExist, OV_HERE, "The file %s is no longer there.", plan.c_str())
+            : raiseUserError(OVErrC_FileNotExist, OV_HERE,
+                "The folder of %s is no longer on the disk the plan was opened from.",
+                plan.c_str());
+    }
     {
         OVFileIO::DurableWriter writer(newFile);
         OV_CHECK(writer.open());
@@ -472,6 +548,7 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
             QFile::remove(toQString(old));
         return OV_TRACE();
     }
+    notePlanPlace();
     return OVErrC_ok;
 }
 
@@ -534,17 +611,42 @@ std::string OVDBStorage::Impl::backupSource(bool& move) const
 int OVDBStorage::Impl::keepAsBackup(const std::string& source, bool move)
 {
     const std::string partPath = makePartPath(m_names.plan, true);
-    const std::string incoming = partPath + backupExtension + OVDBConst::NewExtension;
     OV_CHECK(makeDirectory(directoryPart(partPath), true));
+    // A version that a killed save left on its way in is older than source:
+    // it goes in first, never overwritten.
+    OV_CHECK(takeIncomingBackup(partPath));
+    const std::string incoming = incomingBackup(partPath);
     if (move)
         OV_CHECK(renameFile(source, incoming, true));
     else
         OV_CHECK(copyDurably(source, incoming));
-    for (int i = m_backupCount - 1; i > 0; --i) {
-        const std::string older = backupName(partPath, i - 1);
-        if (fileExists(older))
-            OV_CHECK(renameFile(older, backupName(partPath, i), true));
+    OV_CHECK(takeIncomingBackup(partPath));
+    return OVErrC_ok;
+}
+
+std::string OVDBStorage::Impl::incomingBackup(const std::string& partPath)
+{
+    return partPath + backupExtension + OVDBConst::NewExtension;
+}
+
+// The backups shift from the lowest number that none holds (the last
+// within the count when all do) down to 0: a shift that a kill cut short is
+// finished by the next, which moves each backup once and overwrites none
+// that the first moved already.
+int OVDBStorage::Impl::takeIncomingBackup(const std::string& partPath) const
+{
+    const std::string incoming = incomingBackup(partPath);
+    if (!fileExists(incoming))
+        return OVErrC_ok;
+    int free = m_backupCount - 1;
+    for (int i = 0; i < m_backupCount - 1; ++i) {
+        if (!fileExists(backupName(partPath, i))) {
+            free = i;
+            break;
+        }
     }
+    for (int i = free; i > 0; --i)
+        OV_CHECK(renameFile(backupName(partPath, i - 1), backupName(partPath, i), true));
     OV_CHECK(renameFile(incoming, backupName(partPath, 0), true));
     OVFileIO::syncFolder(incoming);
     return OVErrC_ok;

@@ -97,11 +97,30 @@ public:
     int setLeftFilesAside(const char* suffix, std::string& aside);
     // The base copy alone goes aside (".damaged"): it cannot be read.
     int setBaseAside(std::string& aside);
+    // Clears what a save killed on its way left beside the plan file at
+    // path, for an open under this program's lock: its new version and the
+    // temporaries of its writes go; the previous version, where it is the
+    // only copy of the version the plan held before that save, is kept as
+    // backup 0 first (with backupCount above 0), and a version a rotation
+    // had not finished taking goes in before it.
+    static int clearInterruptedSave(const std::string& path, int backupCount);
 
     // --- Full save ---------------------------------------------------------------------
+    // The plan file as this session opened it: noted by the open, and by
+    // each save that writes it.
+    void notePlanPlace();
+    // Whether the plan's path still holds the file noted, as
+    // OVFileIO::placeChange says: 0 when it does or none was noted for this
+    // name; ENOENT when the file is gone; ENODEV when its folder (a share
+    // gone, its mount point left) or the file there lies on another disk.
+    int planPlaceChange() const;
+    // The user names the plan's path anew (Save As to the same name): the
+    // next save writes there whatever lies there now.
+    void forgetPlanPlace();
     // write fills the stream with the plan's text; the stream hands it to the
     // file in pieces.  The previous version stays beside the plan (".old");
-    // existed says whether there was one.
+    // existed says whether there was one.  Only the file noted is replaced:
+    // one no longer at the plan's path is not written again in its folder.
     int writePlanFile(const std::function<int(std::ostream&)>& write, bool& existed);
     // The previous version becomes backup 0 when a rotation is due (always
     // after makeRotationDue), else it goes; it never stays beside the plan.

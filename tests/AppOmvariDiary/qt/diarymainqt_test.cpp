@@ -643,8 +643,10 @@ TEST_F(MainWindowTest, ACloseKeepsTheLayoutAndAFailedSaveKeepsWindowPlanAndLock)
     person->setName("Anna");
     ASSERT_EQ(
         window->database()->addObject(person, window->database(), "R", "", -1, "Add"), OVErrC_ok);
-    // The plan file cannot be replaced: a folder stands in its place.
-    QFile::remove(QString::fromStdString(file));
+    // The plan file cannot be replaced: a folder stands in its place while
+    // the file is set aside.
+    const QString aside = QString::fromStdString(file + ".aside");
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(file), aside));
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(file)));
 
     OvTest::DelayedHandlerCount shown;
@@ -665,8 +667,10 @@ TEST_F(MainWindowTest, ACloseKeepsTheLayoutAndAFailedSaveKeepsWindowPlanAndLock)
     EXPECT_EQ(params.value("DetailsView"), "1");
     EXPECT_EQ(params.value("DiaryMainQt.mainTab.selectedTab"), "treeTab");
 
-    // Once the file can be written the close goes through; the plan stays.
+    // Once the file is back and can be written the close goes through; the
+    // plan stays.
     ASSERT_TRUE(QDir().rmdir(QString::fromStdString(file)));
+    ASSERT_TRUE(QFile::rename(aside, QString::fromStdString(file)));
     Diary* plan = DiaryMainQt::planDocuments()[0];
     const int updatesBefore = window->updates;
     EXPECT_TRUE(window->close());

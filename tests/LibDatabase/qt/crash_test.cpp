@@ -2,6 +2,7 @@
 // without a question and with every committed change.
 #include "dbqtfixture.h"
 #include "tests/common/childreport.h"
+#include "tests/common/filefaults.h"
 #include "tests/common/thoroughness.h"
 
 #include "LibCore/fileutils/ovfileio.h"
@@ -62,7 +63,7 @@ void noteSaving(const std::string& marker, bool saving)
 // Stops the child for good at the n-th step of its full saves that decides
 // what survives a crash (a write, a flush, a rename), after telling the test;
 // the test then kills it there.  Steps outside a full save do not count.
-class StopInSave : public OVFileIO::DurabilityHook
+class StopInSave : public OvTest::EachStep
 {
 public:
     StopInSave(int step, int reportFd)
@@ -70,15 +71,11 @@ public:
         , m_reportFd(reportFd)
     {
     }
-    void beforeWrite(const std::string&) override { step(); }
-    void afterSync(const std::string&) override { step(); }
-    void beforeRename(const std::string&, const std::string&) override { step(); }
-    void afterFolderSync(const std::string&) override { step(); }
 
     std::atomic<bool> saving { false }; // set by the child around each full save
 
 private:
-    void step()
+    void step() override
     {
         if (!saving || --m_stepsLeft > 0)
             return;

@@ -5,6 +5,7 @@
 #include "tests/common/filefaults.h"
 
 #include "LibCore/application/ovapplication.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/param/ovparam.h"
 #include "LibDatabase/db/storage/ovlockfile.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTest>
 
@@ -25,6 +27,9 @@
 #include <functional>
 #include <set>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace OvDbQtTest {
@@ -113,11 +118,17 @@ protected:
             plan.close();
         PlanTest::TearDown();
     }
-    std::string existing(const std::string& name)
+    // A saved plan file at name, with one entry of that title unless it is empty.
+    std::string existing(const std::string& name, const std::string& title = std::string())
     {
         Plan made;
         const std::string file = path(name);
         EXPECT_EQ(made.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+        if (!title.empty()) {
+            auto* entry = new Entry;
+            entry->setName(title);
+            EXPECT_EQ(made.addObject(entry, &made, "E", "", -1, "Add"), OVErrC_ok);
+        }
         EXPECT_EQ(made.saveDatabase(false, false), OVErrC_ok);
         made.close();
         return file;
@@ -701,6 +712,131 @@ TEST_F(FilesTest, FileOpenTakesTheReadOfItsCheckUnlessTheFileChangedSince)
     }
 }
 
+// A disk mounted at a folder for a test, as root (mounts are refused
+// otherwise), and taken away with its mount point left, as a share goes,
+// when the test asks or ends: whatever lay beneath shows again.
+class MountedDisk
+{
+public:
+    explicit MountedDisk(const std::string& folder)
+        : m_folder(folder)
+    {
+    }
+    ~MountedDisk() { takeAway(); }
+    MountedDisk(const MountedDisk&) = delete;
+    MountedDisk& operator=(const MountedDisk&) = delete;
+
+    // A share: an empty tmpfs.
+    bool mountShare()
+    {
+        m_mounted = ::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, "size=4m") == 0;
+        return m_mounted;
+    }
+    // A disk whose time stamps count whole seconds, as a stick's or a
+    // share's do: an ext2 image with small inodes, made at image.
+    bool mountSecondsDisk(const std::string& image)
+    {
+        QDir().mkpath(QString::fromStdString(m_folder));
+        QProcess make;
+        make.start("mke2fs",
+            { "-q", "-F", "-t", "ext2", "-I", "128", QString::fromStdString(image), "4M" });
+        m_mounted = make.waitForFinished(60000) && make.exitCode() == 0
+            && QProcess::execute("mount",
+                   { "-o", "loop", QString::fromStdString(image),
+                       QString::fromStdString(m_folder) })
+                == 0;
+        return m_mounted;
+    }
+    void takeAway()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+        m_mounted = false;
+    }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+
+// What a stat tells of a file: everything but the time of the last read.
+std::string statStamp(const std::string& file)
+{
+    struct stat info = {};
+    if (::stat(file.c_str(), &info) != 0)
+        return std::string();
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":"
+        + std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
+        + std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ctim.tv_sec) + "."
+        + std::to_string(info.st_ctim.tv_nsec);
+}
+
+// File -> Open of a file that is rewritten in place between the check
+// before the close and the open, with its size and its times as they were
+// (within the second the disk counts, the times set back): the plan shows
+// the file's bytes as they are at the open, and a save keeps them.
+TEST_F(FilesTest, FileOpenShowsAFileRewrittenInPlaceWithTheSameSizeAndTimes)
+{
+    MountedDisk disk(path("disk"));
+    if (!disk.mountSecondsDisk(path("disk.img")))
+        GTEST_SKIP() << "no disk with time stamps in whole seconds can be mounted here";
+    const std::string file = existing("plan.ovp");
+    const std::string other = existing("disk/other.ovp", "As Checked");
+    const auto rewriteInPlace = [&] {
+        std::string text = readFile(other);
+        const std::size_t at = text.find("As Checked");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 10, "As Changed");
+        struct stat was = {};
+        ASSERT_EQ(::stat(other.c_str(), &was), 0);
+        const int handle = ::open(other.c_str(), O_WRONLY);
+        ASSERT_GE(handle, 0);
+        EXPECT_EQ(::pwrite(handle, text.data(), text.size(), 0), ssize_t(text.size()));
+        ::close(handle);
+        const timespec times[2] = { was.st_atim, was.st_mtim };
+        ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+    };
+    // Until the rewrite keeps every stamp: a second that ends between the
+    // check and the rewrite changes the time of the file's last change.
+    bool stampsKept = false;
+    for (int attempt = 0; attempt < 20 && !stampsKept; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+        plan.setAutoSave(false);
+        auto* unsaved = new Entry; // so that the close asks, after the check
+        ASSERT_EQ(plan.addObject(unsaved, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        std::string checked;
+        boxes.choices = { 1 }; // Discard
+        boxes.beforeChoice = [&] {
+            checked = statStamp(other);
+            rewriteInPlace();
+            stampsKept = statStamp(other) == checked;
+        };
+        boxes.fileAnswer = QString::fromStdString(other);
+        ASSERT_EQ(window->openFile("Open", "*.ovp", true), OVErrC_ok);
+        boxes.beforeChoice = nullptr;
+        ASSERT_EQ(plan.getCompleteFile(), other);
+        std::set<std::string> names;
+        for (const auto& [id, name] : namesOf(plan))
+            names.insert(name);
+        EXPECT_EQ(names, std::set<std::string> { "As Changed" });
+        auto* added = new Entry;
+        added->setName("Added");
+        ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        ASSERT_EQ(window->save(), OVErrC_ok);
+        EXPECT_NE(readFile(other).find("As Changed"), std::string::npos) << "a save keeps it";
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+        // The next attempt starts from what the check will read.
+        std::string text = readFile(other);
+        for (std::size_t at; (at = text.find("As Changed")) != std::string::npos;)
+            text.replace(at, 10, "As Checked");
+        for (std::size_t at; (at = text.find("Added")) != std::string::npos;)
+            text.replace(at, 5, "Other");
+        ASSERT_EQ(OVFileIO::writeDurably(other, text), OVErrC_ok);
+    }
+    EXPECT_TRUE(stampsKept) << "no rewrite kept the file's stamps";
+}
+
 // A plan named through a link is judged by the file the link leads to,
 // never by the folder the link lies in (a folder that refuses files is
 // played: the tests run where no permission stops a write).  A link in such
@@ -772,6 +908,65 @@ TEST_F(FilesTest, APlanReachedByALinkIsJudgedByTheFileItLeadsTo)
         ASSERT_EQ(window->confirmClose(), OVErrC_ok);
         EXPECT_TRUE(label->isHidden());
     }
+}
+
+// A folder that refuses the automatic save where its judgement foresaw no
+// refusal (one that lets files be added but not removed refuses the rename
+// over the plan; played here): the plan becomes read-only and says so once,
+// and the autosaves after it try nothing, since each try could leave a file
+// there.  A Save the user asks for tries again and says why; once it is
+// written, the autosaves go on.
+TEST_F(FilesTest, AnAutosaveTheFolderRefusesIsNotTriedAgainEachCycle)
+{
+    const std::string file = existing("plan.ovp");
+    const std::string before = readFile(file);
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    plan.setAutoSave(true);
+    const auto add = [&](const char* name) {
+        auto* added = new Entry;
+        added->setName(name);
+        ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    };
+    add("First");
+    OvTest::FileFaults faults;
+    faults.failRenames(file, EPERM);
+    OvTest::DelayedHandlerCount shown;
+    for (int cycle = 0; cycle < 3; ++cycle)
+        window->timer_expired();
+    EXPECT_EQ(faults.failedRenames, 1) << "the refused save was tried again";
+    EXPECT_EQ(boxes.titles(),
+        std::vector<std::string> { "Read-Only Plan: " + file
+            + " cannot be saved where it is: you may not write in its folder.  It is now "
+              "read-only: nothing is saved to it automatically.  Changes are kept with the plan "
+              "until you save it in another folder with Save As." });
+    const auto* label = window->findChild<QLabel*>("readOnlyPlan");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(QDir(QString::fromStdString(directoryPart(file)))
+                  .entryList({ "plan.ovp*" }, QDir::Files | QDir::Hidden | QDir::System),
+        QStringList { "plan.ovp" });
+
+    boxes.boxes.clear();
+    EXPECT_EQ(window->save(), OVErrC_ok);
+    EXPECT_EQ(faults.failedRenames, 2);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find(file + " was not saved: its folder cannot be written"),
+        std::string::npos)
+        << boxes.boxes[0].text;
+    window->timer_expired();
+    EXPECT_EQ(faults.failedRenames, 2);
+
+    faults.clear();
+    boxes.boxes.clear();
+    EXPECT_EQ(window->save(), OVErrC_ok);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_NE(readFile(file).find("First"), std::string::npos);
+    add("Second");
+    window->timer_expired();
+    EXPECT_NE(readFile(file).find("Second"), std::string::npos) << "the autosaves go on";
+    EXPECT_EQ(shown.count(), 0);
 }
 
 // A plan file whose own mode allows no write, in a folder that takes files,
@@ -1110,14 +1305,7 @@ TEST_F(FilesTest, OverwritingAnExistingFileAsksTwiceAndADeclineFreesTheFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice);
-        const std::string file = existing("kept.ovp");
-        Plan before;
-        ASSERT_EQ(before.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
-        auto* kept = new Entry;
-        kept->setName("Kept");
-        ASSERT_EQ(before.addObject(kept, &before, "E", "", -1, "Add"), OVErrC_ok);
-        ASSERT_EQ(before.saveDatabase(false, false), OVErrC_ok);
-        before.close();
+        const std::string file = existing("kept.ovp", "Kept");
         boxes.chosen.clear();
         boxes.choices = { c.choice };
         boxes.pressCaption = c.sure;
@@ -1178,6 +1366,101 @@ TEST_F(FilesTest, APlanWhoseFolderIsGoneIsWrittenNowhereUntilSaveAs)
     EXPECT_NE(readFile(rescued).find("Before"), std::string::npos);
     EXPECT_NE(readFile(rescued).find("After"), std::string::npos);
     EXPECT_FALSE(directoryExists(share));
+}
+
+// The plan at the top of a share that goes away with its mount point left
+// (empty, or holding an old copy of the plan that the share had hidden), or
+// whose file leaves a folder that stays: autosaves and a Save write nothing
+// there, say so once for the autosaves and again for the Save, and keep the
+// plan with its changes; the share mounted again (another device, the file
+// as it was left), the file put back, or Save As, and the plan is saved.
+TEST_F(FilesTest, APlanWhoseFileLeftItsFolderIsWrittenNowhereUntilItIsBack)
+{
+    enum class Away { FileMoved, ShareEmpty, ShareOverOldCopy };
+    const std::string folderGone = " was not saved: its folder is no longer there.  Save the plan "
+                                   "elsewhere with Save As, or reconnect its disk and save again.";
+    const std::string fileGone = " was not saved: the file is no longer there.  Save the plan "
+                                 "elsewhere with Save As, or reconnect its disk and save again.";
+    bool mountRefused = false;
+    for (const Away away : { Away::FileMoved, Away::ShareEmpty, Away::ShareOverOldCopy }) {
+        SCOPED_TRACE(static_cast<int>(away));
+        const std::string name = "away" + std::to_string(static_cast<int>(away));
+        const std::string folder = path(name);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        const std::string oldCopy = "an old copy the share hid\n";
+        if (away == Away::ShareOverOldCopy)
+            ASSERT_EQ(OVFileIO::writeDurably(joinPath(folder, "plan.ovp"), oldCopy), OVErrC_ok);
+        MountedDisk share(folder);
+        if (away != Away::FileMoved && !share.mountShare()) {
+            mountRefused = true;
+            continue;
+        }
+        const std::string file = existing(name + "/plan.ovp");
+        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+        plan.setAutoSave(true);
+        auto* before = new Entry;
+        before->setName("Before");
+        ASSERT_EQ(plan.addObject(before, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        ASSERT_EQ(window->save(), OVErrC_ok);
+        const std::string asLeft = readFile(file);
+        if (away == Away::FileMoved) {
+            ASSERT_TRUE(QDir().rename(
+                QString::fromStdString(folder), QString::fromStdString(folder + ".away")));
+            ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder)));
+        } else {
+            share.takeAway();
+        }
+        auto* after = new Entry;
+        after->setName("After");
+        ASSERT_EQ(plan.addObject(after, &plan, "E", "", -1, "Add"), OVErrC_ok);
+
+        boxes.boxes.clear();
+        OvTest::DelayedHandlerCount shown;
+        window->timer_expired();
+        window->timer_expired();
+        EXPECT_EQ(window->save(), OVErrC_ok);
+        const std::string said = "Not Saved: " + file
+            + (away == Away::FileMoved ? fileGone : folderGone)
+            + "\nThe plan stays open with all its changes.";
+        EXPECT_EQ(boxes.titles(), (std::vector<std::string> { said, said }));
+        EXPECT_EQ(shown.count(), 0);
+        EXPECT_TRUE(plan.isModified());
+        const QStringList found = QDir(QString::fromStdString(folder))
+                                      .entryList(QDir::Files | QDir::Hidden | QDir::System);
+        if (away == Away::ShareOverOldCopy) {
+            EXPECT_EQ(found, QStringList { "plan.ovp" });
+            EXPECT_EQ(readFile(file), oldCopy) << "the copy the share hid is as it was";
+        } else {
+            EXPECT_TRUE(found.isEmpty()) << found.join(", ").toStdString();
+        }
+
+        boxes.boxes.clear();
+        if (away == Away::ShareOverOldCopy) {
+            const std::string rescued = path(name + "-rescued/plan.ovp");
+            boxes.fileAnswer = QString::fromStdString(rescued);
+            ASSERT_EQ(window->saveAs(), OVErrC_ok);
+            EXPECT_EQ(plan.getCompleteFile(), rescued);
+            EXPECT_EQ(readFile(file), oldCopy);
+        } else if (away == Away::FileMoved) {
+            ASSERT_TRUE(QDir().rmdir(QString::fromStdString(folder)));
+            ASSERT_TRUE(QDir().rename(
+                QString::fromStdString(folder + ".away"), QString::fromStdString(folder)));
+            EXPECT_EQ(window->save(), OVErrC_ok);
+        } else {
+            // The share back under another device number, its file as left
+            // (times and all new: a disk mounted there again is the share).
+            ASSERT_TRUE(share.mountShare());
+            ASSERT_EQ(OVFileIO::writeDurably(file, asLeft), OVErrC_ok);
+            EXPECT_EQ(window->save(), OVErrC_ok);
+        }
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.titles().front();
+        EXPECT_FALSE(plan.isModified());
+        EXPECT_NE(readFile(plan.getCompleteFile()).find("After"), std::string::npos);
+        boxes.choices = {};
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    }
+    if (mountRefused)
+        GTEST_SKIP() << "a share cannot be mounted here: only the file moved was tried";
 }
 
 // The plan on one disk, its backups and recovery files on another that is
