@@ -733,19 +733,28 @@ public:
         return m_mounted;
     }
     // A disk whose time stamps count whole seconds, as a stick's or a
-    // share's do: an ext2 image with small inodes, made at image.
-    bool mountSecondsDisk(const std::string& image)
+    // share's do: an ext2 image with small inodes, made at image.  Empty
+    // when mounted, else what could not be done.
+    std::string mountSecondsDisk(const std::string& image)
     {
         QDir().mkpath(QString::fromStdString(m_folder));
         QProcess make;
         make.start("mke2fs",
             { "-q", "-F", "-t", "ext2", "-I", "128", QString::fromStdString(image), "4M" });
-        m_mounted = make.waitForFinished(60000) && make.exitCode() == 0
-            && QProcess::execute("mount",
-                   { "-o", "loop", QString::fromStdString(image),
-                       QString::fromStdString(m_folder) })
-                == 0;
-        return m_mounted;
+        // Making a 4 MB image takes well under a second: the limit only
+        // stops a tool that hangs.
+        if (!make.waitForFinished(10 * 60 * 1000)) {
+            make.kill();
+            make.waitForFinished();
+            return "mke2fs did not finish (or could not start) within ten minutes";
+        }
+        if (make.exitStatus() != QProcess::NormalExit || make.exitCode() != 0)
+            return "mke2fs could not make an ext2 image here";
+        m_mounted
+            = QProcess::execute("mount",
+                  { "-o", "loop", QString::fromStdString(image), QString::fromStdString(m_folder) })
+            == 0;
+        return m_mounted ? std::string() : "an ext2 image cannot be loop-mounted here";
     }
     void takeAway()
     {
@@ -778,8 +787,9 @@ std::string statStamp(const std::string& file)
 TEST_F(FilesTest, FileOpenShowsAFileRewrittenInPlaceWithTheSameSizeAndTimes)
 {
     MountedDisk disk(path("disk"));
-    if (!disk.mountSecondsDisk(path("disk.img")))
-        GTEST_SKIP() << "no disk with time stamps in whole seconds can be mounted here";
+    const std::string notMounted = disk.mountSecondsDisk(path("disk.img"));
+    if (!notMounted.empty())
+        GTEST_SKIP() << "no disk with time stamps in whole seconds: " << notMounted;
     const std::string file = existing("plan.ovp");
     const std::string other = existing("disk/other.ovp", "As Checked");
     const auto rewriteInPlace = [&] {
