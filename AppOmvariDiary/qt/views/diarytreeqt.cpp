@@ -139,10 +139,11 @@ void DiaryTreeQt::updateHeader()
     setHeaderLabels(titles);
 }
 
-int DiaryTreeQt::fillTree(Diary& plan, const DiaryQtData& data, const OVIdList* selection)
+int DiaryTreeQt::fillTree(
+    Diary& plan, const DiaryQtData& data, const OVIdList* selection, const OVIdSeq& current)
 {
     if (selection)
-        m_selected = *selection;
+        keepSelection(*selection, current);
     const int inView = currentIdInView();
     // Rows made for other columns would keep cells of the old ones, and a
     // sorted tree does not keep its rows in the entries' order: both start

@@ -127,9 +127,9 @@ int SummaryPageQt::scoreHue(double percentage)
     return static_cast<int>(percentage / 100.0 * 120.0);
 }
 
-void SummaryPageQt::selectIds(const OVIdList& ids)
+void SummaryPageQt::selectIds(const OVIdList& ids, const OVIdSeq& current)
 {
-    impl->todayTaskList->selectIds(ids);
+    impl->todayTaskList->selectIds(ids, current);
 }
 
 TaskListQt* SummaryPageQt::taskList() const

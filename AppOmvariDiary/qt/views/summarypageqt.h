@@ -17,6 +17,7 @@ class DiaryDisplay;
 class DiaryQtData;
 class OVCalendar;
 class OVIdList;
+class OVIdSeq;
 class TaskListQt;
 
 // Reads "Loading..." on yellow until the first refresh.  The task list's
@@ -36,7 +37,8 @@ public:
     // A failed summary leaves the page as it was.
     int refreshSummary(Diary& plan, const DiaryDisplay& display, const DiaryQtData& data,
         const OVCalendar& calendar);
-    void selectIds(const OVIdList& ids);
+    // The window's selection highlighted in the list, current its current row (TaskListQt).
+    void selectIds(const OVIdList& ids, const OVIdSeq& current);
 
     // The score box and the advice for a control percentage (0 to 100).
     void showScore(double percentage, const std::string& advice);

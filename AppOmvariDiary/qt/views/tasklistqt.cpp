@@ -13,7 +13,6 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
-#include "LibObject/object/ovidlookup.h"
 
 #include <QFont>
 #include <QFrame>
@@ -170,19 +169,13 @@ void TaskListQt::addEntryRow(Diary& plan, const DiaryQtData& data, int id, QTree
         row->setBackground(column, background);
 }
 
-void TaskListQt::selectIds(const OVIdList& ids)
+void TaskListQt::selectIds(const OVIdList& ids, const OVIdSeq& current)
 {
     OVTreeWidgetQt* list = impl->taskList;
-    if (ids == list->m_selected)
+    if (ids == list->m_selected && (current.m_id < 0 || current == list->currentEntry()))
         return;
     impl->m_selected = ids;
-    const bool blocked = list->blockSignals(true);
-    const OVIdLookup chosen(ids);
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = list->topLevelItem(i);
-        row->setSelected(chosen.contains(OVTreeWidgetQt::itemId(row), -1));
-    }
-    list->blockSignals(blocked);
+    list->showSelection(ids, current);
 }
 
 OVTreeWidgetQt* TaskListQt::taskList() const

@@ -15,6 +15,7 @@ class Diary;
 class DiaryQtData;
 class EntrySet;
 class OVIdList;
+class OVIdSeq;
 class OVTreeWidgetQt;
 
 // Titled sets become heading rows (id -1), their entries rows under them,
@@ -34,8 +35,10 @@ public:
     // A fill that fails still ends: the rows so far stay and the list's
     // signals come back.
     int setEntrySet(Diary& plan, const DiaryQtData& data, EntrySet& set);
-    // A selection made elsewhere; changes top-level rows only, emits nothing.
-    void selectIds(const OVIdList& ids);
+    // A selection made elsewhere: its rows highlighted, under the headings too, and the row of
+    // current the current one, now or at the next fill (OVTreeWidgetQt::showSelection); emits
+    // nothing.  Ids and current as the list has them change nothing.
+    void selectIds(const OVIdList& ids, const OVIdSeq& current);
 
     OVTreeWidgetQt* taskList() const;
     const OVIdList& selectedIds() const;

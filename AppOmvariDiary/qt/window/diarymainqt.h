@@ -365,6 +365,10 @@ private:
     // the view's current row) without completing a link, which only a click or Return does;
     // moved outside the tree, the tree opens to it at its next fill.
     int followHighlight(const OVIdList& highlighted, const OVIdSeq& current, bool inTree);
+    // The selection in the order the current page's list shows its rows now: a sort, a refill,
+    // an Undo or a recalculation may have moved them since the rows were highlighted.  Run at the
+    // start of an action over several rows.
+    void orderSelectionAsShown();
     // The current entry of the view that sent a selection; (-1, -1) for any other sender, whose
     // selection's first pair is its current entry.
     OVIdSeq currentIn(const QObject* view) const;

@@ -251,6 +251,7 @@ void DiaryMainQt::on_actionComplete_triggered()
         // part of the completion: a No given to them before holds.  The tasks
         // whose commands started programs are completed when those end well;
         // the window stays free meanwhile.
+        orderSelectionAsShown();
         OVIdList tasks = impl->m_selected;
         if (hasCommandsToRun()) {
             DiaryActionParam completing;
@@ -294,6 +295,7 @@ void DiaryMainQt::on_actionPostpone_triggered()
     OV_SLOT({
         ItemDateMove start;
         ItemDateMove due;
+        orderSelectionAsShown();
         OV_CHECK(PostponeQt::run(m_diary, impl->m_selected, start, due, this));
         if (start.isNone() && due.isNone())
             return OVErrC_ok;

@@ -366,7 +366,7 @@ int DiaryMainQt::fillCurrentPage()
     // The tree gets its columns at the first display; a window that was
     // never shown has nothing to fill them with.
     if (page == ui->treeTab && !ui->treeView->columns().empty())
-        OV_CHECK(ui->treeView->fillTree(*m_diary, *m_qtData, &impl->m_selected));
+        OV_CHECK(ui->treeView->fillTree(*m_diary, *m_qtData, &impl->m_selected, impl->m_current));
     else if (page == ui->dayTab)
         OV_CHECK(
             ui->dayViewTree->fillDay(*m_diary, *m_calendarMgr, *m_qtData, m_qtData->getUser()));
@@ -475,6 +475,7 @@ void DiaryMainQt::action_called()
 int DiaryMainQt::runAction(QAction* action, bool update, const DiaryActionParam* overrides)
 {
     const OVSetCursorQt wait { QCursor(Qt::WaitCursor) };
+    orderSelectionAsShown();
     DiaryActionParam param;
     makeParam(param, true, takesCurrentEntry(action));
     if (overrides)
@@ -767,7 +768,7 @@ int DiaryMainQt::setSelection(const OVIdList& selected, const OVIdSeq& current)
     impl->m_current = among ? current : OVIdSeq(selected.getFirstId(), selected.getFirstSeq());
     m_calendarMgr->calendar()->setHighlighted(impl->m_selected);
     ui->dayViewTree->selectIds(impl->m_selected, impl->m_current);
-    ui->summaryPage->selectIds(impl->m_selected);
+    ui->summaryPage->selectIds(impl->m_selected, impl->m_current);
     if (getNotifyListQt())
         getNotifyListQt()->selectIds(impl->m_selected);
     refreshActions();
@@ -813,6 +814,20 @@ void DiaryMainQt::highlight_moved(const OVIdList& highlighted)
     OV_SLOT({ return followHighlight(highlighted, currentIn(sender()), false); });
 }
 
+void DiaryMainQt::orderSelectionAsShown()
+{
+    QWidget* page = ui->mainTab->currentWidget();
+    const OVTreeWidgetQt* list = nullptr;
+    if (page == ui->treeTab)
+        list = ui->treeView;
+    else if (page == ui->dayTab)
+        list = ui->dayViewTree;
+    else if (page == ui->summaryTab)
+        list = ui->summaryPage->taskList()->taskList();
+    if (list)
+        impl->m_selected = list->inShownOrder(impl->m_selected);
+}
+
 OVIdSeq DiaryMainQt::currentIn(const QObject* view) const
 {
     if (view == ui->dayViewTree)
@@ -840,7 +855,7 @@ int DiaryMainQt::showSelectionInTree()
     DiaryTreeQt* tree = ui->treeView;
     if (ui->mainTab->currentWidget() != ui->treeTab || tree->columns().empty())
         return OVErrC_ok;
-    OV_CHECK(tree->fillTree(*m_diary, *m_qtData, &impl->m_selected));
+    OV_CHECK(tree->fillTree(*m_diary, *m_qtData, &impl->m_selected, impl->m_current));
     tree->showSelection(impl->m_selected, impl->m_current);
     return OVErrC_ok;
 }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -34,6 +35,13 @@ namespace {
 
 constexpr int idRole = 256;
 constexpr int maxColumns = 8;
+
+// One number for an (id, sequence) pair, to look pairs up by.
+std::uint64_t pairKey(int id, int seq)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << 32)
+        | static_cast<std::uint32_t>(seq);
+}
 
 bool isIconPath(const std::string& text)
 {
@@ -87,7 +95,10 @@ struct OVTreeWidgetQt::Impl
     // While the mouse presses or drags: the row under the pointer becomes current where it
     // stands, as a scroll would move another row under the pointer.
     bool m_underMouse = false;
-    OVIdSeq m_current { -1, -1 }; // the current entry as last told (selectionMoved, currentMoved)
+    // The current entry as last told (selectionMoved, currentMoved), or as the owner asked for it
+    // (showSelection, keepSelection), also before the view has a row for it: a fill makes its
+    // row current.
+    OVIdSeq m_current { -1, -1 };
     OVIdSeq m_keptCurrent { -1, -1 }; // the current entry before the fill under way
 };
 
@@ -185,7 +196,7 @@ void OVTreeWidgetQt::saveFillState()
     if (isTouchMode())
         setSelectionMode(QAbstractItemView::SingleSelection);
     blockSignals(true);
-    impl->m_keptCurrent = currentEntry();
+    impl->m_keptCurrent = impl->m_current.m_id >= 0 ? impl->m_current : currentEntry();
     // The refill deletes the items the anchors point to (a refill in place
     // may delete them too).
     impl->m_lastTicked = nullptr;
@@ -291,16 +302,24 @@ QTreeWidgetItem* OVTreeWidgetQt::rowOf(const OVIdSeq& pair) const
 
 // A refill selects rows by their ids, which may now stand on other rows than
 // before: the current row must follow, or Return and the arrow keys would act
-// on a row other than the highlighted one.  It stays on the entry that was
-// current, so that the row that one-row actions take stays the current one.
+// on a row other than the highlighted one.  It goes to the entry that was
+// current, or that the owner made current before the view had its row, so
+// that the row that one-row actions take stays the current one.
 void OVTreeWidgetQt::keepCurrentOnSelection()
 {
     const QList<QTreeWidgetItem*> selected = selectedItems();
-    if (selected.isEmpty() || (currentItem() && currentItem()->isSelected()))
+    if (selected.isEmpty())
         return;
-    QTreeWidgetItem* row = rowOf(impl->m_keptCurrent);
+    const OVIdSeq& kept = impl->m_keptCurrent;
+    QTreeWidgetItem* current = currentItem();
+    const bool onHighlight = current && current->isSelected();
+    if (onHighlight && itemId(current) == kept.m_id
+        && (kept.m_seq < 0 || pairOf(current).m_seq < 0 || pairOf(current).m_seq == kept.m_seq))
+        return;
+    QTreeWidgetItem* row = rowOf(kept);
     if (!row || !row->isSelected())
-        row = rowOf(OVIdSeq(m_selected.getFirstId(), m_selected.getFirstSeq()));
+        row = onHighlight ? current
+                          : rowOf(OVIdSeq(m_selected.getFirstId(), m_selected.getFirstSeq()));
     const QSignalBlocker quiet(selectionModel());
     setCurrentItem(
         row && row->isSelected() ? row : selected.front(), 0, QItemSelectionModel::NoUpdate);
@@ -564,7 +583,7 @@ bool OVTreeWidgetQt::isShownRow(const QTreeWidgetItem* item)
     return true;
 }
 
-void OVTreeWidgetQt::updateSelection()
+std::vector<OVIdSeq> OVTreeWidgetQt::shownHighlightedPairs() const
 {
     // Each shown highlighted row by its place: the row numbers from the top level down, which
     // sort as the rows are shown.
@@ -583,7 +602,43 @@ void OVTreeWidgetQt::updateSelection()
     pairs.reserve(placed.size());
     for (const auto& row : placed)
         pairs.push_back(pairOf(row.second));
-    m_selected = OVIdList::fromPairs(pairs);
+    return pairs;
+}
+
+void OVTreeWidgetQt::updateSelection()
+{
+    m_selected = OVIdList::fromPairs(shownHighlightedPairs());
+}
+
+OVIdList OVTreeWidgetQt::inShownOrder(const OVIdList& ids) const
+{
+    // The place of each highlighted row, by its pair and, for a pair of another sequence, by its
+    // id's first row.
+    const std::vector<OVIdSeq> shown = shownHighlightedPairs();
+    std::unordered_map<std::uint64_t, std::size_t> placeOfPair;
+    std::unordered_map<int, std::size_t> placeOfId;
+    for (std::size_t place = 0; place < shown.size(); ++place) {
+        placeOfPair.emplace(pairKey(shown[place].m_id, shown[place].m_seq), place);
+        placeOfId.emplace(shown[place].m_id, place);
+    }
+    const auto placeOf = [&](const OVIdSeq& pair) {
+        const auto byPair = placeOfPair.find(pairKey(pair.m_id, pair.m_seq));
+        if (byPair != placeOfPair.end())
+            return byPair->second;
+        const auto byId = placeOfId.find(pair.m_id);
+        return byId != placeOfId.end() ? byId->second : shown.size();
+    };
+    std::vector<std::pair<std::size_t, OVIdSeq>> placed;
+    placed.reserve(static_cast<std::size_t>(ids.count()));
+    for (const OVIdSeq& pair : ids)
+        placed.emplace_back(placeOf(pair), pair);
+    std::stable_sort(placed.begin(), placed.end(),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<OVIdSeq> pairs;
+    pairs.reserve(placed.size());
+    for (const auto& pair : placed)
+        pairs.push_back(pair.second);
+    return OVIdList::fromPairs(pairs);
 }
 
 OVIdSeq OVTreeWidgetQt::currentEntry() const
@@ -605,29 +660,33 @@ void OVTreeWidgetQt::showSelection(const OVIdList& ids, const OVIdSeq& current)
             item->setSelected(on);
     }
     const bool given = current.m_id >= 0 && chosen.contains(current.m_id, current.m_seq);
-    QTreeWidgetItem* row = rowOf(given ? current : OVIdSeq(ids.getFirstId(), ids.getFirstSeq()));
+    const OVIdSeq wanted = given ? current : OVIdSeq(ids.getFirstId(), ids.getFirstSeq());
+    QTreeWidgetItem* row = rowOf(wanted);
     if (row && row != currentItem())
         setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
     else if (row)
         scrollToItem(row);
-    impl->m_current = currentEntry();
+    // Without a row for it yet, the entry asked for stays the one the next fill makes current.
+    impl->m_current = row ? currentEntry() : wanted;
     blockSignals(blocked);
+}
+
+void OVTreeWidgetQt::keepSelection(const OVIdList& ids, const OVIdSeq& current)
+{
+    m_selected = ids;
+    impl->m_current = current.m_id >= 0 ? current : OVIdSeq(ids.getFirstId(), ids.getFirstSeq());
 }
 
 OVIdList OVTreeWidgetQt::inRowOrder(const OVIdList& ids) const
 {
-    const auto key = [](int id, int seq) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << 32)
-            | static_cast<std::uint32_t>(seq);
-    };
     std::unordered_set<std::uint64_t> wanted;
     for (const OVIdSeq& pair : ids)
-        wanted.insert(key(pair.m_id, pair.m_seq));
+        wanted.insert(pairKey(pair.m_id, pair.m_seq));
     std::vector<OVIdSeq> pairs;
     for (const QTreeWidgetItem* item : allItems()) {
         const int id = itemId(item);
         const int seq = itemSeq(item);
-        if (wanted.count(key(id, seq)) != 0)
+        if (wanted.count(pairKey(id, seq)) != 0)
             pairs.emplace_back(id, seq);
     }
     pairs.insert(pairs.end(), ids.begin(), ids.end());

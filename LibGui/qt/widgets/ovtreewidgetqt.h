@@ -134,8 +134,15 @@ public:
     // Without a signal: the rows of ids highlighted and no other, m_selected = ids, and the row
     // of current (of the first pair when current is none or not among ids) current and in sight.
     void showSelection(const OVIdList& ids, const OVIdSeq& current = OVIdSeq(-1, -1));
+    // The rows a fill highlights (m_selected = ids) and the entry it makes current (the first
+    // pair when current is none): an owner's selection that changed while the view was not filled.
+    void keepSelection(const OVIdList& ids, const OVIdSeq& current);
     // The pairs of ids in the order of their rows here, then those without a row as given.
     OVIdList inRowOrder(const OVIdList& ids) const;
+    // The pairs of ids in the order their highlighted rows are shown now, then those without a
+    // highlighted row as given: rows move under the highlight (a sort, a refill) between the
+    // clicks and the action.  Costs the rows highlighted, not the rows of the view.
+    OVIdList inShownOrder(const OVIdList& ids) const;
     // Whether no closed row above hides the item.
     static bool isShownRow(const QTreeWidgetItem* item);
     void setTickIcon(QTreeWidgetItem* item, int id, int seq);
@@ -211,6 +218,8 @@ private:
     void followSelection();
     // currentMoved when the current entry is no longer the one last told.
     void followCurrent();
+    // The pairs of the shown highlighted rows, in the order they are shown.
+    std::vector<OVIdSeq> shownHighlightedPairs() const;
     // The pair a row stands for in m_selected.
     OVIdSeq pairOf(const QTreeWidgetItem* item) const;
     // The row of the pair, else the first row of its id; null when none.

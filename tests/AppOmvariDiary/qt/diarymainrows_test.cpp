@@ -146,6 +146,7 @@ protected:
     // A Ctrl-click on the row's title: the row joins the highlighted ones and becomes the current.
     void ctrlClick(int id)
     {
+        tree()->scrollToItem(rowOf(id));
         const QRect shown = tree()->visualItemRect(rowOf(id));
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::ControlModifier,
             QPoint(std::max(shown.left(), 0) + 30, shown.center().y()));
@@ -243,6 +244,15 @@ protected:
         settle();
         EXPECT_EQ(rowOf(alpha)->childCount(), 2);
         return alpha;
+    }
+    // The ids the entry depends on, in their order.
+    std::vector<int> dependsOn(int id) const
+    {
+        std::vector<int> ids;
+        const EntryDepend* depend = plan->getEntry(id)->getDepend();
+        for (int i = 0; i < depend->getDependIdCount(); ++i)
+            ids.push_back(depend->getDependId(i));
+        return ids;
     }
     int taskSpec = -1;
     int alpha = -1;
@@ -1135,6 +1145,61 @@ TEST_F(PasteTest, AStepHighlightedWithItsParentTravelsInsideIt)
     }
 }
 
+// Rows moved under the highlight before the Copy (a new sort order, an Undo that takes a
+// highlighted row's new title back) are pasted in the order shown at the Copy.
+TEST_F(PasteTest, CopiesArePastedInTheOrderShownAtTheCopy)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> before; // then three rows are highlighted
+        std::function<void()> move;
+    } cases[] = {
+        { "Sort By Alphabetical", [] {},
+            [&] {
+                ui().actionAlphabetical->trigger();
+                settle();
+            } },
+        { "Undo of a rename",
+            [&] {
+                ui().actionAlphabetical->trigger();
+                settle();
+                plan->getEntry(plain)->getProps()->setTitle("Zeta target");
+                ASSERT_EQ(plan->commitTransaction("Rename"), OVErrC_ok);
+                settle();
+            },
+            [&] {
+                ui().actionUndo->trigger();
+                settle();
+                ASSERT_EQ(titleOf(plain), "Plain target");
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        click(copied);
+        ctrlClick(plain);
+        ctrlClick(second);
+        c.move();
+        ASSERT_EQ(window->selection().count(), 3);
+        ui().actionCopy->trigger();
+        settle();
+        click(weekly);
+        ui().actionPaste->trigger();
+        settle();
+        std::vector<std::string> pasted;
+        for (int i = 0; i < childCount(weekly); ++i)
+            pasted.push_back(plan->getEntry(weekly)->getChild(i)->getProps()->getTitle());
+        EXPECT_EQ(pasted,
+            (std::vector<std::string> { "Plain target", "Press release", "Website relaunch" }));
+        ui().actionUndo->trigger();
+        settle();
+        ASSERT_EQ(childCount(weekly), 0);
+        ui().actionApplication->trigger();
+        settle();
+    }
+}
+
 // A collapse takes the rows it hides out of the highlight and the window's selection: Delete and
 // Complete reach only the rows still on the screen, and nothing when none is.
 TEST_F(HighlightTest, ACollapseTakesTheRowsItHidesOutOfWhatTheActionsTake)
@@ -1234,13 +1299,6 @@ TEST_F(HighlightTest, LinkChainsTheHighlightedRowsTopDown)
                 shiftKey(Qt::Key_Up);
             } },
     };
-    const auto dependsOn = [&](int id) {
-        std::vector<int> ids;
-        const EntryDepend* depend = plan->getEntry(id)->getDepend();
-        for (int i = 0; i < depend->getDependIdCount(); ++i)
-            ids.push_back(depend->getDependId(i));
-        return ids;
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Away first: a click where the last case's ended would be a double click.
@@ -1261,6 +1319,86 @@ TEST_F(HighlightTest, LinkChainsTheHighlightedRowsTopDown)
         settle();
         for (int id : rows)
             ASSERT_TRUE(dependsOn(id).empty()) << titleOf(id);
+    }
+}
+
+// The rows move under the highlight between the clicks and the action (a new sort order, an Undo
+// that takes a highlighted row's new title back): Link chains them as they are shown when it
+// runs, and so does the next Link after its Undo; Delete then takes them all in one step.
+TEST_F(HighlightTest, LinkTakesTheRowsInTheOrderShownWhenItRuns)
+{
+    const int filler = OVTreeWidgetQt::itemId(tree()->itemBelow(rowOf(gamma)));
+    ASSERT_EQ(titleOf(filler), "Filler 10");
+    const auto rename = [&](int id, const std::string& title) {
+        plan->getEntry(id)->getProps()->setTitle(title);
+        ASSERT_EQ(plan->commitTransaction("Rename"), OVErrC_ok);
+        settle();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> before; // then Gamma, Filler 10 and Omega are highlighted
+        std::function<void()> move;
+    } cases[] = {
+        { "Sort By Alphabetical", [] {},
+            [&] {
+                // Shown from Gamma, Filler 10, Omega to Filler 10, Gamma, Omega.
+                ui().actionAlphabetical->trigger();
+                settle();
+            } },
+        { "Undo of a rename",
+            [&] {
+                ui().actionAlphabetical->trigger();
+                settle();
+                rename(filler, "Zulu");
+            },
+            [&] {
+                // Zulu, shown last, is Filler 10 again, shown first.
+                ui().actionUndo->trigger();
+                settle();
+                ASSERT_EQ(titleOf(filler), "Filler 10");
+            } },
+    };
+    const std::vector<int> shown { filler, gamma, omega };
+    const auto expectChained = [&] {
+        EXPECT_TRUE(dependsOn(filler).empty());
+        EXPECT_EQ(dependsOn(gamma), std::vector<int> { filler });
+        EXPECT_EQ(dependsOn(omega), std::vector<int> { gamma });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        click(gamma);
+        ctrlClick(filler);
+        ctrlClick(omega);
+        c.move();
+        ASSERT_EQ(tree()->selectedItems().size(), 3);
+        const int steps = transactions();
+        ASSERT_TRUE(ui().actionLink->isEnabled());
+        ui().actionLink->trigger();
+        settle();
+        EXPECT_EQ(transactions(), steps + 1);
+        expectChained();
+        // The next Link, after the Undo of this one.
+        ui().actionUndo->trigger();
+        settle();
+        for (int id : shown)
+            ASSERT_TRUE(dependsOn(id).empty()) << titleOf(id);
+        ui().actionLink->trigger();
+        settle();
+        expectChained();
+        const int linked = transactions();
+        ui().actionDelete->trigger();
+        settle();
+        EXPECT_EQ(transactions(), linked + 1);
+        for (int id : shown)
+            EXPECT_EQ(plan->getEntry(id), nullptr) << id;
+        ui().actionUndo->trigger();
+        ui().actionUndo->trigger();
+        settle();
+        ASSERT_NE(plan->getEntry(filler), nullptr);
+        ui().actionApplication->trigger();
+        settle();
     }
 }
 
@@ -1381,6 +1519,14 @@ protected:
     void SetUp() override
     {
         MainRowsTest::SetUp();
+        addMeetings();
+        ui().mainTab->setCurrentWidget(ui().dayTab);
+        settle();
+        for (int id : meetings)
+            ASSERT_NE(dayRow(id), nullptr) << titleOf(id);
+    }
+    void addMeetings()
+    {
         plan->getSettings().setDaySortOrder(0);
         const OVDate day = window->getCalendarMgr()->currentDay().getStart();
         const int entrySpec = plan->findObjectSpec("Default")->getId();
@@ -1394,10 +1540,6 @@ protected:
             meetings.push_back(meeting->getId());
         }
         ASSERT_EQ(plan->commitTransaction("Meetings"), OVErrC_ok);
-        ui().mainTab->setCurrentWidget(ui().dayTab);
-        settle();
-        for (int id : meetings)
-            ASSERT_NE(dayRow(id), nullptr) << titleOf(id);
     }
     DayViewQt* day() const { return ui().dayViewTree; }
     QTreeWidgetItem* dayRow(int id) const { return day()->findItem(id, -1); }
@@ -1425,6 +1567,63 @@ protected:
     }
     std::vector<int> meetings;
 };
+
+// The same meetings in a window whose Day tab has not been shown yet.
+class DayTabUnopenedTest : public DayTabTest
+{
+protected:
+    void SetUp() override
+    {
+        MainRowsTest::SetUp();
+        addMeetings();
+        settle();
+    }
+};
+
+// Two rows highlighted in the tree, the current one below the other: the Day tab opened then
+// for the first time keeps the window's current entry current in its list (the details pane
+// shows it, Up goes on from it), and so do the week and month tabs filled then.
+TEST_F(DayTabUnopenedTest, ATabOpenedWithRowsHighlightedKeepsTheWindowsCurrentEntry)
+{
+    const int kickOff = meetings[0];
+    const int launch = meetings[1];
+    const int last = meetings[2];
+    ui().mainTab->setCurrentWidget(ui().treeTab);
+    settle();
+    click(kickOff);
+    ctrlClick(last);
+    ASSERT_EQ(window->selection().count(), 2);
+    ASSERT_EQ(window->currentEntry().m_id, last);
+    const auto expectCurrentKept = [&] {
+        EXPECT_EQ(window->currentEntry().m_id, last);
+        EXPECT_EQ(window->selection().count(), 2);
+        EXPECT_EQ(ui().entryDisplay->entryId(), last);
+        EXPECT_NE(details().find(titleOf(last)), std::string::npos) << details();
+    };
+    const auto expectDayCurrentKept = [&] {
+        expectCurrentKept();
+        EXPECT_EQ(day()->selectedItems().size(), 2);
+        ASSERT_NE(day()->currentItem(), nullptr);
+        EXPECT_EQ(OVTreeWidgetQt::itemId(day()->currentItem()), last)
+            << titleOf(OVTreeWidgetQt::itemId(day()->currentItem()));
+        EXPECT_EQ(day()->currentEntry().m_id, last);
+    };
+    ui().mainTab->setCurrentWidget(ui().dayTab);
+    settle();
+    expectDayCurrentKept();
+    for (QWidget* tab : { ui().weekTab, ui().monthTab, ui().dayTab }) {
+        SCOPED_TRACE(tab->objectName().toStdString());
+        ui().mainTab->setCurrentWidget(tab);
+        settle();
+        expectCurrentKept();
+    }
+    expectDayCurrentKept();
+    // The key that comes next goes on from it.
+    day()->setFocus();
+    QTest::keyClick(day(), Qt::Key_Up);
+    QCoreApplication::processEvents();
+    expectDayCurrent(launch);
+}
 
 // The Day tab's keys move its highlight and the window's entry together, as the tree's do:
 // the details pane shows it, Return and Edit open it and Delete removes it and only it.

@@ -223,7 +223,7 @@ TEST_F(TaskList, ContextAndOutsideSelection)
     QObject::connect(&list, &TaskListQt::selected, [&] { ++emitted; });
     OVIdList ids;
     ids.add(b->getId(), -1);
-    list.selectIds(ids);
+    list.selectIds(ids, OVIdSeq(-1, -1));
     EXPECT_FALSE(rowOf(a)->isSelected());
     EXPECT_TRUE(rowOf(b)->isSelected());
     EXPECT_EQ(emitted, 0);
@@ -237,7 +237,7 @@ TEST_F(TaskList, ContextAndOutsideSelection)
         const QSignalBlocker silent(list.taskList());
         rowOf(b)->setSelected(false);
     }
-    list.selectIds(ids);
+    list.selectIds(ids, OVIdSeq(-1, -1));
     EXPECT_FALSE(rowOf(b)->isSelected());
     EXPECT_EQ(emitted, 0);
 }
