@@ -15,6 +15,8 @@
 #include "AppOmvariDiary/qt/views/dayviewqt.h"
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
 #include "AppOmvariDiary/qt/views/entrydetailsqt.h"
+#include "AppOmvariDiary/qt/views/summarypageqt.h"
+#include "AppOmvariDiary/qt/views/tasklistqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
 #include "LibCore/base/ovclock.h"
@@ -50,6 +52,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -1623,6 +1626,49 @@ TEST_F(DayTabUnopenedTest, ATabOpenedWithRowsHighlightedKeepsTheWindowsCurrentEn
     QTest::keyClick(day(), Qt::Key_Up);
     QCoreApplication::processEvents();
     expectDayCurrent(launch);
+}
+
+// Two tasks of the user highlighted in the tree, the current one below the other: the Summary's
+// list opened then highlights both under their heading and keeps the window's current entry its
+// current row, and Up goes on from it.
+TEST_F(MainRowsTest, TheSummaryOpenedWithRowsHighlightedKeepsTheWindowsCurrentEntry)
+{
+    const int entrySpec = plan->findObjectSpec("Default")->getId();
+    std::vector<int> tasks;
+    for (const char* title : { "Draft the agenda", "Book the room", "Send the invitations" }) {
+        DiaryEntry* task
+            = OvPlanTest::addEntry(*plan, nullptr, 'T', title, std::string(), entrySpec);
+        task->getProps()->setResource(window->getQtData()->getUser());
+        task->getProps()->calcResource(-1);
+        task->getTime()->setDuration(OVDuration(3600));
+        tasks.push_back(task->getId());
+    }
+    ASSERT_EQ(plan->commitTransaction("Tasks"), OVErrC_ok);
+    settle();
+    click(tasks[0]);
+    ctrlClick(tasks[2]);
+    ASSERT_EQ(window->currentEntry().m_id, tasks[2]);
+    ui().mainTab->setCurrentWidget(ui().summaryTab);
+    settle();
+    OVTreeWidgetQt* list = ui().summaryPage->taskList()->taskList();
+    std::vector<int> highlighted;
+    for (const QTreeWidgetItem* row : list->selectedItems())
+        highlighted.push_back(OVTreeWidgetQt::itemId(row));
+    std::sort(highlighted.begin(), highlighted.end());
+    EXPECT_EQ(highlighted, (std::vector<int> { tasks[0], tasks[2] }));
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(OVTreeWidgetQt::itemId(list->currentItem()), tasks[2])
+        << list->currentItem()->text(0).toStdString();
+    EXPECT_EQ(window->currentEntry().m_id, tasks[2]);
+    EXPECT_EQ(ui().entryDisplay->entryId(), tasks[2]);
+    // The key that comes next goes on from it: to the row above, alone highlighted.
+    const int above = OVTreeWidgetQt::itemId(list->itemAbove(list->findItem(tasks[2], -1)));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->currentEntry().m_id, above) << titleOf(above);
+    EXPECT_EQ(window->selection().count(), 1);
+    EXPECT_EQ(ui().entryDisplay->entryId(), above);
 }
 
 // The Day tab's keys move its highlight and the window's entry together, as the tree's do:
