@@ -37,12 +37,11 @@ public:
     const std::vector<int>& columns() const;
     void updateHeader();
 
-    // Brings every row up to date with the plan; a given selection replaces
-    // the tree's own, with current as its current entry (its first pair when
-    // none), as OVTreeWidgetQt::keepSelection takes them.  Rows whose entry is still shown stay and
-    // change only where their texts, icons, colours or children changed; the result is the tree a
-    // fill of an empty widget gives.  A fill that fails still ends, so the tree keeps reporting the
-    // user's clicks.
+    // Brings every row up to date with the plan; a given selection replaces the tree's own, with
+    // current as its current entry (OVTreeWidgetQt::keepSelection).  Rows whose entry is still
+    // shown stay and change only where their texts, icons, colours or children changed; the
+    // result is the tree a fill of an empty widget gives.  A fill that fails still ends, so the
+    // tree keeps reporting the user's clicks.
     int fillTree(Diary& plan, const DiaryQtData& data, const OVIdList* selection = nullptr,
         const OVIdSeq& current = OVIdSeq(-1, -1));
 

@@ -43,6 +43,13 @@ std::uint64_t pairKey(int id, int seq)
         | static_cast<std::uint32_t>(seq);
 }
 
+// Whether a row's pair is one of pair's: its id, and its sequence unless either stands for the
+// whole entry.
+bool standsFor(const OVIdSeq& row, const OVIdSeq& pair)
+{
+    return row.m_id == pair.m_id && (pair.m_seq < 0 || row.m_seq < 0 || row.m_seq == pair.m_seq);
+}
+
 bool isIconPath(const std::string& text)
 {
     return !text.empty() && text[0] == ':' && text.find(".png") != std::string::npos;
@@ -313,8 +320,7 @@ void OVTreeWidgetQt::keepCurrentOnSelection()
     const OVIdSeq& kept = impl->m_keptCurrent;
     QTreeWidgetItem* current = currentItem();
     const bool onHighlight = current && current->isSelected();
-    if (onHighlight && itemId(current) == kept.m_id
-        && (kept.m_seq < 0 || pairOf(current).m_seq < 0 || pairOf(current).m_seq == kept.m_seq))
+    if (onHighlight && standsFor(pairOf(current), kept))
         return;
     QTreeWidgetItem* row = rowOf(kept);
     if (!row || !row->isSelected())
