@@ -57,11 +57,6 @@ bool OVFileLock::isLocked() const
     return impl->m_held;
 }
 
-bool OVFileLock::holdsLockFile() const
-{
-    return isLocked() && impl->m_lockHandle >= 0;
-}
-
 #ifndef _WIN32
 
 namespace {
@@ -120,6 +115,11 @@ OVFileLock::Taken lockNamed(
 
 } // namespace
 
+bool OVFileLock::holdsLockFile() const
+{
+    return isLocked() && impl->m_lockHandle >= 0 && namesFile(impl->m_path, impl->m_lockHandle);
+}
+
 OVFileLock::Taken OVFileLock::lock(int waitMs)
 {
     if (isLocked())
@@ -161,6 +161,11 @@ void OVFileLock::unlock()
 
 // Without advisory locks between processes, copies take no turns here; each
 // still writes only its own changes into the file as it finds it.
+bool OVFileLock::holdsLockFile() const
+{
+    return isLocked();
+}
+
 OVFileLock::Taken OVFileLock::lock(int)
 {
     impl->m_held = true;

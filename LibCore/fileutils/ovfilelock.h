@@ -49,9 +49,9 @@ public:
     Taken lock(int waitMs);
     void unlock();
     bool isLocked() const;
-    // Whether the lock's own file is held: where only the shared file is, a
-    // replacement of that file frees the name for the next copy before this
-    // one unlocks.
+    // Whether the lock's own file is held and its name still leads to it:
+    // else a replacement of the shared file may free it for the next copy
+    // before this one unlocks.
     bool holdsLockFile() const;
 
 private:

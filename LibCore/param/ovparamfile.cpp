@@ -466,10 +466,11 @@ int OVParamFile::writeHeld(const OVFileLock& lock, int taken)
         return OV_TRACE();
     }
     // No other copy writes while the lock is held: the file is this set.
-    // Where only the replaced file itself was locked, the next copy may take
-    // the new one at the rename: its write may come before this stamp, which
-    // is not taken.
-    impl->m_diskStamp = lock.holdsLockFile() ? OVFileIO::fileStamp(m_fileName) : std::string();
+    // Where only the replaced file itself was locked (or the lock's file lost
+    // its name meanwhile), the next copy may take the new one at the rename:
+    // its write may come before this stamp, which is then not kept.
+    const std::string stamp = OVFileIO::fileStamp(m_fileName);
+    impl->m_diskStamp = lock.holdsLockFile() ? stamp : std::string();
     impl->m_unwritten.clear();
     impl->m_why = Unwritten::None;
     return OVErrC_ok;
