@@ -595,12 +595,12 @@ bool openHere(const std::string& path, int except)
 
 // The lock's file removed, or turned into a folder, a link or a pipe, while a copy holds the
 // lock: the next copy finds a new file there, or none, and is still kept out by the shared file,
-// which every copy locks too; once the holder is done, the next takes its turn.
+// which every copy locks too (the first makes it, empty, when there is none yet); once the holder
+// is done, the next takes its turn.
 TEST_F(FileUtilsTest, ALockFileChangedWhileItIsHeldKeepsTheNextCopyOut)
 {
     const std::string shared = path("shared.cfg");
     const std::string lockPath = OVFileLock::lockPathFor(shared);
-    writeFile(shared, "kept\n");
     const struct
     {
         const char* name;
@@ -627,6 +627,7 @@ TEST_F(FileUtilsTest, ALockFileChangedWhileItIsHeldKeepsTheNextCopyOut)
         OVFileLock holder(lockPath, shared);
         ASSERT_EQ(holder.lock(0), OVFileLock::Locked);
         EXPECT_TRUE(holder.holdsLockFile());
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(shared)).isFile());
         ASSERT_EQ(c.change(), 0);
         OVFileLock next(lockPath, shared);
         EXPECT_EQ(next.lock(0), OVFileLock::HeldElsewhere);
