@@ -29,6 +29,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -542,7 +543,8 @@ TEST_F(ParamFileTest, FiveCopiesWritingWhileTheLockFileIsRemovedOrReplacedLoseNo
     const pid_t changer = fork();
     ASSERT_NE(changer, -1);
     if (changer == 0) {
-        // Until killed, each kind takes the lock file's place in turn.
+        // Until killed, or its test ends in any way, each kind takes the lock file's place in turn.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         for (unsigned round = 0;; ++round) {
             if (::unlink(lockFile.c_str()) != 0)
                 ::rmdir(lockFile.c_str());
