@@ -169,11 +169,37 @@ bool isTemporaryName(const QString& name, const QString& prefixWithDot)
     });
 }
 
+// Creates the file temporary, never through a link, readable by its owner
+// only when privately.
+bool createNew(QFile& file, const std::string& temporary, bool privately)
+{
+#ifndef _WIN32
+    if (privately) {
+        const int handle
+            = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (handle < 0)
+            return false;
+        file.setFileName(toQString(temporary));
+        if (file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+            return true;
+        ::close(handle);
+        QFile::remove(toQString(temporary));
+        return false;
+    }
+#else
+    (void)privately;
+#endif
+    file.setFileName(toQString(temporary));
+    // NewOnly creates the file or fails, and never follows a link.
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
 // Opens a file beside path that this call created: in a folder that others
 // can write, a name fixed in advance could hold their link or their file, and
 // writing through it would change a file outside the folder.  temporary is
 // the name tried last.
-bool createTemporary(const std::string& path, QFile& file, std::string& temporary)
+bool createTemporary(
+    const std::string& path, QFile& file, std::string& temporary, bool privately = false)
 {
     const int played = playedWriteFault(path);
     if (played != 0 && isWriteRefusal(played)) {
@@ -183,13 +209,11 @@ bool createTemporary(const std::string& path, QFile& file, std::string& temporar
     }
     for (int attempt = 0; attempt < temporaryAttempts; ++attempt) {
         temporary = temporaryCandidate(path);
-        file.setFileName(toQString(temporary));
-        // NewOnly creates the file or fails, and never follows a link.
         errno = 0;
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (createNew(file, temporary, privately))
             return true;
         const int error = errno;
-        const QFileInfo taken(file.fileName());
+        const QFileInfo taken(toQString(temporary));
         if (!taken.exists() && !taken.isSymLink()) {
             noteFailure(error, path);
             return false;
@@ -198,6 +222,34 @@ bool createTemporary(const std::string& path, QFile& file, std::string& temporar
     noteFailure(EEXIST, path);
     return false;
 }
+
+#ifndef _WIN32
+// Gives the temporary open at handle the access of the file kept, which it
+// is to replace at path (KeepAccess); false when its mode could not be made
+// the same.
+bool takeAccess(int handle, const struct stat& kept, const std::string& path)
+{
+    mode_t mode = kept.st_mode & 0777;
+    // Only an administrator gives a file away; the owner changed first, as
+    // a change of owner may clear mode bits.
+    const uid_t owner = ::geteuid() == 0 ? kept.st_uid : static_cast<uid_t>(-1);
+    if (::fchown(handle, owner, kept.st_gid) != 0
+        && ::fchown(handle, static_cast<uid_t>(-1), kept.st_gid) != 0)
+        mode = (mode & ~S_IRWXG) | ((mode & S_IRWXO) << 3);
+    const int played = installedHook ? installedHook->accessFault(path) : 0;
+    errno = 0;
+    if (played == 0 && ::fchmod(handle, mode) == 0)
+        return true;
+    const int error = played != 0 ? played : errno;
+    // A disk without modes of its own (FAT) refuses a change it cannot keep,
+    // and shows both files alike.
+    struct stat made;
+    if (played == 0 && ::fstat(handle, &made) == 0 && (made.st_mode & 0777) == mode)
+        return true;
+    noteFailure(error, path);
+    return false;
+}
+#endif
 
 // Writes one piece into a file being written for path, or plays the failure
 // a test set for path.
@@ -212,12 +264,27 @@ bool writePiece(QFile& file, const std::string& path, const char* data, qint64 s
 }
 
 // Writes data into a new temporary beside path, whole and on disk, or
-// removes it again.
-Outcome writeTemporary(const std::string& path, const std::string& data, std::string& temporary)
+// removes it again; with keepAccess it has the access of the file at path,
+// if any.
+Outcome writeTemporary(
+    const std::string& path, const std::string& data, std::string& temporary, bool keepAccess)
 {
+#ifndef _WIN32
+    struct stat kept;
+    keepAccess = keepAccess && ::stat(path.c_str(), &kept) == 0;
+#else
+    keepAccess = false;
+#endif
     QFile file;
-    if (!createTemporary(path, file, temporary))
+    if (!createTemporary(path, file, temporary, keepAccess))
         return Outcome::NotCreated;
+#ifndef _WIN32
+    if (keepAccess && !takeAccess(file.handle(), kept, path)) {
+        file.close();
+        QFile::remove(toQString(temporary));
+        return Outcome::NotWritten;
+    }
+#endif
     if (installedHook)
         installedHook->beforeWrite(temporary);
     const bool written = writePiece(file, path, data.data(), static_cast<qint64>(data.size()));
@@ -314,13 +381,12 @@ int DurableWriter::finish()
     return OVErrC_ok;
 }
 
-int replaceDurably(
-    const std::string& path, const std::string& data, int severity, bool nameTemporary)
+int replaceDurably(const std::string& path, const std::string& data, int severity, int flags)
 {
     std::string temporary;
-    const Outcome outcome = writeTemporary(path, data, temporary);
+    const Outcome outcome = writeTemporary(path, data, temporary, (flags & KeepAccess) != 0);
     if (outcome != Outcome::Written)
-        return report(outcome, nameTemporary ? temporary : path, severity, OV_HERE);
+        return report(outcome, (flags & NameTemporary) ? temporary : path, severity, OV_HERE);
     if (isError(renameFile(temporary, path, true))) {
         QFile::remove(toQString(temporary));
         return OV_TRACE();
@@ -344,7 +410,7 @@ bool replaceQuietly(const std::string& path, const std::string& data)
         }
     } kept;
     std::string temporary;
-    if (writeTemporary(path, data, temporary) != Outcome::Written)
+    if (writeTemporary(path, data, temporary, false) != Outcome::Written)
         return false;
     if (installedHook)
         installedHook->beforeRename(temporary, path);
@@ -752,6 +818,11 @@ int DurabilityHook::writeFault(const std::string&)
 }
 
 int DurabilityHook::renameFault(const std::string&, const std::string&)
+{
+    return 0;
+}
+
+int DurabilityHook::accessFault(const std::string&)
 {
     return 0;
 }

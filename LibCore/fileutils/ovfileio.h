@@ -44,15 +44,27 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
+// What replaceDurably keeps of the file it replaces, and names.
+enum ReplaceFlag {
+    // The texts name the temporary, not path (the settings file reports it so).
+    NameTemporary = 1,
+    // The new file has the mode and the group of the file it replaces (and
+    // its owner, for an administrator): a private file stays private, a
+    // group's file stays the group's.  The temporary is private until it
+    // has them.  A group that cannot be given (this user is not in it) gets
+    // what everyone else had: nobody gains access.  A mode that cannot be
+    // given is a file that could not be written, and path stays as it was.
+    KeepAccess = 2,
+};
 // Replaces path by a file holding data: a temporary beside it is written
 // durably and renamed over it in one step, so that path always holds the old
 // or the new data in full.  The temporary is a file this call creates, under
 // a fresh name (path, a dot, a random tag and ".tmp"): nothing that another
-// user put in the folder is followed or written.  The texts name path, or
-// with nameTemporary the temporary (the settings file reports it so).  A
-// temporary that could not be written whole is removed.
+// user put in the folder is followed or written.  The texts name path unless
+// flags (ReplaceFlag) say otherwise.  A temporary that could not be written
+// whole is removed.
 int replaceDurably(
-    const std::string& path, const std::string& data, int severity = 1, bool nameTemporary = false);
+    const std::string& path, const std::string& data, int severity = 1, int flags = 0);
 // The same without raising anything, for the error log, whose own failure
 // must not raise another error, nor replace the reason lastFailure keeps:
 // false when path was not replaced.
@@ -181,6 +193,9 @@ public:
     // The error number with which renaming from to to in one step fails, 0
     // for none: EXDEV plays a rename across file systems.
     virtual int renameFault(const std::string& from, const std::string& to);
+    // The error number with which giving the temporary written for path the
+    // mode of the file it replaces fails (KeepAccess), 0 for none.
+    virtual int accessFault(const std::string& path);
 };
 // Not owned; null removes it.  Not for use while other threads write files.
 void setDurabilityHook(DurabilityHook* hook);

@@ -14,17 +14,22 @@ namespace Omvari {
 // read and written as ever.
 //
 // The lock's file is never followed through a link, so that nobody can make
-// a lock create or truncate a file elsewhere.  Where it cannot be used (a
-// folder, a link, a file this user may not open), the lock is taken on the
-// shared file itself when one is given: each copy that finds the lock's file
-// unusable finds it so, and they take turns there.  The shared file is
-// replaced by a rename, so that lock holds only while the name still leads
-// to the file locked; one taken on a file already replaced is taken again.
+// a lock create or truncate a file elsewhere.  Where a shared file is given,
+// it is locked too, after the lock's file, in that order for every copy: the
+// lock's file can be removed or turned into a folder, a link or a pipe while
+// copies run, and one copy may then hold the file that was there while
+// another holds a new one or none; the shared file keeps them apart all the
+// same.  Where the lock's file cannot be used, the shared file alone takes
+// turns, as the version before did.  A name can lose its file at any moment
+// (the shared file is replaced by a rename at each write): each lock is
+// taken again, on the file the name holds then, until the name still leads
+// to the very file locked.
 class OVFileLock
 {
 public:
-    // sharedFile, when given, is the file taken in turn where lockPath
-    // cannot be used: the file itself, reached through no link.
+    // sharedFile, when given, is the file locked beside lockPath, and alone
+    // where lockPath cannot be used: the file itself, reached through no
+    // link, made empty when it is missing.
     explicit OVFileLock(const std::string& lockPath, const std::string& sharedFile = std::string());
     ~OVFileLock(); // releases the lock when held
     OVFileLock(const OVFileLock&) = delete;
@@ -44,9 +49,10 @@ public:
     Taken lock(int waitMs);
     void unlock();
     bool isLocked() const;
-    // Whether the lock held is the one on the shared file: a replacement of
-    // that file frees the name for the next copy before this one unlocks.
-    bool isOnSharedFile() const;
+    // Whether the lock's own file is held and its name still leads to it:
+    // else a replacement of the shared file may free it for the next copy
+    // before this one unlocks.
+    bool holdsLockFile() const;
 
 private:
     struct Impl;

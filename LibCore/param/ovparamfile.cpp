@@ -456,17 +456,21 @@ int OVParamFile::writeHeld(const OVFileLock& lock, int taken)
         if (!m_params.at(i)->name().empty())
             m_params.at(i)->writeValues(out);
 
-    // A settings file that cannot be saved is a warning: it never ends the program.
-    const int status = OVFileIO::replaceDurably(target, out.str(), 2, true);
+    // A settings file that cannot be saved is a warning: it never ends the
+    // program.  A private file stays private, a group's stays the group's.
+    const int status = OVFileIO::replaceDurably(
+        target, out.str(), 2, OVFileIO::NameTemporary | OVFileIO::KeepAccess);
     if (isError(status)) {
         impl->m_why = Unwritten::WriteFailed;
         dropDoubtful();
         return OV_TRACE();
     }
-    // No other copy writes while the lock is held: the file is this set.  A
-    // lock on the replaced file itself is free for the next copy at the
-    // rename: its write may come before this stamp, which is not taken.
-    impl->m_diskStamp = lock.isOnSharedFile() ? std::string() : OVFileIO::fileStamp(m_fileName);
+    // No other copy writes while the lock is held: the file is this set.
+    // Where only the replaced file itself was locked (or the lock's file lost
+    // its name meanwhile), the next copy may take the new one at the rename:
+    // its write may come before this stamp, which is then not kept.
+    const std::string stamp = OVFileIO::fileStamp(m_fileName);
+    impl->m_diskStamp = lock.holdsLockFile() ? stamp : std::string();
     impl->m_unwritten.clear();
     impl->m_why = Unwritten::None;
     return OVErrC_ok;

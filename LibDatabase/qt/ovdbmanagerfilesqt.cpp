@@ -603,12 +603,9 @@ int OVDBManagerQt::askMissingFile(std::string& path, bool& create, std::string& 
         return OVErrC_ok;
     }
     if (!previous.empty() && pressed(answer, previous)) {
-        const std::vector<std::string>& files = recentFiles();
-        if (!files.empty()) {
-            OV_CHECK(forgetRecentFile(files.front()));
-            if (!files.empty())
-                path = files.front();
-        }
+        const std::string next = previousRecentFile(path);
+        if (!next.empty())
+            path = next;
         return OVErrC_ok;
     }
     done = true;
@@ -1279,10 +1276,10 @@ int OVDBManagerQt::confirmClose()
         if (isError(exported))
             OVError::instance()->handlePendingError(exported);
     }
-    if (recordRecent()) {
+    // Only a change of this window's list reaches the stored one: a list
+    // cleared by hand, or another copy's files, stay as they are.
+    if (recordRecent())
         OV_CHECK(addRecentFile(file));
-        OV_CHECK(saveRecentFiles());
-    }
     OV_CHECK(db->stopBackgroundThread());
     OV_CHECK(db->close());
     OV_CHECK(impl->m_lockFile->unlock());

@@ -9,16 +9,26 @@
 #include "tests/common/raisedcapture.h"
 #include "tests/common/testfiles.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -523,4 +533,183 @@ TEST_F(FileUtilsTest, AFileLockIsOneHoldersAtATimeAndFreeOnceItsHolderIsKilled)
     mine.unlock();
     EXPECT_EQ(second.lock(0), OVFileLock::Locked);
     EXPECT_EQ(OVFileLock(path("no/such/folder/shared.cfg.lock")).lock(0), OVFileLock::Unavailable);
+}
+
+namespace {
+
+// Waits for done, checked every millisecond; the limit only stops a hang.
+bool waitUntil(const std::function<bool()>& done)
+{
+    const QDeadlineTimer limit(OvTest::reportLimitMs);
+    while (!done()) {
+        if (limit.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Holds the lock of the file at path, as a copy that opened it does.
+int holdLock(const std::string& path)
+{
+    const int handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_GE(handle, 0) << path;
+    EXPECT_EQ(::flock(handle, LOCK_EX | LOCK_NB), 0) << path;
+    return handle;
+}
+
+// Whether another handle holds the lock of the file path names now.
+bool lockedElsewhere(const std::string& path)
+{
+    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (handle < 0)
+        return false;
+    const bool held = ::flock(handle, LOCK_EX | LOCK_NB) != 0;
+    ::close(handle);
+    return held;
+}
+
+// Whether this process has the file open at path (by its number) open
+// through a handle other than except.
+bool openHere(const std::string& path, int except)
+{
+    struct stat named;
+    if (::stat(path.c_str(), &named) != 0)
+        return false;
+    DIR* handles = ::opendir("/proc/self/fd");
+    bool found = false;
+    while (const dirent* entry = handles ? ::readdir(handles) : nullptr) {
+        struct stat open;
+        const std::string handle = entry->d_name;
+        found = found
+            || (handle != "." && handle != ".." && std::stoi(handle) != except
+                && ::stat(("/proc/self/fd/" + handle).c_str(), &open) == 0
+                && open.st_dev == named.st_dev && open.st_ino == named.st_ino);
+    }
+    if (handles)
+        ::closedir(handles);
+    return found;
+}
+
+} // namespace
+
+// The lock's file removed, or turned into a folder, a link or a pipe, while a copy holds the
+// lock: the next copy finds a new file there, or none, and is still kept out by the shared file,
+// which every copy locks too (the first makes it, empty, when there is none yet); once the holder
+// is done, the next takes its turn.
+TEST_F(FileUtilsTest, ALockFileChangedWhileItIsHeldKeepsTheNextCopyOut)
+{
+    const std::string shared = path("shared.cfg");
+    const std::string lockPath = OVFileLock::lockPathFor(shared);
+    const struct
+    {
+        const char* name;
+        std::function<int()> change;
+    } changes[] = {
+        { "removed", [&] { return ::unlink(lockPath.c_str()); } },
+        { "made again",
+            [&] {
+                const int removed = ::unlink(lockPath.c_str());
+                writeFile(lockPath, "");
+                return removed;
+            } },
+        { "a folder",
+            [&] { return ::unlink(lockPath.c_str()) || ::mkdir(lockPath.c_str(), 0700); } },
+        { "a link",
+            [&] {
+                return ::unlink(lockPath.c_str()) || ::symlink(shared.c_str(), lockPath.c_str());
+            } },
+        { "a pipe",
+            [&] { return ::unlink(lockPath.c_str()) || ::mkfifo(lockPath.c_str(), 0600); } },
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        OVFileLock holder(lockPath, shared);
+        ASSERT_EQ(holder.lock(0), OVFileLock::Locked);
+        EXPECT_TRUE(holder.holdsLockFile());
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(shared)).isFile());
+        ASSERT_EQ(c.change(), 0);
+        OVFileLock next(lockPath, shared);
+        EXPECT_EQ(next.lock(0), OVFileLock::HeldElsewhere);
+        holder.unlock();
+        EXPECT_EQ(next.lock(0), OVFileLock::Locked);
+        EXPECT_TRUE(lockedElsewhere(shared));
+        next.unlock();
+        QDir(QString::fromStdString(lockPath)).removeRecursively();
+        QFile::remove(QString::fromStdString(lockPath));
+    }
+}
+
+// A copy waiting for the lock gets it on a file that lost its name meanwhile: it takes the lock
+// again on what the name holds then, as often as it changes, and never holds a file that keeps
+// nobody out.  A name left empty is made again; one that became a folder leaves the turn to the
+// shared file.
+TEST_F(FileUtilsTest, ALockTakenOnAFileReplacedMeanwhileIsTakenAgainOnTheNewOne)
+{
+    const std::string shared = path("shared.cfg");
+    const std::string lockPath = OVFileLock::lockPathFor(shared);
+    const std::string made = path("made");
+    writeFile(shared, "kept\n");
+    enum class Then { HeldByAnother, Removed, Folder };
+    const struct
+    {
+        const char* name;
+        std::vector<Then> steps;
+        bool onLockFile;
+    } cases[] = {
+        { "replaced by a file another holds", { Then::HeldByAnother }, true },
+        { "replaced again while it waits", { Then::HeldByAnother, Then::HeldByAnother }, true },
+        { "removed", { Then::Removed }, true },
+        { "replaced, then turned into a folder", { Then::HeldByAnother, Then::Folder }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int held = holdLock(lockPath);
+        OVFileLock waiting(lockPath, shared);
+        std::atomic<bool> done { false };
+        OVFileLock::Taken taken = OVFileLock::Unavailable;
+        std::thread taker([&] {
+            taken = waiting.lock(OvTest::reportLimitMs);
+            done = true;
+        });
+        // Whatever fails below, the holder lets go and the waiting copy ends.
+        const struct Release
+        {
+            int& held;
+            std::thread& taker;
+            ~Release()
+            {
+                if (held >= 0)
+                    ::close(std::exchange(held, -1));
+                taker.join();
+            }
+        } release { held, taker };
+        ASSERT_TRUE(waitUntil([&] { return openHere(lockPath, held); }));
+        for (const Then step : c.steps) {
+            int next = -1;
+            if (step == Then::HeldByAnother) {
+                next = holdLock(made);
+                ASSERT_EQ(::rename(made.c_str(), lockPath.c_str()), 0);
+            } else {
+                ASSERT_EQ(::unlink(lockPath.c_str()), 0);
+                if (step == Then::Folder)
+                    ASSERT_EQ(::mkdir(lockPath.c_str(), 0700), 0);
+            }
+            ::close(std::exchange(held, next));
+            if (held < 0)
+                break;
+            // It waits for the new holder, never taking the file it waited for.
+            ASSERT_TRUE(waitUntil([&] { return done || openHere(lockPath, held); }));
+            ASSERT_FALSE(done) << "a lock taken while another holds the file the name leads to";
+        }
+        if (held >= 0)
+            ::close(std::exchange(held, -1));
+        ASSERT_TRUE(waitUntil([&] { return bool(done); }));
+        ASSERT_EQ(taken, OVFileLock::Locked);
+        EXPECT_EQ(waiting.holdsLockFile(), c.onLockFile);
+        EXPECT_TRUE(lockedElsewhere(c.onLockFile ? lockPath : shared));
+        waiting.unlock();
+        QDir(QString::fromStdString(lockPath)).removeRecursively();
+        QFile::remove(QString::fromStdString(lockPath));
+    }
 }

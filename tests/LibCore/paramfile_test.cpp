@@ -8,6 +8,7 @@
 #include "LibCore/param/ovparamfile.h"
 #include "locationsandbox.h"
 #include "tests/common/childreport.h"
+#include "tests/common/filefaults.h"
 #include "tests/common/paramfileform.h"
 #include "tests/common/paramstorescope.h"
 #include "tests/common/testfiles.h"
@@ -23,7 +24,12 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -383,6 +389,56 @@ public:
     std::vector<std::string> told;
 };
 
+// Five copies that write a hundred settings each through the settings file at cfg, at once,
+// and then whatever waits, as the program's end does.
+constexpr int copies = 5;
+constexpr int settings = 100;
+
+// Runs the copies, as user when it is not 0; answers how many of their settings the file holds.
+int settingsKeptByCopies(const std::string& cfg, uid_t user)
+{
+    std::vector<pid_t> children;
+    for (int copy = 0; copy < copies; ++copy) {
+        const pid_t child = fork();
+        EXPECT_NE(child, -1);
+        if (child == -1)
+            break;
+        if (child == 0) {
+            if (user != 0 && (setgid(user) != 0 || setuid(user) != 0))
+                _exit(4);
+            OVParamFile file = OvTest::makeParamFile(cfg);
+            OVParamSet set = storeSet(file);
+            file.read(set);
+            std::string value;
+            for (int n = 0; n < settings; ++n) {
+                const std::string tag = "c" + std::to_string(copy) + "n" + std::to_string(n);
+                if (isError(file.updateSystemValue(
+                        "System", tag, [](const std::string&) { return "1"; }, value)))
+                    OVError::instance()->popPendingError();
+            }
+            for (int tries = 0; isError(file.write()); ++tries) {
+                OVError::instance()->popPendingError();
+                if (tries == 10000)
+                    _exit(3);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int wstatus = 0;
+        EXPECT_EQ(waitpid(child, &wstatus, 0), child);
+        EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    }
+    const std::string text = readFile(cfg);
+    int kept = 0;
+    for (int copy = 0; copy < copies; ++copy)
+        for (int n = 0; n < settings; ++n)
+            kept += text.find("System=c" + std::to_string(copy) + "n" + std::to_string(n) + "=1\n")
+                != std::string::npos;
+    return kept;
+}
+
 } // namespace
 
 // A copy stopped while it holds the settings lock (a debugger, Ctrl+Z in a terminal): settings
@@ -460,59 +516,189 @@ TEST_F(ParamFileTest, FiveCopiesWritingThroughAnUnusableLockFileLoseNothing)
             },
             administrator },
     };
-    constexpr int copies = 5;
-    constexpr int settings = 100;
     for (const auto& each : locks) {
         SCOPED_TRACE(each.name);
         QDir(QString::fromStdString(lockFile)).removeRecursively();
         QFile::remove(QString::fromStdString(lockFile));
         writeFile(cfg, "# kept\n");
         ASSERT_NO_FATAL_FAILURE(each.make());
-        std::vector<pid_t> children;
-        for (int copy = 0; copy < copies; ++copy) {
-            const pid_t child = fork();
-            ASSERT_NE(child, -1);
-            if (child == 0) {
-                if (each.asOtherUser && (setgid(otherUser) != 0 || setuid(otherUser) != 0))
-                    _exit(4);
-                OVParamFile file = OvTest::makeParamFile(cfg);
-                OVParamSet set = storeSet(file);
-                file.read(set);
-                std::string value;
-                for (int n = 0; n < settings; ++n) {
-                    const std::string tag = "c" + std::to_string(copy) + "n" + std::to_string(n);
-                    if (isError(file.updateSystemValue(
-                            "System", tag, [](const std::string&) { return "1"; }, value)))
-                        OVError::instance()->popPendingError();
-                }
-                // What waits is written at the end, as the program's end does.
-                for (int tries = 0; isError(file.write()); ++tries) {
-                    OVError::instance()->popPendingError();
-                    if (tries == 10000)
-                        _exit(3);
-                }
-                _exit(0);
-            }
-            children.push_back(child);
-        }
-        for (const pid_t child : children) {
-            int wstatus = 0;
-            ASSERT_EQ(waitpid(child, &wstatus, 0), child);
-            EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
-        }
+        EXPECT_EQ(settingsKeptByCopies(cfg, each.asOtherUser ? otherUser : 0), copies * settings);
         const std::string text = readFile(cfg);
-        int kept = 0;
-        for (int copy = 0; copy < copies; ++copy)
-            for (int n = 0; n < settings; ++n)
-                kept += text.find(
-                            "System=c" + std::to_string(copy) + "n" + std::to_string(n) + "=1\n")
-                    != std::string::npos;
-        EXPECT_EQ(kept, copies * settings);
         EXPECT_EQ(text.rfind("# kept\n", 0), 0u);
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(elsewhere)));
         if (administrator)
             ASSERT_EQ(chown(sandbox.root().c_str(), 0, 0), 0);
     }
+}
+
+// Five copies write a hundred settings each while the lock's file is removed, made again, and
+// turned into a folder, a link or a pipe, over and over: whatever the lock's file is at a moment,
+// no two copies write at once, and nothing is lost.
+TEST_F(ParamFileTest, FiveCopiesWritingWhileTheLockFileIsRemovedOrReplacedLoseNothing)
+{
+    const std::string cfg = path("p.cfg");
+    const std::string lockFile = OVFileLock::lockPathFor(cfg);
+    const std::string elsewhere = path("elsewhere");
+    writeFile(cfg, "# kept\n");
+    const pid_t changer = fork();
+    ASSERT_NE(changer, -1);
+    if (changer == 0) {
+        // Until killed, or its test ends in any way, each kind takes the lock file's place in turn.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (unsigned round = 0;; ++round) {
+            if (::unlink(lockFile.c_str()) != 0)
+                ::rmdir(lockFile.c_str());
+            switch (round % 5) {
+            case 1:
+                ::close(::open(lockFile.c_str(), O_WRONLY | O_CREAT, 0600));
+                break;
+            case 2:
+                ::mkdir(lockFile.c_str(), 0700);
+                break;
+            case 3:
+                ::symlink(elsewhere.c_str(), lockFile.c_str());
+                break;
+            case 4:
+                ::mkfifo(lockFile.c_str(), 0600);
+                break;
+            default:
+                break;
+            }
+            ::usleep(200);
+        }
+    }
+    EXPECT_EQ(settingsKeptByCopies(cfg, 0), copies * settings);
+    ASSERT_EQ(kill(changer, SIGKILL), 0);
+    ASSERT_EQ(waitpid(changer, nullptr, 0), changer);
+    EXPECT_EQ(readFile(cfg).rfind("# kept\n", 0), 0u);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(elsewhere)));
+}
+
+namespace {
+
+// The mode, owner and group of the file at path.
+struct Access
+{
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    bool operator==(const Access& other) const
+    {
+        return mode == other.mode && owner == other.owner && group == other.group;
+    }
+};
+
+Access accessOf(const std::string& path)
+{
+    struct stat info = {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return { info.st_mode & 07777, info.st_uid, info.st_gid };
+}
+
+std::ostream& operator<<(std::ostream& os, const Access& access)
+{
+    return os << std::oct << access.mode << std::dec << " " << access.owner << ":" << access.group;
+}
+
+} // namespace
+
+// A settings file the user keeps private (600), or shares with a group (660, 640), keeps its
+// mode, its group and its owner when a write replaces it, whatever this process's file mask; an
+// administrator's write leaves it to its owner.  A copy that is not in the file's group cannot
+// give the new file that group: the group gets no more than everyone else had.
+TEST_F(ParamFileTest, ASettingsFileKeepsItsModeGroupAndOwnerWhenWritten)
+{
+    const std::string cfg = path("p.cfg");
+    const bool administrator = geteuid() == 0;
+    const uid_t otherUser = 65534;
+    // A group this process is in; an administrator gives the file to any.
+    const gid_t group = administrator ? 100 : getegid();
+    const uid_t owner = administrator ? otherUser : geteuid();
+    const struct
+    {
+        const char* name;
+        mode_t mode;
+        bool byOtherUser; // written by a copy of otherUser, who is not in the group
+        mode_t written;
+    } cases[] = {
+        { "private", 0600, false, 0600 },
+        { "the group's", 0660, false, 0660 },
+        { "read by the group", 0640, false, 0640 },
+        { "read by all", 0644, false, 0644 },
+        { "by a copy not in its group", 0664, true, 0644 },
+    };
+    const auto writeTab = [&cfg] {
+        OVParamFile file = OvTest::makeParamFile(cfg);
+        OVParamSet set = storeSet(file);
+        file.read(set);
+        file.setSystemValue("System", "tab", "1");
+        return file.write();
+    };
+    const mode_t mask = ::umask(0022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.byOtherUser && !administrator) {
+            std::cout << "Skipped: only an administrator can run a copy as another user\n";
+            continue;
+        }
+        writeFile(cfg, "# kept\n");
+        ASSERT_EQ(::chown(cfg.c_str(), owner, c.byOtherUser ? 0 : group), 0);
+        ASSERT_EQ(::chmod(cfg.c_str(), c.mode), 0);
+        const Access before = accessOf(cfg);
+        if (c.byOtherUser) {
+            ASSERT_EQ(chown(sandbox.root().c_str(), otherUser, otherUser), 0);
+            const pid_t copy = fork();
+            ASSERT_NE(copy, -1);
+            if (copy == 0) {
+                if (setgroups(0, nullptr) != 0 || setgid(otherUser) != 0 || setuid(otherUser) != 0)
+                    _exit(4);
+                _exit(isError(writeTab()) ? 3 : 0);
+            }
+            int wstatus = 0;
+            ASSERT_EQ(waitpid(copy, &wstatus, 0), copy);
+            EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+            ASSERT_EQ(chown(sandbox.root().c_str(), 0, 0), 0);
+            EXPECT_EQ(accessOf(cfg), (Access { c.written, otherUser, otherUser }));
+        } else {
+            EXPECT_EQ(writeTab(), OVErrC_ok);
+            EXPECT_EQ(accessOf(cfg), (Access { c.written, before.owner, before.group }));
+        }
+        EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=1\n");
+    }
+    ::umask(mask);
+}
+
+// A new file that cannot be given the mode of the settings file it is to replace is not put in
+// its place: the file stays as it was, private, and the change waits; the next write, once the
+// mode can be given, brings both changes in, the file still private.
+TEST_F(ParamFileTest, AWriteThatCannotKeepTheFilesModeLeavesTheFileAsItWas)
+{
+    const std::string cfg = path("p.cfg");
+    writeFile(cfg, "# kept\nSystem=tab=0\n");
+    ASSERT_EQ(::chmod(cfg.c_str(), 0600), 0);
+    OVParamFile file = OvTest::makeParamFile(cfg);
+    OVParamSet set = storeSet(file);
+    file.read(set);
+    OvTest::FileFaults faults;
+    faults.failAccess("p.cfg", EPERM);
+    file.setSystemValue("System", "tab", "1");
+    const int status = file.write();
+    ASSERT_TRUE(isError(status));
+    OVError::instance()->popPendingError();
+    EXPECT_GT(faults.failedAccesses, 0);
+    EXPECT_EQ(file.unwritten(), OVParamFile::Unwritten::WriteFailed);
+    EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=0\n");
+    EXPECT_EQ(accessOf(cfg).mode, 0600u);
+    EXPECT_TRUE(QDir(QString::fromStdString(sandbox.root()))
+                    .entryList({ "*.tmp" }, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+
+    faults.clear();
+    file.setSystemValue("System", "other", "2");
+    EXPECT_EQ(file.write(), OVErrC_ok);
+    EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=1\nSystem=other=2\n");
+    EXPECT_EQ(accessOf(cfg).mode, 0600u);
+    EXPECT_EQ(file.unwritten(), OVParamFile::Unwritten::None);
 }
 
 // A settings file the user keeps in a folder of their own, reached through a link, stays a link

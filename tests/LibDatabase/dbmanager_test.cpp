@@ -51,8 +51,9 @@ TEST_F(DBManagerTest, RecentFilesMoveToTheFrontAndStoreFive)
 }
 
 // The list in the settings file as another running copy or the user left it: a window stores
-// only its own change to it (a file opened goes first, a file that could not be opened goes),
-// never the list it held since it started, so a list cleared by hand stays cleared.
+// only its own change to it (a file opened goes first; a file that could not be found goes, and
+// the one opened in its place goes first), never the list it held since it started, so a list
+// cleared by hand stays cleared.
 TEST_F(DBManagerTest, OnlyTheWindowsOwnChangeReachesTheStoredList)
 {
     for (const char* path : { "c", "b", "a" })
@@ -68,8 +69,16 @@ TEST_F(DBManagerTest, OnlyTheWindowsOwnChangeReachesTheStoredList)
             "d;" },
         { "another copy's files, then a file opened", "x;y;",
             [&] { return manager.addRecentFile("e"); }, "e;x;y;" },
-        { "a file that could not be opened", "x;e;y;",
-            [&] { return manager.forgetRecentFile("e"); }, "x;y;" },
+        { "a file that could not be found, the one before opened instead", "x;e;y;",
+            [&] { return manager.previousRecentFile("e") == "d" ? OVErrC_ok : OVErrC_okCancel; },
+            "d;x;y;" },
+        { "the same, named by the window's own list", "d;a;x;",
+            [&] {
+                return manager.previousRecentFile(manager.recentFiles().front()) == "a"
+                    ? OVErrC_ok
+                    : OVErrC_okCancel;
+            },
+            "a;x;" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,8 +109,8 @@ TEST_F(DBManagerTest, LoadingSplitsTheStoredList)
     store("p;p;p;");
     manager.loadRecentFiles();
     EXPECT_EQ(manager.recentFiles(), (Files { "p", "p", "p" }));
-    manager.saveRecentFiles();
-    EXPECT_EQ(stored(), "p;");
+    manager.addRecentFile("q");
+    EXPECT_EQ(stored(), "q;p;");
 }
 
 TEST_F(DBManagerTest, DefaultPlanPaths)

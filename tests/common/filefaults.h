@@ -36,11 +36,18 @@ public:
     {
         renames.emplace_back(targetPart, error);
     }
+    // Giving the temporary written for such a file the mode of the file it
+    // replaces fails with error (EPERM: a disk that keeps no modes).
+    void failAccess(const std::string& pathPart, int error)
+    {
+        accesses.emplace_back(pathPart, error);
+    }
     // The disk has room again, the folder can be written.
     void clear()
     {
         writes.clear();
         renames.clear();
+        accesses.clear();
     }
 
     int writeFault(const std::string& path) override { return played(writes, path, failedWrites); }
@@ -48,9 +55,14 @@ public:
     {
         return played(renames, to, failedRenames);
     }
+    int accessFault(const std::string& path) override
+    {
+        return played(accesses, path, failedAccesses);
+    }
 
     int failedWrites = 0;
     int failedRenames = 0;
+    int failedAccesses = 0;
 
 private:
     using Faults = std::vector<std::pair<std::string, int>>;
@@ -65,6 +77,7 @@ private:
     }
     Faults writes;
     Faults renames;
+    Faults accesses;
 };
 
 // Calls step at each step of the file layer that decides what survives a

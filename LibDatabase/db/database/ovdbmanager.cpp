@@ -135,21 +135,19 @@ int OVDBManager::addRecentFile(const std::string& path)
     return OVErrC_ok;
 }
 
-int OVDBManager::forgetRecentFile(const std::string& path)
+std::string OVDBManager::previousRecentFile(const std::string& missing)
 {
+    // Copied first: missing may be an entry of the list changed here.
+    const std::string gone = missing;
     std::vector<std::string>& files = impl->m_recentFile;
-    files.erase(std::remove(files.begin(), files.end(), path), files.end());
-    changeStoredRecentFiles([path](std::vector<std::string>& stored) {
-        stored.erase(std::remove(stored.begin(), stored.end(), path), stored.end());
+    files.erase(std::remove(files.begin(), files.end(), gone), files.end());
+    const std::string next = files.empty() ? std::string() : files.front();
+    changeStoredRecentFiles([gone, next](std::vector<std::string>& stored) {
+        stored.erase(std::remove(stored.begin(), stored.end(), gone), stored.end());
+        if (!next.empty())
+            stored.insert(stored.begin(), next);
     });
-    return OVErrC_ok;
-}
-
-int OVDBManager::saveRecentFiles()
-{
-    // A setting that cannot be written must not stop the window.
-    OVParam::instance()->setSystemValue(lastFileKey, recentFilesText(impl->m_recentFile));
-    return OVErrC_ok;
+    return next;
 }
 
 int OVDBManager::loadRecentFiles()

@@ -32,10 +32,12 @@ public:
     // Makes the path the most recent file, here and in the stored list as
     // the settings file holds it then: only this change is stored.
     int addRecentFile(const std::string& path);
-    // Drops the path from the recent files, here and in the stored list.
-    int forgetRecentFile(const std::string& path);
-    // Stores the list, without duplicates, as at most five paths.
-    int saveRecentFiles();
+    // "Previous" after the plan at missing could not be found: it leaves the
+    // recent files, and the most recent one left, which opens in its place,
+    // becomes the most recent, here and in the stored list as the settings
+    // file holds it then, in one change.  Answers that file, empty when
+    // none is left.
+    std::string previousRecentFile(const std::string& missing);
     int loadRecentFiles();
     // A full save when one is due: the plan is loaded, writable, set to save
     // automatically and changed, and (unless forced) the user has been idle

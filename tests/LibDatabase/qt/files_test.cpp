@@ -190,6 +190,49 @@ TEST_F(FilesTest, MissingFilePromptOffersPreviousOnlyWithTwoRecentFiles)
     ASSERT_EQ(window->loadRecentFiles(), OVErrC_ok);
 }
 
+// The start finds the most recent plan missing, and Previous opens the one before: the stored
+// list loses the missing plan and has the one opened first, so the next start opens it at once;
+// the list in the window says the same.
+TEST_F(FilesTest, PreviousAtTheStartStoresTheListWithoutTheMissingPlanAndTheOpenedOneFirst)
+{
+    const std::string missing = path("gone.ovp");
+    const std::string older = existing("older.ovp");
+    const std::string oldest = existing("oldest.ovp");
+    setRecent({ missing, older, oldest });
+    boxes.pressCaption = "Previous";
+    ASSERT_EQ(window->startUp("", 0, "default"), OVErrC_ok);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(plan.getCompleteFile(), older);
+    EXPECT_EQ(OVParam::instance()->storedSystemValue("LastFile"), older + ";" + oldest + ";");
+    EXPECT_EQ(window->recentFiles(), (std::vector<std::string> { older, oldest }));
+}
+
+// The user clears the recent list in the settings file by hand while a plan is open: closing the
+// plan puts nothing back, as the window made no change to the list since it opened the plan.
+TEST_F(FilesTest, ARecentListClearedByHandStaysClearedWhenThePlanCloses)
+{
+    const std::string opened = existing("opened.ovp");
+    setRecent({ path("older.ovp") });
+    ASSERT_EQ(window->loadFile(opened), OVErrC_ok);
+    ASSERT_EQ(window->addRecentFile(opened), OVErrC_ok);
+    ASSERT_EQ(
+        OVParam::instance()->storedSystemValue("LastFile"), opened + ";" + path("older.ovp") + ";");
+    QFile settings(params.path());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    QStringList kept;
+    for (const QString& line : QString::fromUtf8(settings.readAll()).split('\n'))
+        if (!line.startsWith("System=LastFile="))
+            kept << line;
+    settings.close();
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(kept.join('\n').toUtf8());
+    settings.close();
+
+    ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    EXPECT_FALSE(plan.isLoaded());
+    EXPECT_EQ(OVParam::instance()->storedSystemValue("LastFile"), "");
+}
+
 // A link that leads nowhere: the question names the file Create New would
 // make, and it is made there, the link staying a link.  A folder says that
 // it is one, and nothing offers to create a plan in its place.
