@@ -491,8 +491,6 @@ public:
     // Appends the objects changed since the last partial write, under the
     // caption as a transaction, in one write that is flushed to disk.
     int savePartial(const std::string& caption);
-    // Keeps the caption of a commit the disk refused, and says so in the pending error.
-    int keepRefusedStep(const std::string& caption);
     // Empty path: this database's partial-change file, and the next partial
     // write starts a new one.  Otherwise the partial-change file of the plan
     // at path with its index and base copy, where they live (never a file
@@ -634,6 +632,8 @@ private:
     void historyChanged() const;
     // Takes back the uncommitted addition of the object being cancelled.
     int discardCreation();
+    // Keeps the caption of a commit the disk refused, and says so in the pending error.
+    int keepRefusedStep(const std::string& caption);
     // Removes every object whose id is at least nextId, as if never added.
     int removeIdsFrom(int nextId);
     // Keeps the object's form as it stands for takeBackAdditions.

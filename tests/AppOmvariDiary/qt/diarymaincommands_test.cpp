@@ -985,12 +985,12 @@ TEST_F(MainCommandsTest, DeleteOnATimesheetCellRemovesItsHoursOnly)
     EXPECT_EQ(cellText(rowOf(workedId), monday1 + 1), "02:00:00");
 }
 
-// A step of the plan made before the timesheet opened (a rename), then Delete on hours there:
-// while the sheet holds the removal unsubmitted, Undo and Redo are not offered and say why, and
-// Ctrl+Z, the Edit menu's action and the tour's Undo take back nothing, the rename and the emptied
-// cell staying as they are.  Two cells highlighted (on two tasks) then Delete: one question naming
-// both, and Remove empties each.  Submit then removes all three days' hours, and Undo is the
-// plan's again: it takes back the rename and leaves the submitted hours.
+// A step of the plan made before the timesheet opened (a rename), then Delete on hours there, and
+// on two cells highlighted together (on two tasks): one question names both, and Remove empties
+// each.  While the sheet holds the removals unsubmitted, Undo and Redo are not offered and say
+// why, and Ctrl+Z, the Edit menu's action and the tour's Undo take back nothing, the rename and
+// the emptied cells staying as they are.  Submit then removes all three days' hours, and Undo is
+// the plan's again: it takes back the rename and leaves the submitted hours.
 TEST_F(MainCommandsTest, UndoWaitsWhileTheTimesheetHoldsRemovedHours)
 {
     RecordingWindow* window = showSheetWindow();
@@ -1049,31 +1049,6 @@ TEST_F(MainCommandsTest, UndoWaitsWhileTheTimesheetHoldsRemovedHours)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     ASSERT_EQ(cellText(workedRow, monday1), "");
 
-    const std::string why = "The timesheet holds hours not yet submitted";
-    for (QAction* action : { ui.actionUndo, ui.actionRedo }) {
-        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
-        EXPECT_NE(action->statusTip().toStdString().find(why), std::string::npos)
-            << action->statusTip().toStdString();
-    }
-    EXPECT_FALSE(window->canUndo());
-    const int steps = transactions();
-    boxes.boxes.clear();
-    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(boxes.boxes.empty());
-    // Asked for all the same (the menu's action, the tour's Undo), it says why.
-    ui.actionUndo->trigger();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(window->undo(), OVErrC_ok);
-    ASSERT_EQ(boxes.boxes.size(), 2u);
-    for (const OvTest::AskedBox& box : boxes.boxes) {
-        EXPECT_EQ(box.title, "Undo");
-        EXPECT_NE(box.text.find(why), std::string::npos) << box.text;
-    }
-    EXPECT_EQ(plan->getEntry(otherId)->getProps()->getTitle(), "Renamed");
-    EXPECT_EQ(cellText(workedRow, monday1), "");
-    EXPECT_EQ(transactions(), steps);
-
     // Two cells highlighted, on two tasks: one question names both; Remove empties each.
     clickCell(workedRow, monday1 + 1, Qt::NoModifier);
     clickCell(otherRow, monday1, Qt::ControlModifier);
@@ -1088,6 +1063,36 @@ TEST_F(MainCommandsTest, UndoWaitsWhileTheTimesheetHoldsRemovedHours)
             << named << " in: " << boxes.boxes[0].text;
     EXPECT_EQ(cellText(workedRow, monday1 + 1), "");
     EXPECT_EQ(cellText(otherRow, monday1), "");
+
+    const std::string why = "The timesheet holds hours not yet submitted";
+    for (QAction* action : { ui.actionUndo, ui.actionRedo }) {
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        EXPECT_NE(action->statusTip().toStdString().find(why), std::string::npos)
+            << action->statusTip().toStdString();
+    }
+    EXPECT_FALSE(window->canUndo());
+    const int steps = transactions();
+    boxes.boxes.clear();
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.boxes.empty());
+    ASSERT_NE(plan->getEntry(otherId), nullptr);
+    EXPECT_EQ(plan->getEntry(otherId)->getProps()->getTitle(), "Renamed") << "Ctrl+Z";
+    // Asked for all the same (the menu's action, the tour's Undo), it says why.
+    ui.actionUndo->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->undo(), OVErrC_ok);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    for (const OvTest::AskedBox& box : boxes.boxes) {
+        EXPECT_EQ(box.title, "Undo");
+        EXPECT_NE(box.text.find(why), std::string::npos) << box.text;
+    }
+    ASSERT_NE(plan->getEntry(otherId), nullptr);
+    EXPECT_EQ(plan->getEntry(otherId)->getProps()->getTitle(), "Renamed");
+    for (const auto& [r, day] : { std::pair(workedRow, monday1), std::pair(workedRow, monday1 + 1),
+             std::pair(otherRow, monday1) })
+        EXPECT_EQ(cellText(r, day), "");
+    EXPECT_EQ(transactions(), steps);
 
     boxes.pressCaption = "Ok";
     sheet->submit_pressed();
