@@ -359,6 +359,10 @@ int OVDBManagerQt::recalculate()
 int OVDBManagerQt::runCycle()
 {
     OVDatabase* db = impl->m_database;
+    // A step the disk refused is recorded as soon as the disk takes it, before the cycle
+    // changes more: a kill after that loses nothing.  Its refusal was said when it came.
+    if (isError(db->commitRefusedStep()))
+        OVError::instance()->popPendingError();
     OV_CHECK(mergeAndRecalculate());
     OV_CHECK(addCheckerNotifications());
     OV_CHECK(checkSpecsAndQueries());

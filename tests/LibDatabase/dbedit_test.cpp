@@ -6,6 +6,7 @@
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
+#include "tests/common/errorscope.h"
 #include "tests/common/filefaults.h"
 
 #include <functional>
@@ -17,6 +18,14 @@ namespace {
 class DBEdit : public PlanTest
 {
 protected:
+    // What the box of the newest pending error says; none is left pending.
+    static std::string pendingMessage()
+    {
+        EXPECT_TRUE(OVError::instance()->hasPendingError());
+        const std::string said = OVError::instance()->pendingAspect(1);
+        OvTest::dropPendingErrors();
+        return said;
+    }
     void SetUp() override
     {
         PlanTest::SetUp();
@@ -607,6 +616,64 @@ TEST_F(DBEdit, AnEditWhoseStepCannotBeWrittenStaysOpenForItsRetry)
         EXPECT_EQ(namesOf(again), (Names { { m_ann, before } }));
     }
     EXPECT_FALSE(again.canUndo());
+    again.close();
+}
+
+// A commit the disk refuses keeps its caption as the step that waits, whatever caption a second
+// try gives; the error says the change stays and is recorded on its own.  While the disk still
+// refuses, recording it fails and writes nothing; with room, it is one step of its own, which a
+// reopen replays, and the next change is another step, whose Undo leaves it.  An edit whose step
+// is refused belongs to its editor: nothing records it while it is open, the error says Ok or
+// Cancel, and its Cancel takes it back, leaving nothing waiting.
+TEST_F(DBEdit, ARefusedStepWaitsAndIsRecordedOnItsOwnBeforeTheNext)
+{
+    const int steps = m_db.getDBIndex().getTransactionCount();
+    {
+        OvTest::FileFaults faults;
+        faults.failWrites(".bpu", ENOSPC);
+        addUser(m_db, "Bea", "Add Bea");
+        EXPECT_EQ(m_db.refusedStep(), "Add Bea");
+        const std::string said = pendingMessage();
+        EXPECT_NE(said.find("\"Add Bea\" could not be recorded"), std::string::npos) << said;
+        EXPECT_NE(said.find("recorded as a step of its own"), std::string::npos) << said;
+        catchRaised([&] { m_db.commitTransaction("Second try"); });
+        EXPECT_EQ(m_db.refusedStep(), "Add Bea");
+        EXPECT_TRUE(isError(m_db.commitRefusedStep()));
+        EXPECT_EQ(m_db.getDBIndex().getTransactionCount(), steps);
+        OvTest::dropPendingErrors();
+    }
+    ASSERT_EQ(m_db.commitRefusedStep(), OVErrC_ok);
+    EXPECT_EQ(m_db.refusedStep(), "");
+    EXPECT_EQ(m_db.getDBIndex().getTransactionCount(), steps + 1);
+    EXPECT_EQ(m_db.getUndoText(), "Add Bea");
+    ASSERT_EQ(renameUser(m_db, m_ann, "Cid", "Rename"), OVErrC_ok);
+    ASSERT_EQ(m_db.undo(), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db).size(), 2u) << "the rename's Undo took Bea";
+    EXPECT_EQ(m_db.getUndoText(), "Add Bea");
+
+    ASSERT_EQ(m_db.beginEdit(m_ann, false, -1), OVErrC_ok);
+    static_cast<OVDBUser*>(m_db.getObject(m_ann))->setName("Dan");
+    m_db.getObject(m_ann)->markModified();
+    {
+        OvTest::FileFaults faults;
+        faults.failWrites(".bpu", ENOSPC);
+        EXPECT_TRUE(isError(m_db.endEdit(m_ann, "Edit")));
+        EXPECT_EQ(m_db.refusedStep(), "Edit");
+        const std::string said = pendingMessage();
+        EXPECT_NE(said.find("Ok in the editor"), std::string::npos) << said;
+    }
+    const int before = m_db.getDBIndex().getTransactionCount();
+    ASSERT_EQ(m_db.commitRefusedStep(), OVErrC_ok);
+    EXPECT_EQ(m_db.getDBIndex().getTransactionCount(), before)
+        << "written while the editor is open";
+    ASSERT_EQ(m_db.cancelEdit(m_ann), OVErrC_ok);
+    EXPECT_EQ(m_db.refusedStep(), "");
+    m_db.close();
+
+    OVDatabase again("OmvariProject");
+    ASSERT_EQ(openPlan(again, m_file), OVErrC_ok);
+    EXPECT_EQ(namesOf(again).size(), 2u);
+    EXPECT_EQ(again.getUndoText(), "Add Bea");
     again.close();
 }
 

@@ -273,6 +273,11 @@ int DiaryActionMgr::doAction(
     OVPrompter* prompter = record->getPrompter();
     if (!prompter)
         return raiseInternalError(OVErrC_NullPointer, OV_HERE, "%s", "No prompter supplied.");
+    // A step the disk refused (this action's kind or any other, an editor's own included) is
+    // recorded on its own before this one changes anything; while the disk still refuses it,
+    // nothing more is done, so that no later step takes it in or an Undo loses it.
+    if (impl->m_actionDepth == 0 && outerTransaction.empty() && !isViewAction(action))
+        OV_CHECK(impl->m_diary->commitRefusedStep());
     impl->m_caption.clear();
     impl->m_outerTransaction = outerTransaction;
     impl->m_action = action;

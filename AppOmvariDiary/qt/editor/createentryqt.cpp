@@ -510,10 +510,14 @@ void CreateEntryQt::edit_completed(int result)
     if (QWidget* caller = parentWidget())
         caller->window()->raise();
     OV_SLOT({
-        OV_CHECK(settlePaste(result));
+        // A commit the disk refused leaves the paste to the plan as a step that waits for room,
+        // which its error says: the dialog is done with it all the same.
+        const int settled = settlePaste(result);
         if (impl->m_pasteUncommitted)
-            return OVErrC_ok;
-        return closeDialog(result, false);
+            return settled;
+        const int closed = closeDialog(result, false);
+        OV_CHECK(settled);
+        return closed;
     });
 }
 

@@ -34,6 +34,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <utility>
@@ -289,6 +290,7 @@ int TimesheetQt::load()
     setHeaders();
     OV_CHECK(impl->m_timesheet->load(*impl->plan));
     fillGrid(true);
+    emit edited();
     return OVErrC_ok;
 }
 
@@ -542,46 +544,83 @@ int TimesheetQt::userId() const
     return impl->m_timesheet->getUser();
 }
 
+// The highlighted day cells that show hours, in the grid's order; the current cell when none is
+// highlighted.
+std::vector<TimesheetQt::HeldHours> TimesheetQt::highlightedHours() const
+{
+    QModelIndexList cells = impl->table->selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && impl->table->currentIndex().isValid())
+        cells.push_back(impl->table->currentIndex());
+    std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
+        return std::make_pair(a.row(), a.column()) < std::make_pair(b.row(), b.column());
+    });
+    std::vector<HeldHours> held;
+    for (const QModelIndex& cell : cells) {
+        const TimesheetRow* row = impl->m_timesheet->getRow(cell.row());
+        const QTableWidgetItem* item = row && cell.column() < impl->dayCount()
+            ? impl->table->item(cell.row(), cell.column())
+            : nullptr;
+        const std::string shown = item ? fromQString(item->text()) : std::string();
+        if (!shown.empty())
+            held.push_back({ cell.row(), cell.column(), row->getId(), shown, row->isReadOnly() });
+    }
+    return held;
+}
+
 int TimesheetQt::removeCurrentHours()
 {
     impl->table->finishTyping();
     readGrid();
-    const int r = impl->table->currentRow();
-    const int day = impl->table->currentColumn();
-    const TimesheetRow* row = impl->m_timesheet->getRow(r);
-    const QTableWidgetItem* item
-        = row && day >= 0 && day < impl->dayCount() ? impl->table->item(r, day) : nullptr;
-    const std::string shown = item ? fromQString(item->text()) : std::string();
-    if (shown.empty())
+    std::vector<HeldHours> cells = highlightedHours();
+    if (cells.empty())
         return OVErrC_ok;
-    const int id = row->getId();
-    const std::string title = row->getTitle();
-    if (row->isReadOnly()) {
+    const Timesheet& sheet = *impl->m_timesheet;
+    const auto onParent = [](const HeldHours& cell) { return cell.onParent; };
+    if (std::all_of(cells.begin(), cells.end(), onParent)) {
         showInformation("Remove Hours",
-            "\"" + title
+            "\"" + sheet.getRow(cells.front().row)->getTitle()
                 + "\" shows the hours of the tasks under it: remove them on those tasks' rows.",
             this);
         return OVErrC_ok;
     }
-    const std::string question = "Remove " + shown + " from \"" + title + "\" on "
-        + dayDate(*impl->m_timesheet, day)
-        + " in the timesheet?   Submit then removes these hours from the plan; the task and "
-          "its other hours stay.";
+    // A parent's row sums its children: its cells are left as they show.
+    cells.erase(std::remove_if(cells.begin(), cells.end(), onParent), cells.end());
+    const auto named = [&](const HeldHours& cell) {
+        return cell.shown + " from \"" + sheet.getRow(cell.row)->getTitle() + "\" on "
+            + dayDate(sheet, cell.day);
+    };
+    std::string question;
+    if (cells.size() == 1) {
+        question = "Remove " + named(cells.front())
+            + " in the timesheet?   Submit then removes these hours from the plan; the task and "
+              "its other hours stay.";
+    } else {
+        std::string list;
+        for (const HeldHours& cell : cells)
+            list += (list.empty() ? "" : "; ") + named(cell);
+        question = "Remove these hours in the timesheet: " + list
+            + "?   Submit then removes these hours from the plan; the tasks and their other "
+              "hours stay.";
+    }
     if (askQuestion("Remove Hours", question, removeHours, "Cancel#Default#Escape", this)
         != removeHours)
         return OVErrC_okCancel;
-    // A refresh while the question was open fills the grid anew: the cell is taken again, and
+    // A refresh while the question was open fills the grid anew: each cell is taken again, and
     // emptied only while it still shows what the question named.
-    const TimesheetRow* still = impl->m_timesheet->getRow(r);
-    QTableWidgetItem* cell = still && still->getId() == id ? impl->table->item(r, day) : nullptr;
-    if (!cell || fromQString(cell->text()) != shown)
-        return OVErrC_ok;
     {
         const QSignalBlocker blocker(impl->table);
-        cell->setText(QString());
+        for (const HeldHours& cell : cells) {
+            const TimesheetRow* still = sheet.getRow(cell.row);
+            QTableWidgetItem* item = still && still->getId() == cell.id
+                ? impl->table->item(cell.row, cell.day)
+                : nullptr;
+            if (item && fromQString(item->text()) == cell.shown)
+                item->setText(QString());
+        }
     }
     readGrid();
     fillGrid(true);
+    emit edited();
     return OVErrC_ok;
 }
 
@@ -689,6 +728,7 @@ void TimesheetQt::on_table_cellChanged(int, int)
 {
     readGrid();
     fillGrid(false);
+    emit edited();
 }
 
 void TimesheetQt::on_table_currentCellChanged(int, int, int, int)

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -49,11 +50,15 @@ public:
     // changes; OVErrC_okCancel keeps the week and the edits.
     int showCurrentWeek();
     int userId() const;
-    // Delete on the page acts on what the current day cell shows, never on its task: after a
-    // question that names the task, the day and the hours, the cell is emptied as if typed
-    // empty, and Submit then removes those hours from the plan.  A cell that shows nothing
-    // asks nothing; OVErrC_okCancel when the user keeps the hours.
+    // Delete on the page acts on what the highlighted day cells show (the current one when none
+    // is highlighted), never on their tasks: after one question that names each task, day and
+    // hours, the cells are emptied as if typed empty, and Submit then removes those hours from
+    // the plan.  Cells that show nothing ask nothing, a parent's row is left as it sums its
+    // children's; OVErrC_okCancel when the user keeps the hours.
     int removeCurrentHours();
+    // Whether the sheet holds anything not yet submitted (a changed day or a refused cell): the
+    // plan's Undo and Redo would then take a step that the sheet does not show.
+    bool hasEdits() const;
 
     Timesheet& timesheet() const;
     QTableWidget* table() const;
@@ -65,6 +70,8 @@ public:
 signals:
     void idSelected(int id);
     void closed();
+    // What the sheet holds unsubmitted may have changed.
+    void edited();
 
 public slots:
     // Esc on the page is its Close: unsubmitted hours get the leave question.
@@ -79,6 +86,16 @@ public slots:
     void on_table_itemSelectionChanged();
 
 private:
+    // A day cell that shows hours: where it is, its row's entry and what it shows.
+    struct HeldHours
+    {
+        int row;
+        int day;
+        int id;
+        std::string shown;
+        bool onParent; // a parent's row, which sums its children's hours
+    };
+    std::vector<HeldHours> highlightedHours() const;
     void setupForm();
     int fillUsers();
     void setHeaders();
@@ -88,8 +105,6 @@ private:
     // A cell whose text is no length keeps its day's hours and its text, and
     // is named in the warning line until it is mended or cleared.
     void readGrid();
-    // Whether the sheet holds anything not yet submitted: a changed day or a refused cell.
-    bool hasEdits() const;
     // The refused cells, named by task and day with their reasons; empty when none.
     std::string refusedCells() const;
     // Brings the first refused cell into view and makes it current.

@@ -198,6 +198,7 @@ void DiaryMainQt::connectViews()
 {
     const auto queued = Qt::QueuedConnection;
     connect(m_timesheet.get(), &TimesheetQt::idSelected, this, &DiaryMainQt::selected_id);
+    connect(m_timesheet.get(), &TimesheetQt::edited, this, &DiaryMainQt::followHistory);
     connect(m_calendarMgr.get(), &OVCalendarMgrQt::selectId, this, &DiaryMainQt::selected_id_seq);
     connect(m_calendarMgr.get(), &OVCalendarMgrQt::contextId, this, &DiaryMainQt::id_context);
     connect(m_calendarMgr.get(), &OVCalendarMgrQt::dateSelected, this, &DiaryMainQt::date_selected);

@@ -97,6 +97,12 @@ public:
     // keep the dates shown and have the plan recalculated.
     int undo() override;
     int redo() override;
+    // The plan's, unless they wait (historyWaitsFor).
+    bool canUndo() const override;
+    bool canRedo() const override;
+    // Why Undo and Redo wait: the Timesheet is shown holding what is not yet submitted, and a
+    // step of the plan is not what the sheet shows.  Empty when they take the plan's steps.
+    std::string historyWaitsFor() const;
     void fillParam(DiaryActionParam& param) override;
     // Enables or disables the actions, each refusal's reason in its tips.
     void refreshActions();

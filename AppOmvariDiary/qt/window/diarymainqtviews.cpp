@@ -34,6 +34,7 @@
 #include "LibDateQt/ovweekviewqt.h"
 #include "LibGui/qt/help/ovguideformqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovprompterqt.h"
 #include "LibGui/qt/kernel/ovsetcursorqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
@@ -481,6 +482,11 @@ int DiaryMainQt::runAction(QAction* action, bool update, const DiaryActionParam*
     if (overrides)
         param = *overrides;
     const std::string name = m_qtActions->getActionName(action);
+    const std::string waits = historyWaitsFor();
+    if (!waits.empty() && (action == ui->actionUndo || action == ui->actionRedo)) {
+        showInformation(action == ui->actionUndo ? "Undo" : "Redo", waits, this);
+        return OVErrC_ok;
+    }
     try {
         const int changes = m_diary->getLastChangeCount();
         if (!name.empty())
@@ -545,10 +551,30 @@ void DiaryMainQt::refreshCurrentActions()
 void DiaryMainQt::refreshAction(QAction& action, DiaryActionParam& param)
 {
     const bool paste = &action == ui->actionPaste || &action == ui->actionPasteAs;
+    const bool history = &action == ui->actionUndo || &action == ui->actionRedo;
+    const std::string waits = history ? historyWaitsFor() : std::string();
     if (paste && !(getClipboard() && getClipboard()->hasObjects()))
         m_qtActions->refreshAction(&action, -1, &param, true, "There is nothing on the clipboard.");
     else
-        m_qtActions->refreshAction(&action, -1, &param, false, std::string());
+        m_qtActions->refreshAction(&action, -1, &param, !waits.empty(), waits);
+}
+
+std::string DiaryMainQt::historyWaitsFor() const
+{
+    if (ui->mainTab->currentWidget() != m_timesheet.get() || !m_timesheet->hasEdits())
+        return std::string();
+    return "The timesheet holds hours not yet submitted: Submit them, or Discard them as the "
+           "sheet closes, before Undo or Redo takes a step of the plan.";
+}
+
+bool DiaryMainQt::canUndo() const
+{
+    return historyWaitsFor().empty() && OVDBManagerQt::canUndo();
+}
+
+bool DiaryMainQt::canRedo() const
+{
+    return historyWaitsFor().empty() && OVDBManagerQt::canRedo();
 }
 
 void DiaryMainQt::refreshBars()
@@ -591,7 +617,7 @@ void DiaryMainQt::followHistory()
     DiaryActionParam param;
     makeParam(param, false);
     for (QAction* action : { ui->actionUndo, ui->actionRedo })
-        m_qtActions->refreshAction(action, -1, &param, false, std::string());
+        refreshAction(*action, param);
     nameUndoSteps();
     for (OVButtonBoxQt* bar : { ui->mButtonBox, ui->buttonBox, ui->activeBox })
         bar->updateButtons();

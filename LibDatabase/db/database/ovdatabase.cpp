@@ -179,6 +179,7 @@ void OVDatabase::resetState(bool clearObjectPart)
     impl->m_planWritten = false;
     impl->m_creation = OVDBCreation();
     impl->m_additions = OVDBAdditions();
+    impl->m_refusedStep.clear();
     impl->m_committedTexts.clear();
     impl->m_blockPlaces.clear();
     impl->m_lastStructureChange = 0;

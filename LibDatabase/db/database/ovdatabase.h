@@ -256,8 +256,18 @@ public:
     // nor cancelled.  What it holds is no change of the plan's yet.
     bool hasOpenEdits() const;
     // Records the changes since the last commit under the caption.  A read-only
-    // database, or one without a file, records nothing.
+    // database, or one without a file, records nothing.  A write the disk
+    // refuses keeps the changes, and the caption, as a refused step.
     int commitTransaction(const std::string& caption);
+    // The caption of the step whose write the disk refused, which no write has
+    // recorded since; empty when none waits.
+    const std::string& refusedStep() const;
+    // Records the refused step, under its own caption, so that the next step
+    // holds nothing of it: called before anything else changes the plan.
+    // While an edit is open its editor owns the step (its Ok writes it again,
+    // its Cancel takes it back), and nothing is written.  A step nothing is
+    // left of (a full save wrote it, a Cancel took it back) is forgotten.
+    int commitRefusedStep();
     // Records the changes since the last commit as a step that is no undo
     // step: for what the plan takes in place, outside any transaction.  Every
     // replay applies it, undo and redo pass over it, and no later commit
@@ -622,6 +632,8 @@ private:
     void historyChanged() const;
     // Takes back the uncommitted addition of the object being cancelled.
     int discardCreation();
+    // Keeps the caption of a commit the disk refused, and says so in the pending error.
+    int keepRefusedStep(const std::string& caption);
     // Removes every object whose id is at least nextId, as if never added.
     int removeIdsFrom(int nextId);
     // Keeps the object's form as it stands for takeBackAdditions.

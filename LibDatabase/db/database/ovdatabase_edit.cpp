@@ -136,6 +136,9 @@ int OVDatabase::cancelEdit(int id)
         } else if (isNew && !unrecorded) {
             OV_CHECK(deleteObject(id, cancelCreationCaption));
         }
+        // The step the disk refused was this edit's: the Cancel took it back.
+        if (impl->m_refusedInEdit && !hasOpenEdits())
+            impl->m_refusedStep.clear();
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -377,10 +380,62 @@ int OVDatabase::commitTransaction(const std::string& caption)
         // During a reload the changes wait for the next commit.
         if (impl->m_reloading)
             return OVErrC_ok;
-        OV_CHECK(savePartial(caption));
+        const int written = savePartial(caption);
+        if (isError(written))
+            return keepRefusedStep(caption);
+    } catch (const OVErrDetails&) {
+        keepRefusedStep(caption);
+        OV_RETHROW();
+    }
+    impl->m_refusedStep.clear();
+    return OVErrC_ok;
+}
+
+// The first caption refused names the step: a failed action's second try, under a caption of
+// its own, is the same step.  The refusal says what becomes of the change.
+int OVDatabase::keepRefusedStep(const std::string& caption)
+{
+    if (impl->m_refusedStep.empty()) {
+        impl->m_refusedStep = caption;
+        impl->m_refusedInEdit = hasOpenEdits();
+    }
+    if (impl->m_refusedStep.empty())
+        return OV_TRACE();
+    const std::string step
+        = "\"" + impl->m_refusedStep + "\" could not be recorded: the disk refused its write.  ";
+    if (hasOpenEdits())
+        return setPendingErrorMessage("%s",
+            (step
+                + "Ok in the editor records it once the disk has room again; Cancel takes the "
+                  "change back.")
+                .c_str());
+    return setPendingErrorMessage("%s",
+        (step
+            + "The change stays in the window and is recorded as a step of its own as soon "
+              "as the disk has room again, before any other change.")
+            .c_str());
+}
+
+const std::string& OVDatabase::refusedStep() const
+{
+    return impl->m_refusedStep;
+}
+
+int OVDatabase::commitRefusedStep()
+{
+    if (impl->m_refusedStep.empty() || hasOpenEdits())
+        return OVErrC_ok;
+    if (!impl->m_isLoaded || !hasUncommittedChanges()) {
+        impl->m_refusedStep.clear();
+        return OVErrC_ok;
+    }
+    try {
+        OV_CHECK(commitTransaction(impl->m_refusedStep));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
+    // A plan that records nothing (read-only) keeps no step waiting either.
+    impl->m_refusedStep.clear();
     return OVErrC_ok;
 }
 

@@ -198,6 +198,7 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
     impl->m_changes.restart(impl->m_lastPartialWrite, {});
     impl->m_committedTexts.clear();
     impl->m_unownedChanges.clear();
+    impl->m_refusedStep.clear();
 
     impl->m_setAside.clear();
     if (options.loadPartial && hasPartialFile(std::string())) {
@@ -600,6 +601,7 @@ int OVDatabase::takeCommittedState(OVDatabase& fresh, const std::string& source)
     impl->m_changes.restart(impl->m_lastPartialWrite, {});
     impl->m_committedTexts.clear();
     impl->m_unownedChanges.clear();
+    impl->m_refusedStep.clear();
     return OVErrC_ok;
 }
 

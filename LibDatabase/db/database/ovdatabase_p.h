@@ -212,6 +212,10 @@ struct OVDatabase::Impl
     OVDBCreation m_creation;
     // The additions that one call may take back whole, while open.
     OVDBAdditions m_additions;
+    // The caption of the step the disk refused, until a write records its changes, and whether
+    // an open editor holds that step (its Cancel takes it back).
+    std::string m_refusedStep;
+    bool m_refusedInEdit = false;
     // By the id of each object under edit: its change count before the edit
     // and the one its begin gave it, so that an edit that no write recorded
     // leaves nothing to record once it is cancelled.

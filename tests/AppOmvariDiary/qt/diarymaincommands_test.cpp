@@ -985,6 +985,130 @@ TEST_F(MainCommandsTest, DeleteOnATimesheetCellRemovesItsHoursOnly)
     EXPECT_EQ(cellText(rowOf(workedId), monday1 + 1), "02:00:00");
 }
 
+// A step of the plan made before the timesheet opened (a rename), then Delete on hours there, and
+// on two cells highlighted together (on two tasks): one question names both, and Remove empties
+// each.  While the sheet holds the removals unsubmitted, Undo and Redo are not offered and say
+// why, and Ctrl+Z, the Edit menu's action and the tour's Undo take back nothing, the rename and
+// the emptied cells staying as they are.  Submit then removes all three days' hours, and Undo is
+// the plan's again: it takes back the rename and leaves the submitted hours.
+TEST_F(MainCommandsTest, UndoWaitsWhileTheTimesheetHoldsRemovedHours)
+{
+    RecordingWindow* window = showSheetWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    const int user = window->getQtData()->getUser();
+    DiaryEntry* worked = addEntry(nullptr, "Worked");
+    DiaryEntry* other = addEntry(nullptr, "Other");
+    const int workedId = worked->getId();
+    const int otherId = other->getId();
+    const OVDate monday(2026, 2, 2, 9, 0, 0, 0, 0);
+    const OVDate tuesday(2026, 2, 3, 9, 0, 0, 0, 0);
+    ASSERT_EQ(worked->getSpent()->addSpent(monday, OVDuration(3600), user), OVErrC_ok);
+    ASSERT_EQ(worked->getSpent()->addSpent(tuesday, OVDuration(2 * 3600), user), OVErrC_ok);
+    ASSERT_EQ(other->getSpent()->addSpent(monday, OVDuration(3 * 3600), user), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Spent"), OVErrC_ok);
+    other->getProps()->setTitle("Renamed");
+    ASSERT_EQ(plan->commitTransaction("Edit Entry"), OVErrC_ok);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    ASSERT_EQ(ui.actionUndo->text().toStdString(), "&Undo Edit Entry");
+
+    TimesheetQt* sheet = window->timesheet();
+    sheet->timesheet().setPeriod(OVDate(2026, 2, 1, 0, 0, 0, 0, 0), 7);
+    ui.actionTimesheet->trigger();
+    ASSERT_EQ(ui.mainTab->currentWidget(), sheet);
+    QApplication::setActiveWindow(window);
+    QCoreApplication::processEvents();
+    const auto rowOf = [&](int id) {
+        int row = 0;
+        while (
+            row < sheet->timesheet().getRowCount() && sheet->timesheet().getRow(row)->getId() != id)
+            ++row;
+        return row;
+    };
+    QTableWidget* grid = sheet->table();
+    const auto cellText = [&](int r, int day) {
+        const QTableWidgetItem* item = grid->item(r, day);
+        return item ? item->text().toStdString() : std::string("(no cell)");
+    };
+    const auto clickCell = [&](int r, int day, Qt::KeyboardModifiers keys) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, keys,
+            grid->visualItemRect(grid->item(r, day)).center());
+        QCoreApplication::processEvents();
+    };
+    const int monday1 = 1; // the sheet's days start on Sunday the 1st
+    const int workedRow = rowOf(workedId);
+    const int otherRow = rowOf(otherId);
+    ASSERT_LT(workedRow, sheet->timesheet().getRowCount());
+    ASSERT_LT(otherRow, sheet->timesheet().getRowCount());
+    ASSERT_TRUE(ui.actionUndo->isEnabled()) << "nothing held yet";
+
+    boxes.pressCaption = "Remove";
+    clickCell(workedRow, monday1, Qt::NoModifier);
+    boxes.boxes.clear();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    ASSERT_EQ(cellText(workedRow, monday1), "");
+
+    // Two cells highlighted, on two tasks: one question names both; Remove empties each.
+    clickCell(workedRow, monday1 + 1, Qt::NoModifier);
+    clickCell(otherRow, monday1, Qt::ControlModifier);
+    ASSERT_EQ(grid->selectedItems().size(), 2);
+    boxes.boxes.clear();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Remove Hours");
+    for (const std::string named : { "02:00:00 from \"Worked\"", "03:00:00 from \"Renamed\"" })
+        EXPECT_NE(boxes.boxes[0].text.find(named), std::string::npos)
+            << named << " in: " << boxes.boxes[0].text;
+    EXPECT_EQ(cellText(workedRow, monday1 + 1), "");
+    EXPECT_EQ(cellText(otherRow, monday1), "");
+
+    const std::string why = "The timesheet holds hours not yet submitted";
+    for (QAction* action : { ui.actionUndo, ui.actionRedo }) {
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        EXPECT_NE(action->statusTip().toStdString().find(why), std::string::npos)
+            << action->statusTip().toStdString();
+    }
+    EXPECT_FALSE(window->canUndo());
+    const int steps = transactions();
+    boxes.boxes.clear();
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.boxes.empty());
+    ASSERT_NE(plan->getEntry(otherId), nullptr);
+    EXPECT_EQ(plan->getEntry(otherId)->getProps()->getTitle(), "Renamed") << "Ctrl+Z";
+    // Asked for all the same (the menu's action, the tour's Undo), it says why.
+    ui.actionUndo->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->undo(), OVErrC_ok);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    for (const OvTest::AskedBox& box : boxes.boxes) {
+        EXPECT_EQ(box.title, "Undo");
+        EXPECT_NE(box.text.find(why), std::string::npos) << box.text;
+    }
+    ASSERT_NE(plan->getEntry(otherId), nullptr);
+    EXPECT_EQ(plan->getEntry(otherId)->getProps()->getTitle(), "Renamed");
+    for (const auto& [r, day] : { std::pair(workedRow, monday1), std::pair(workedRow, monday1 + 1),
+             std::pair(otherRow, monday1) })
+        EXPECT_EQ(cellText(r, day), "");
+    EXPECT_EQ(transactions(), steps);
+
+    boxes.pressCaption = "Ok";
+    sheet->submit_pressed();
+    ASSERT_FALSE(sheet->timesheet().isChanged());
+    OVDateSlot always;
+    always.setInfinite();
+    EXPECT_EQ(plan->getEntry(workedId)->sumTimeSpent(always, user).getTotalSeconds(), 0);
+    EXPECT_EQ(plan->getEntry(otherId)->sumTimeSpent(always, user).getTotalSeconds(), 0);
+    ASSERT_TRUE(ui.actionUndo->isEnabled());
+    EXPECT_EQ(ui.actionUndo->text().toStdString(), "&Undo Edit Entry");
+    ui.actionUndo->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plan->getEntry(otherId)->getProps()->getTitle(), "Other");
+    EXPECT_EQ(plan->getEntry(workedId)->sumTimeSpent(always, user).getTotalSeconds(), 0);
+}
+
 TEST_F(MainCommandsTest, TreeCommandsTakeWholeEntriesAndLinkFollowsTheNextChoice)
 {
     RecordingWindow* window = showWindow();

@@ -21,8 +21,10 @@
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
 #include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
+#include "LibDatabase/db/storage/ovdbstorage.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
@@ -34,6 +36,7 @@
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
+#include "tests/common/filefaults.h"
 #include "tests/common/raisedcapture.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +56,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1029,6 +1034,121 @@ TEST_F(PasteTest, AnEditorOkdAfterTheFocusWasLostIsOneStepThatTheHeldSaveWrites)
     } });
     ASSERT_EQ(titleOf(weekly), "After the resume");
     EXPECT_NE(recovered().find("After the resume"), std::string::npos) << "killed";
+}
+
+// Paste As of two rows whose second Ok finds the disk refusing the step's write, and a plain
+// Paste of them refused the same way: the copies stay in the window, and the error says that they
+// are recorded as a step of their own once the disk has room.  While it still refuses, the next
+// action (a Complete) and Undo are refused with that reason and change nothing.  With room again,
+// the window's next update, or the next action itself, records the paste first: a restart from
+// the files (a kill) finds both copies; the Complete after it is a step of its own, whose Undo
+// leaves the copies, and the next Undo takes the whole paste back.
+TEST_F(PasteTest, APasteWhoseStepTheDiskRefusedIsRecordedOnItsOwnOnceItHasRoom)
+{
+    plan->setAutoSave(false);
+    const std::string files
+        = directoryPart(OVDBStorage::companionNames(plan->getCompleteFile()).partial);
+    std::optional<OvTest::FileFaults> faults;
+    const auto refuse = [&] {
+        faults.emplace();
+        faults->failWrites(files, ENOSPC);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> paste; // with the disk refusing the step's write
+    } pastes[] = {
+        { "Paste As, the second Ok refused",
+            [&] {
+                pasteAs(weekly, { pressOk, [&](QWidget* widget) {
+                                     refuse();
+                                     pressOk(widget);
+                                 } });
+            } },
+        { "Paste",
+            [&] {
+                click(weekly);
+                refuse();
+                ui().actionPaste->trigger();
+                settle();
+            } },
+    };
+    const struct
+    {
+        const char* name;
+        bool byTheUpdate; // else by the Complete that comes next
+    } records[]
+        = { { "recorded by the window's update", true }, { "recorded by the next action", false } };
+    for (const auto& p : pastes) {
+        for (const auto& r : records) {
+            SCOPED_TRACE(std::string(p.name) + ", " + r.name);
+            copy({ copied, second });
+            const int steps = transactions();
+            const std::string undoBefore = plan->getUndoText();
+            {
+                OvTest::DelayedHandlerCount shown;
+                p.paste();
+                ASSERT_TRUE(faults && faults->failedWrites > 0);
+                ASSERT_EQ(childCount(weekly), 2);
+                EXPECT_EQ(transactions(), steps);
+                EXPECT_EQ(plan->refusedStep(), "Paste objects");
+                ASSERT_GE(shown.count(), 1);
+                EXPECT_NE(shown.lastMessage().find("\"Paste objects\" could not be recorded"),
+                    std::string::npos)
+                    << shown.lastMessage();
+                EXPECT_NE(
+                    shown.lastMessage().find("recorded as a step of its own"), std::string::npos)
+                    << shown.lastMessage();
+
+                // The disk still refuses: the next action and Undo wait, and say why.
+                const int said = shown.count();
+                click(plain);
+                ui().actionComplete->trigger();
+                settle();
+                ui().actionUndo->trigger();
+                settle();
+                EXPECT_EQ(shown.count(), said + 2);
+                EXPECT_NE(shown.lastMessage().find("\"Paste objects\" could not be recorded"),
+                    std::string::npos)
+                    << shown.lastMessage();
+                EXPECT_FALSE(plan->getEntry(plain)->isComplete());
+                EXPECT_EQ(childCount(weekly), 2);
+                EXPECT_EQ(transactions(), steps);
+                EXPECT_EQ(plan->getUndoText(), undoBefore);
+                window->timer_expired();
+                EXPECT_EQ(transactions(), steps) << "written while the disk refused";
+                EXPECT_EQ(shown.count(), said + 2) << "said again by the update";
+            }
+            faults.reset();
+
+            if (r.byTheUpdate) {
+                window->timer_expired();
+                settle();
+                EXPECT_EQ(transactions(), steps + 1);
+                EXPECT_EQ(plan->getUndoText(), "Paste objects");
+                EXPECT_EQ(plan->refusedStep(), "");
+                Diary restarted;
+                ASSERT_EQ(restarted.openReadOnly(plan->getCompleteFile(), true, true, "", true),
+                    OVErrC_ok);
+                ASSERT_NE(restarted.getEntry(weekly), nullptr);
+                EXPECT_EQ(restarted.getEntry(weekly)->getChildCount(), 2) << "killed";
+            }
+            click(plain);
+            ui().actionComplete->trigger();
+            settle();
+            ASSERT_TRUE(plan->getEntry(plain)->isComplete());
+            EXPECT_EQ(transactions(), steps + 2);
+            ui().actionUndo->trigger();
+            settle();
+            EXPECT_FALSE(plan->getEntry(plain)->isComplete());
+            EXPECT_EQ(childCount(weekly), 2) << "the Complete's Undo took the paste";
+            EXPECT_EQ(plan->getUndoText(), "Paste objects");
+            ui().actionUndo->trigger();
+            settle();
+            EXPECT_EQ(childCount(weekly), 0);
+            EXPECT_EQ(plan->getUndoText(), undoBefore);
+        }
+    }
 }
 
 // Two rows highlighted: Return, Edit and Paste take the current one, the row clicked last; Return
