@@ -109,10 +109,13 @@ int removeDeadSaveTemporaries(const OVDatabase& db, const std::string& plan)
 }
 
 // A new plan whose making failed holds nothing of the user's: it goes
-// whole, with its lock, so that no update cycle works on its remains.  The
-// failure that led here stays the one reported.
-void dropUnmadePlan(OVDatabase* db, OVLockFile* lock)
+// whole, with its lock and the first steps it recorded for made (a plan
+// made at that path; empty: none was), so that no update cycle works on its
+// remains and no later question takes them for changes kept.  The failure
+// that led here stays the one reported.
+void dropUnmadePlan(OVDatabase* db, OVLockFile* lock, const std::string& made)
 {
+    OVError* errors = OVError::instance();
     if (db->isLoaded()) {
         int closed = OVErrC_ok;
         try {
@@ -121,8 +124,10 @@ void dropUnmadePlan(OVDatabase* db, OVLockFile* lock)
             closed = currentStatus();
         }
         if (isError(closed))
-            OVError::instance()->popPendingError();
+            errors->popPendingError();
     }
+    if (!made.empty() && isError(db->deletePartialFile(made)))
+        errors->popPendingError();
     lock->unlock();
 }
 
@@ -543,7 +548,7 @@ int OVDBManagerQt::openLocked(const std::string& path, const OVDBOpenOptions& as
         return OV_TRACE();
     // OVErrC_okCancel: the user went on with another plan, now open.
     if (result != OVErrC_ok && result != OVErrC_okCancel && madeHere)
-        dropUnmadePlan(db, impl->m_lockFile.get());
+        dropUnmadePlan(db, impl->m_lockFile.get(), asked.create ? path : std::string());
     return OVErrC_ok;
 }
 
@@ -890,20 +895,17 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
     } catch (const OVErrDetails&) {
         // Only what the disk refused is said here; the rest goes on as raised.
         if (!isDiskFailure(OVFileIO::lastFailure())) {
-            dropUnmadePlan(db, impl->m_lockFile.get());
+            dropUnmadePlan(db, impl->m_lockFile.get(), path);
             OV_RETHROW();
         }
         made = OV_TRACE();
     }
     if (isError(made)) {
-        dropUnmadePlan(db, impl->m_lockFile.get());
+        dropUnmadePlan(db, impl->m_lockFile.get(), path);
         const int cause = OVFileIO::lastFailure();
         if (severityOf(made) >= OVSeverityFatal || !isDiskFailure(cause))
             return OV_TRACE();
         dropPendingErrors();
-        // The plan made nothing the user would miss: its first steps go too.
-        if (isError(db->deletePartialFile(path)))
-            dropPendingErrors();
         warnNotDone("Not Created", createFailureText(path, cause), this);
         return OVErrC_okFailed;
     }

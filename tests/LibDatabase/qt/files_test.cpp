@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -1520,6 +1521,21 @@ private:
     std::string m_left;
 };
 
+// The Quit command as the menu runs it, in the program's event loop: the
+// loop runs on after a Quit that stops, and ends (ended) once every window
+// has closed.
+int quitInLoop(bool& ended)
+{
+    int status = OVErrC_ok;
+    QTimer::singleShot(0, [&status] {
+        status = OVDBManagerQt::quit();
+        if (status != OVErrC_ok)
+            QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+    });
+    ended = QCoreApplication::exec() == 0;
+    return status;
+}
+
 std::set<std::string> entryNames(const OVDatabase& plan)
 {
     std::set<std::string> names;
@@ -1649,7 +1665,8 @@ TEST_F(FilesTest, QuitWithAPlanWhoseDiskIsGoneOffersToKeepItsChangesForItsReturn
                 boxes.pressCaption = answer;
                 const std::string rescued = path(name + "-rescued.ovp");
                 boxes.fileAnswer = QString::fromStdString(rescued);
-                const int status = OVDBManagerQt::quit();
+                bool ended = false;
+                const int status = quitInLoop(ended);
                 ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.titles().back();
                 const std::string keep = "\nKeep Changes closes the plan and keeps its changes in "
                     + keptFile + ": they are put back into it when it is opened again.";
@@ -1662,6 +1679,7 @@ TEST_F(FilesTest, QuitWithAPlanWhoseDiskIsGoneOffersToKeepItsChangesForItsReturn
                         "Save As", "Keep Changes", "Cancel#Default#Escape" }));
                 EXPECT_TRUE(stick.shown().isEmpty()) << stick.shown().join(", ").toStdString();
 
+                EXPECT_EQ(ended, answer != "Cancel");
                 if (answer == "Cancel") {
                     EXPECT_EQ(status, OVErrC_okCancel);
                     EXPECT_TRUE(window->isVisible());
@@ -1737,7 +1755,9 @@ TEST_F(FilesTest, ChangesThatCannotBeKeptAtQuitAreSaidAndTheWindowStays)
         boxes.boxes.clear();
         boxes.pressCaption = "Keep Changes";
         OvTest::DelayedHandlerCount shown;
-        EXPECT_EQ(OVDBManagerQt::quit(), OVErrC_okCancel);
+        bool ended = true;
+        EXPECT_EQ(quitInLoop(ended), OVErrC_okCancel);
+        EXPECT_FALSE(ended);
         ASSERT_EQ(boxes.boxes.size(), 2u);
         EXPECT_EQ(boxes.titles().back(),
             "Changes Not Kept: The changes to " + file + " could not be kept: " + why
@@ -1823,12 +1843,15 @@ TEST_F(FilesTest, ACloseWhoseSaveFailsKeepsWindowPlanAndLock)
 
     OvTest::DelayedHandlerCount shown;
     window->show();
+    boxes.pressCaption = "Cancel";
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(boxes.titles(),
         (std::vector<std::string> { "Not Saved: " + file
-            + " was not saved.  Save again, or save the plan elsewhere with Save As.\nThe plan "
-              "stays open with all its changes." }));
+            + " was not saved.  Save again, or save the plan elsewhere with Save As.\nKeep "
+              "Changes closes the plan and keeps its changes in "
+            + OVDBStorage::companionNames(file).partial
+            + ": they are put back into it when it is opened again." }));
     EXPECT_EQ(shown.count(), 0) << "said once, by the window";
     EXPECT_TRUE(plan.isLoaded());
     OVLockFile other;
