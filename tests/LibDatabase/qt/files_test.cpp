@@ -1530,9 +1530,17 @@ int quitInLoop(bool& ended)
     QTimer::singleShot(0, [&status] {
         status = OVDBManagerQt::quit();
         if (status != OVErrC_ok)
-            QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+            QCoreApplication::exit(1);
     });
+    // A Quit that never ends the loop fails the test instead of holding it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    guard.start(120000);
     ended = QCoreApplication::exec() == 0;
+    // The last window's close posts a quit of its own, which would end the
+    // next modal loop of this process.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     return status;
 }
 
