@@ -1634,6 +1634,55 @@ TEST_F(FilesTest, ChangesKeptForAPlanWhoseDiskIsGoneOutliveEachAnswerAtTheNextSt
         GTEST_SKIP() << "a disk cannot be mounted here: only folders renamed away were tried";
 }
 
+// A new plan named where the changes of a missing plan are kept (File ->
+// New, the open that creates, a scripted create) is refused, saying where
+// they are kept for its return: they stay, nothing is made in the plan's
+// folder, and the next File -> New under another name makes its plan.
+TEST_F(FilesTest, ANewPlanIsNotMadeOverTheChangesKeptForAMissingPlan)
+{
+    Stick stick(path("stick"), false);
+    ASSERT_TRUE(stick.insert());
+    const std::string file = existing("stick/plan.ovp", "Saved");
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    auto* kept = new Entry;
+    kept->setName("Kept");
+    ASSERT_EQ(plan.addObject(kept, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    window->releaseDatabase();
+    ASSERT_EQ(plan.close(), OVErrC_ok);
+    const std::string keptFile = OVDBStorage::companionNames(file).partial;
+    const std::string keptBytes = readFile(keptFile);
+    stick.pull(file);
+    window = std::make_unique<OVDBManagerQt>(&plan);
+
+    const std::string refused = "Not Created: " + file
+        + " was not created: changes made to a plan of that name that were not saved are kept in "
+        + keptFile + " for its return.  Choose another name for the new plan.";
+    const std::function<int()> makers[] = {
+        [&] { return window->newFile("New", "*.ovp", path(""), true); },
+        [&] { return window->loadFile(file, OVDBLoadOptions::creating()); },
+        [&] { return window->createFile(file, true); },
+    };
+    for (const auto& make : makers) {
+        boxes.boxes.clear();
+        boxes.fileAnswer = QString::fromStdString(file);
+        boxes.pressCaption = "Quit";
+        EXPECT_NE(make(), OVErrC_ok);
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_EQ(boxes.titles().front(), refused);
+        EXPECT_FALSE(plan.isLoaded());
+        EXPECT_TRUE(stick.shown().isEmpty()) << stick.shown().join(", ").toStdString();
+        EXPECT_EQ(readFile(keptFile), keptBytes);
+    }
+
+    const std::string other = path("other.ovp");
+    boxes.boxes.clear();
+    boxes.fileAnswer = QString::fromStdString(other);
+    ASSERT_EQ(window->newFile("New", "*.ovp", path(""), true), OVErrC_ok);
+    EXPECT_EQ(plan.getCompleteFile(), other);
+    ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    EXPECT_EQ(readFile(keptFile), keptBytes);
+}
+
 // A plan whose disk went away while it is open: Quit, with autosave or
 // through the close question's Save, asks what to do with its changes.
 // Closing the box keeps the window and its plan; Save As writes them
