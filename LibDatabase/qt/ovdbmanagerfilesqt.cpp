@@ -46,6 +46,9 @@ constexpr int guiStartDelay = 100; // ms
 // and Quit is their one answer that opens no other dialog.
 const char* const quitSpec = "Quit#Escape#Shortcut:q";
 
+// Said after each save that left the plan unwritten.
+const char* const staysOpenText = "\nThe plan stays open with all its changes.";
+
 QString qt(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
@@ -106,10 +109,13 @@ int removeDeadSaveTemporaries(const OVDatabase& db, const std::string& plan)
 }
 
 // A new plan whose making failed holds nothing of the user's: it goes
-// whole, with its lock, so that no update cycle works on its remains.  The
-// failure that led here stays the one reported.
-void dropUnmadePlan(OVDatabase* db, OVLockFile* lock)
+// whole, with its lock and the first steps it recorded for made (a plan
+// made at that path; empty: none was), so that no update cycle works on its
+// remains and no later question takes them for changes kept.  The failure
+// that led here stays the one reported.
+void dropUnmadePlan(OVDatabase* db, OVLockFile* lock, const std::string& made)
 {
+    OVError* errors = OVError::instance();
     if (db->isLoaded()) {
         int closed = OVErrC_ok;
         try {
@@ -118,8 +124,10 @@ void dropUnmadePlan(OVDatabase* db, OVLockFile* lock)
             closed = currentStatus();
         }
         if (isError(closed))
-            OVError::instance()->popPendingError();
+            errors->popPendingError();
     }
+    if (!made.empty() && isError(db->deletePartialFile(made)))
+        errors->popPendingError();
     lock->unlock();
 }
 
@@ -241,12 +249,12 @@ std::string saveFailureText(
     if (failed.empty() || directoryPart(failed) != companions) {
         if (written)
             return std::string();
-        return saveFailureText(path, cause) + "\nThe plan stays open with all its changes.";
+        return saveFailureText(path, cause) + staysOpenText;
     }
     const CompanionFailure failure = companionFailureOf(companions, cause);
     if (!written)
         return withPath("%s was not saved: ", path) + failure.why + ".  " + failure.toDo
-            + ", and save again.\nThe plan stays open with all its changes.";
+            + ", and save again." + staysOpenText;
     const std::string backups = OVDatabase::makePartPath(path, true) + ".bk";
     if (failed.rfind(backups, 0) == 0)
         return withPath("%s was saved, but the version before it was not kept as a backup: ", path)
@@ -351,6 +359,28 @@ std::string unopenableText(const std::string& path)
 }
 
 const char* const keptOpenText = "\nThe plan that was open stays open.";
+
+// The file that keeps the committed changes to the plan at path that no
+// full save holds yet (a session that ended without saving, or one whose
+// plan's disk went away), or empty when there is none.
+std::string keptChangesOf(const std::string& path)
+{
+    const std::string partial = OVDBStorage::companionNames(path).partial;
+    return !partial.empty() && fileExists(partial) ? partial : std::string();
+}
+
+// A path for a new plan in the folder of new plans, named after the plan at
+// missing: one that names no file, and no plan whose changes are kept.
+std::string freshPlanPath(const std::string& missing)
+{
+    const std::string name = fileNamePart(missing);
+    std::string fresh = OVDBManager::makeDatabasePath(name);
+    for (int n = 2; fileExists(fresh) || directoryExists(fresh) || !keptChangesOf(fresh).empty();
+         ++n)
+        fresh = OVDBManager::makeDatabasePath(
+            removeExtension(name) + " " + std::to_string(n) + extensionPart(name));
+    return fresh;
+}
 
 } // namespace
 
@@ -518,7 +548,7 @@ int OVDBManagerQt::openLocked(const std::string& path, const OVDBOpenOptions& as
         return OV_TRACE();
     // OVErrC_okCancel: the user went on with another plan, now open.
     if (result != OVErrC_ok && result != OVErrC_okCancel && madeHere)
-        dropUnmadePlan(db, impl->m_lockFile.get());
+        dropUnmadePlan(db, impl->m_lockFile.get(), asked.create ? path : std::string());
     return OVErrC_ok;
 }
 
@@ -533,10 +563,17 @@ bool OVDBManagerQt::keepsPlanForUnopenable(const std::string& path)
 
 bool OVDBManagerQt::refusesNewPlan(const std::string& path)
 {
+    // A new plan in place of a missing one would drop the changes kept for
+    // its return, or hide under it once its disk is back.
+    const std::string kept = fileExists(path) ? std::string() : keptChangesOf(path);
     const int refusal = judgePlanFile(path).refusal;
-    if (refusal == 0)
+    if (refusal == 0 && kept.empty())
         return false;
-    std::string text = createFailureText(path, refusal);
+    std::string text = kept.empty() ? createFailureText(path, refusal)
+                                    : withPath("%s was not created: changes made to a plan of "
+                                               "that name that were not saved are kept in ",
+                                          path)
+            + kept + " for its return.  Choose another name for the new plan.";
     if (impl->m_database->isLoaded())
         text += keptOpenText;
     warnNotDone("Not Created", text, this);
@@ -586,7 +623,16 @@ int OVDBManagerQt::askMissingFile(std::string& path, bool& create, std::string& 
     const std::string target = followLinks(path);
     std::string text = folder ? withPath("%s is a folder, not a plan file.", path)
                               : withPath("Could not find or access %s.", path);
-    if (!folder && target != path)
+    // Changes kept for the plan wait for its return: a new plan goes
+    // elsewhere, since its folder may be the mount point of a disk gone.
+    const std::string kept = folder ? std::string() : keptChangesOf(path);
+    const std::string fresh = kept.empty() ? std::string() : freshPlanPath(path);
+    if (!kept.empty())
+        text += "  Changes made to it that were not saved are kept in " + kept
+            + ", and put back into it when it is opened again.  Create New leaves them kept and "
+              "makes a new plan, "
+            + fresh + ".";
+    else if (!folder && target != path)
         text += "  It is a link to " + target + ", which Create New would create.";
     const std::string answer = askQuestion("Load File", text + "   Do you want to:", "Find It",
         folder ? std::string() : "Create New", previous, quitSpec, this);
@@ -598,6 +644,8 @@ int OVDBManagerQt::askMissingFile(std::string& path, bool& create, std::string& 
         return OVErrC_ok;
     }
     if (pressed(answer, "Create New")) {
+        if (!fresh.empty())
+            path = fresh;
         create = true;
         OV_CHECK(newFromTemplate(templatePath));
         return OVErrC_ok;
@@ -844,20 +892,17 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
     } catch (const OVErrDetails&) {
         // Only what the disk refused is said here; the rest goes on as raised.
         if (!isDiskFailure(OVFileIO::lastFailure())) {
-            dropUnmadePlan(db, impl->m_lockFile.get());
+            dropUnmadePlan(db, impl->m_lockFile.get(), path);
             OV_RETHROW();
         }
         made = OV_TRACE();
     }
     if (isError(made)) {
-        dropUnmadePlan(db, impl->m_lockFile.get());
+        dropUnmadePlan(db, impl->m_lockFile.get(), path);
         const int cause = OVFileIO::lastFailure();
         if (severityOf(made) >= OVSeverityFatal || !isDiskFailure(cause))
             return OV_TRACE();
         dropPendingErrors();
-        // The plan made nothing the user would miss: its first steps go too.
-        if (isError(db->deletePartialFile(path)))
-            dropPendingErrors();
         warnNotDone("Not Created", createFailureText(path, cause), this);
         return OVErrC_okFailed;
     }
@@ -1032,8 +1077,8 @@ int OVDBManagerQt::saveDatabase(bool includeManualExternals)
     return OVErrC_ok;
 }
 
-int OVDBManagerQt::writePlan(
-    const std::function<int()>& write, bool automatic, const std::string& target)
+int OVDBManagerQt::writePlan(const std::function<int()>& write, bool automatic,
+    const std::string& target, std::string* notSaid)
 {
     OVDatabase* db = impl->m_database;
     OVFileIO::resetLastFailure();
@@ -1045,9 +1090,13 @@ int OVDBManagerQt::writePlan(
         setPlanFileAccess(judgePlanFile(db->getCompleteFile()));
         showReadOnlyState();
         if (planFileRefusal() != 0) {
-            sayNotSaved(
-                refusedSaveText(planFileAccess()) + "\nThe plan stays open with all its changes.",
-                std::string(), automatic);
+            const std::string text = refusedSaveText(planFileAccess());
+            if (notSaid) {
+                statusBar()->showMessage("Not saved");
+                *notSaid = text;
+            } else {
+                sayNotSaved(text + staysOpenText, std::string(), automatic);
+            }
             return OVErrC_okCancel;
         }
     }
@@ -1100,6 +1149,11 @@ int OVDBManagerQt::writePlan(
         details = error->aspect(1) == error->aspect(0) ? error->aspect(1)
                                                        : error->aspect(1) + "\n" + error->aspect(0);
     dropPendingErrors();
+    if (notSaid && !written) {
+        statusBar()->showMessage("Not saved");
+        *notSaid = text.substr(0, text.rfind(staysOpenText));
+        return OVErrC_okCancel;
+    }
     sayNotSaved(text, details, automatic, written);
     return written ? OVErrC_ok : OVErrC_okCancel;
 }
@@ -1235,7 +1289,7 @@ int OVDBManagerQt::confirmClose()
         // A file that cannot be written is not saved without a word: the
         // user is asked, as without autosave.
         if (db->getAutoSave() && planFileRefusal() == 0) {
-            const int saved = writePlan([db] { return db->saveDatabase(true, true); }, false);
+            const int saved = saveForClose();
             if (saved != OVErrC_ok)
                 return isError(saved) ? OV_TRACE() : saved;
         } else {
@@ -1246,11 +1300,12 @@ int OVDBManagerQt::confirmClose()
                 0, 2);
             if (answer == 0) {
                 showBusy("Saving...");
-                OVSetCursorQt wait(Qt::WaitCursor);
-                const int saved = writePlan([db] { return db->saveDatabase(true, true); }, false);
+                const int saved = saveForClose();
                 if (saved != OVErrC_ok)
                     return isError(saved) ? OV_TRACE() : saved;
-                statusBar()->showMessage("Saved", shownFor);
+                // Changes kept for the plan's return leave it unsaved.
+                if (!db->isModified())
+                    statusBar()->showMessage("Saved", shownFor);
             } else if (answer == 1) {
                 OV_CHECK(db->deletePartialFile(std::string()));
             } else {
@@ -1287,6 +1342,68 @@ int OVDBManagerQt::confirmClose()
     impl->m_saidSaveFailure.clear();
     showReadOnlyState();
     return OVErrC_ok;
+}
+
+int OVDBManagerQt::saveForClose()
+{
+    OVDatabase* db = impl->m_database;
+    std::string notSaved;
+    {
+        OVSetCursorQt wait(Qt::WaitCursor);
+        const int saved
+            = writePlan([db] { return db->saveDatabase(true, true); }, false, {}, &notSaved);
+        if (saved != OVErrC_okCancel || notSaved.empty())
+            return saved;
+    }
+    return askKeepForReturn(notSaved);
+}
+
+int OVDBManagerQt::askKeepForReturn(const std::string& notSaved)
+{
+    OVDatabase* db = impl->m_database;
+    const std::string kept = OVDBStorage::companionNames(db->getCompleteFile()).partial;
+    // Closing the box keeps the window with its plan: nothing is lost.
+    const std::string answer = askQuestion("Not Saved",
+        notSaved + "\nKeep Changes closes the plan and keeps its changes in " + kept
+            + ": they are put back into it when it is opened again.",
+        "Save As", "Keep Changes", "Cancel#Default#Escape", this);
+    if (pressed(answer, "Save As")) {
+        OV_CHECK(saveAs());
+        return db->isModified() ? OVErrC_okCancel : OVErrC_ok;
+    }
+    if (pressed(answer, "Keep Changes"))
+        return keepChangesForReturn();
+    return OVErrC_okCancel;
+}
+
+int OVDBManagerQt::keepChangesForReturn()
+{
+    OVDatabase* db = impl->m_database;
+    const std::string plan = db->getCompleteFile();
+    const std::string kept = OVDBStorage::companionNames(plan).partial;
+    std::string why = "the file that keeps them (" + kept + ") is no longer there";
+    if (db->partialFileKeepsSteps()) {
+        OVFileIO::resetLastFailure();
+        int committed = OVErrC_ok;
+        try {
+            committed = db->commitInPlace();
+            if (isError(committed))
+                committed = OV_TRACE();
+        } catch (const OVErrDetails&) {
+            committed = OV_TRACE();
+        }
+        if (!isError(committed))
+            return OVErrC_ok;
+        if (isFatalError(committed))
+            return committed;
+        why = companionFailureOf(directoryPart(kept), OVFileIO::lastFailure()).why;
+        dropPendingErrors();
+    }
+    warnNotDone("Changes Not Kept",
+        withPath("The changes to %s could not be kept: ", plan) + why
+            + ".  Save the plan elsewhere with Save As." + staysOpenText,
+        this);
+    return OVErrC_okCancel;
 }
 
 void OVDBManagerQt::releaseDatabase()

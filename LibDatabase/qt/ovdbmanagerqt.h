@@ -193,8 +193,10 @@ protected:
     // fatal error, and one after the plan was written that is none of its
     // files' (a push), are answered as raised.
     // target: the file written when it is not the plan's own (Save As).
+    // notSaid: where a failure that left the plan unwritten is handed back
+    // instead of shown, for a question that says it.
     int writePlan(const std::function<int()>& write, bool automatic,
-        const std::string& target = std::string());
+        const std::string& target = std::string(), std::string* notSaid = nullptr);
 
 signals:
     void push_state_changed();
@@ -223,6 +225,14 @@ private:
     int askMissingFile(std::string& path, bool& create, std::string& templatePath,
         bool closeCurrent, bool& done, int& result);
     int lockOrAsk(const std::string& path);
+    // The save of a close: a plan that cannot be written where it is may go
+    // elsewhere with Save As, or close with its changes kept for its return.
+    int saveForClose();
+    int askKeepForReturn(const std::string& notSaved);
+    // Every change of the plan as a committed step in its partial-change
+    // file, which the close leaves for the plan's next open; anything that
+    // stops it is said, and the plan stays open (OVErrC_okCancel).
+    int keepChangesForReturn();
     // The questions of an open that failed; keptOpen: the plan open before
     // the file was tried is still open, and stays so unless the user
     // deletes the file.

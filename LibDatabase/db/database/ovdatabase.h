@@ -450,6 +450,10 @@ public:
     // Whether the partial-change file of path (of this database when path is
     // empty) exists.
     bool hasPartialFile(const std::string& path) const;
+    // Whether this database's partial-change file holds every step committed
+    // since the last full save: false once a file that steps went to is no
+    // longer there.
+    bool partialFileKeepsSteps() const;
     // remove: deletes the leftovers of an earlier session (the full-save
     // temporaries, the partial-change file unless keepPartial, the base copy,
     // the index).  Otherwise fails with a user error naming the first

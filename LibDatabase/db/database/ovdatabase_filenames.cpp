@@ -26,6 +26,11 @@ bool OVDatabase::hasPartialFile(const std::string& path) const
     return impl->m_storage.hasPartialFile(path);
 }
 
+bool OVDatabase::partialFileKeepsSteps() const
+{
+    return impl->m_storage.startsNewPartialFile() || hasPartialFile(std::string());
+}
+
 int OVDatabase::removeSessionFiles(bool keepPartial, bool remove)
 {
     OV_CHECK(checkNotReadOnly());

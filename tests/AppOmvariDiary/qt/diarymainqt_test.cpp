@@ -651,13 +651,20 @@ TEST_F(MainWindowTest, ACloseKeepsTheLayoutAndAFailedSaveKeepsWindowPlanAndLock)
 
     OvTest::DelayedHandlerCount shown;
     boxes.boxes.clear();
+    boxes.pressCaption = "Cancel";
     EXPECT_FALSE(window->close());
-    // The close's refresh tries the autosave first; each box says the same.
-    ASSERT_FALSE(boxes.boxes.empty());
+    // The close's refresh tries the autosave first, whose boxes say the
+    // same; the close's own save then asks what to do with the changes,
+    // and its Escape answer keeps the window.
+    ASSERT_GE(boxes.boxes.size(), 2u);
     for (const auto& box : boxes.boxes) {
         EXPECT_EQ(box.title, "Not Saved");
-        EXPECT_EQ(box.text, boxes.boxes[0].text);
+        if (&box != &boxes.boxes.back())
+            EXPECT_EQ(box.text, boxes.boxes[0].text);
     }
+    EXPECT_EQ(boxes.boxes.back().specs,
+        (std::vector<std::string> { "Save As", "Keep Changes", "Cancel#Default#Escape" }));
+    boxes.pressCaption.clear();
     EXPECT_EQ(shown.count(), 0) << "said by the window, as a save that failed";
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->database()->isLoaded());

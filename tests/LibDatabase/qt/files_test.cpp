@@ -7,6 +7,7 @@
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/param/ovparam.h"
+#include "LibDatabase/db/storage/ovdbstorage.h"
 #include "LibDatabase/db/storage/ovlockfile.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -1516,6 +1518,368 @@ TEST_F(FilesTest, APlanWhoseFileLeftItsFolderIsWrittenNowhereUntilItIsBack)
         GTEST_SKIP() << "a share cannot be mounted here: only the file moved was tried";
 }
 
+// A plan's disk for the tests of a stick pulled and put back: a tmpfs
+// mounted at folder, or, where nothing can be mounted, the folder renamed
+// away with an empty one left in its place, as a mount point shows once its
+// disk is gone.  Put back, it holds the plan file as it was left.
+class Stick
+{
+public:
+    Stick(const std::string& folder, bool mounted)
+        : m_folder(folder)
+        , m_disk(folder)
+        , m_mounted(mounted)
+    {
+    }
+    // Whether the disk is there to hold a plan.
+    bool insert() { return QDir().mkpath(qs(m_folder)) && (!m_mounted || m_disk.mountShare()); }
+    void pull(const std::string& plan)
+    {
+        m_left = readFile(plan);
+        if (m_mounted) {
+            m_disk.takeAway();
+            return;
+        }
+        ASSERT_TRUE(QDir().rename(qs(m_folder), qs(m_folder + ".away")));
+        ASSERT_TRUE(QDir().mkdir(qs(m_folder)));
+    }
+    bool putBack(const std::string& plan)
+    {
+        if (m_mounted)
+            return m_disk.mountShare() && OVFileIO::writeDurably(plan, m_left) == OVErrC_ok;
+        return QDir().rmdir(qs(m_folder)) && QDir().rename(qs(m_folder + ".away"), qs(m_folder));
+    }
+    // What the stick's folder shows.
+    QStringList shown() const
+    {
+        return QDir(qs(m_folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private:
+    static QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+    std::string m_folder;
+    MountedDisk m_disk;
+    bool m_mounted;
+    std::string m_left;
+};
+
+// The Quit command as the menu runs it, in the program's event loop: the
+// loop runs on after a Quit that stops, and ends (ended) once every window
+// has closed.
+int quitInLoop(bool& ended)
+{
+    int status = OVErrC_ok;
+    QTimer::singleShot(0, [&status] {
+        status = OVDBManagerQt::quit();
+        if (status != OVErrC_ok)
+            QCoreApplication::exit(1);
+    });
+    // A Quit that never ends the loop fails the test instead of holding it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    guard.start(120000);
+    ended = QCoreApplication::exec() == 0;
+    // The last window's close posts a quit of its own, which would end the
+    // next modal loop of this process.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    return status;
+}
+
+std::set<std::string> entryNames(const OVDatabase& plan)
+{
+    std::set<std::string> names;
+    for (const auto& [id, name] : namesOf(plan))
+        names.insert(name);
+    return names;
+}
+
+// A plan on a stick, changed, the program ended without a save and the
+// stick pulled: at the next start the question says where the changes are
+// kept.  No answer drops them, Create New makes its plan away from the
+// stick's empty mount point, and with the stick back the plan opens with
+// them.
+TEST_F(FilesTest, ChangesKeptForAPlanWhoseDiskIsGoneOutliveEachAnswerAtTheNextStart)
+{
+    const std::string older = existing("older.ovp", "Older");
+    bool mountRefused = false;
+    int made = 0;
+    for (const bool mounted : { true, false }) {
+        for (const std::string answer : { "Create New", "Previous", "Find It", "Quit" }) {
+            SCOPED_TRACE(answer + (mounted ? ", a disk unmounted" : ", a folder renamed away"));
+            const std::string name = "stick" + std::to_string(made++);
+            Stick stick(path(name), mounted);
+            if (!stick.insert()) {
+                mountRefused = true;
+                continue;
+            }
+            const std::string file = existing(name + "/plan.ovp", "Saved");
+            ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+            auto* kept = new Entry;
+            kept->setName("Kept");
+            ASSERT_EQ(plan.addObject(kept, &plan, "E", "", -1, "Add"), OVErrC_ok);
+            // The program ends without a save, and the stick goes.
+            window->releaseDatabase();
+            ASSERT_EQ(plan.close(), OVErrC_ok);
+            const std::string keptFile = OVDBStorage::companionNames(file).partial;
+            const std::string keptBytes = readFile(keptFile);
+            ASSERT_FALSE(keptBytes.empty());
+            stick.pull(file);
+
+            window = std::make_unique<OVDBManagerQt>(&plan);
+            setRecent({ file, older });
+            boxes.boxes.clear();
+            boxes.pressCaption = answer;
+            boxes.fileAnswer.clear();
+            const int status = window->loadFile(file);
+            ASSERT_FALSE(boxes.boxes.empty());
+            const std::string& text = boxes.boxes[0].text;
+            const std::string said = "Could not find or access " + file
+                + ".  Changes made to it that were not saved are kept in " + keptFile
+                + ", and put back into it when it is opened again.  Create New leaves them kept "
+                  "and makes a new plan, ";
+            EXPECT_EQ(text.substr(0, said.size()), said);
+            EXPECT_EQ(boxes.boxes[0].specs,
+                (std::vector<std::string> {
+                    "Find It", "Create New", "Previous", "Quit#Escape#Shortcut:q" }));
+            if (answer == "Create New") {
+                ASSERT_EQ(status, OVErrC_ok);
+                ASSERT_TRUE(plan.isLoaded());
+                const std::string fresh = plan.getCompleteFile();
+                EXPECT_EQ(text, said + fresh + ".   Do you want to:");
+                EXPECT_NE(directoryPart(fresh), directoryPart(file));
+                EXPECT_TRUE(entryNames(plan).empty());
+                ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+                ASSERT_TRUE(QFile::remove(QString::fromStdString(fresh)));
+            } else if (answer == "Previous") {
+                EXPECT_EQ(status, OVErrC_ok);
+                EXPECT_EQ(plan.getCompleteFile(), older);
+                ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+            } else {
+                EXPECT_EQ(status, OVErrC_okShutdown);
+                EXPECT_FALSE(plan.isLoaded());
+            }
+            EXPECT_TRUE(stick.shown().isEmpty()) << stick.shown().join(", ").toStdString();
+            EXPECT_EQ(readFile(keptFile), keptBytes);
+
+            ASSERT_TRUE(stick.putBack(file));
+            boxes.boxes.clear();
+            ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+            EXPECT_EQ(entryNames(plan), (std::set<std::string> { "Saved", "Kept" }));
+            EXPECT_TRUE(plan.isModified());
+            boxes.choices = { 0 };
+            ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+            EXPECT_NE(readFile(file).find("Kept"), std::string::npos);
+        }
+    }
+    if (mountRefused)
+        GTEST_SKIP() << "a disk cannot be mounted here: only folders renamed away were tried";
+}
+
+// A new plan named where the changes of a missing plan are kept (File ->
+// New, the open that creates, a scripted create) is refused, saying where
+// they are kept for its return: they stay, nothing is made in the plan's
+// folder, and the next File -> New under another name makes its plan.
+TEST_F(FilesTest, ANewPlanIsNotMadeOverTheChangesKeptForAMissingPlan)
+{
+    Stick stick(path("stick"), false);
+    ASSERT_TRUE(stick.insert());
+    const std::string file = existing("stick/plan.ovp", "Saved");
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    auto* kept = new Entry;
+    kept->setName("Kept");
+    ASSERT_EQ(plan.addObject(kept, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    window->releaseDatabase();
+    ASSERT_EQ(plan.close(), OVErrC_ok);
+    const std::string keptFile = OVDBStorage::companionNames(file).partial;
+    const std::string keptBytes = readFile(keptFile);
+    stick.pull(file);
+    window = std::make_unique<OVDBManagerQt>(&plan);
+
+    const std::string refused = "Not Created: " + file
+        + " was not created: changes made to a plan of that name that were not saved are kept in "
+        + keptFile + " for its return.  Choose another name for the new plan.";
+    const std::function<int()> makers[] = {
+        [&] { return window->newFile("New", "*.ovp", path(""), true); },
+        [&] { return window->loadFile(file, OVDBLoadOptions::creating()); },
+        [&] { return window->createFile(file, true); },
+    };
+    for (const auto& make : makers) {
+        boxes.boxes.clear();
+        boxes.fileAnswer = QString::fromStdString(file);
+        boxes.pressCaption = "Quit";
+        EXPECT_NE(make(), OVErrC_ok);
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_EQ(boxes.titles().front(), refused);
+        EXPECT_FALSE(plan.isLoaded());
+        EXPECT_TRUE(stick.shown().isEmpty()) << stick.shown().join(", ").toStdString();
+        EXPECT_EQ(readFile(keptFile), keptBytes);
+    }
+
+    const std::string other = path("other.ovp");
+    boxes.boxes.clear();
+    boxes.fileAnswer = QString::fromStdString(other);
+    ASSERT_EQ(window->newFile("New", "*.ovp", path(""), true), OVErrC_ok);
+    EXPECT_EQ(plan.getCompleteFile(), other);
+    ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    EXPECT_EQ(readFile(keptFile), keptBytes);
+}
+
+// A plan whose disk went away while it is open: Quit, with autosave or
+// through the close question's Save, asks what to do with its changes.
+// Closing the box keeps the window and its plan; Save As writes them
+// elsewhere; Keep Changes ends the program with every change kept for the
+// plan's return, one not yet committed among them, and with the disk back
+// the next start opens the plan with them.
+TEST_F(FilesTest, QuitWithAPlanWhoseDiskIsGoneOffersToKeepItsChangesForItsReturn)
+{
+    bool mountRefused = false;
+    int made = 0;
+    for (const bool mounted : { true, false }) {
+        for (const bool autoSave : { true, false }) {
+            for (const std::string answer : { "Cancel", "Save As", "Keep Changes" }) {
+                SCOPED_TRACE(answer + (autoSave ? ", autosave" : ", asked to save")
+                    + (mounted ? ", a disk unmounted" : ", a folder renamed away"));
+                const std::string name = "stick" + std::to_string(made++);
+                Stick stick(path(name), mounted);
+                if (!stick.insert()) {
+                    mountRefused = true;
+                    continue;
+                }
+                const std::string file = existing(name + "/plan.ovp", "Saved");
+                const std::string keptFile = OVDBStorage::companionNames(file).partial;
+                ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+                plan.setAutoSave(autoSave);
+                auto* committed = new Entry;
+                committed->setName("Committed");
+                ASSERT_EQ(plan.addObject(committed, &plan, "E", "", -1, "Add"), OVErrC_ok);
+                auto* uncommitted = new Entry;
+                uncommitted->setName("Uncommitted");
+                ASSERT_EQ(plan.addObject(uncommitted, &plan, "E", "", -1, ""), OVErrC_ok);
+                window->show();
+                stick.pull(file);
+
+                boxes.boxes.clear();
+                boxes.choices = { 0 }; // Save, where the close asks
+                boxes.pressCaption = answer;
+                const std::string rescued = path(name + "-rescued.ovp");
+                boxes.fileAnswer = QString::fromStdString(rescued);
+                bool ended = false;
+                const int status = quitInLoop(ended);
+                ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.titles().back();
+                const std::string keep = "\nKeep Changes closes the plan and keeps its changes in "
+                    + keptFile + ": they are put back into it when it is opened again.";
+                const std::string& text = boxes.boxes[0].text;
+                EXPECT_EQ(boxes.boxes[0].title, "Not Saved");
+                EXPECT_EQ(text.rfind(file + " was not saved: ", 0), 0u) << text;
+                EXPECT_EQ(text.substr(text.size() - std::min(text.size(), keep.size())), keep);
+                EXPECT_EQ(boxes.boxes[0].specs,
+                    (std::vector<std::string> {
+                        "Save As", "Keep Changes", "Cancel#Default#Escape" }));
+                EXPECT_TRUE(stick.shown().isEmpty()) << stick.shown().join(", ").toStdString();
+
+                EXPECT_EQ(ended, answer != "Cancel");
+                if (answer == "Cancel") {
+                    EXPECT_EQ(status, OVErrC_okCancel);
+                    EXPECT_TRUE(window->isVisible());
+                    ASSERT_TRUE(plan.isLoaded());
+                    EXPECT_TRUE(plan.isModified());
+                    window->releaseDatabase();
+                    plan.close();
+                    continue;
+                }
+                EXPECT_EQ(status, OVErrC_ok);
+                EXPECT_FALSE(plan.isLoaded());
+                EXPECT_FALSE(window->isVisible());
+                if (answer == "Save As") {
+                    EXPECT_NE(readFile(rescued).find("Committed"), std::string::npos);
+                    EXPECT_NE(readFile(rescued).find("Uncommitted"), std::string::npos);
+                    continue;
+                }
+                ASSERT_TRUE(fileExists(keptFile));
+                window = std::make_unique<OVDBManagerQt>(&plan);
+                ASSERT_TRUE(stick.putBack(file));
+                boxes.boxes.clear();
+                ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+                EXPECT_EQ(entryNames(plan),
+                    (std::set<std::string> { "Saved", "Committed", "Uncommitted" }));
+                EXPECT_TRUE(plan.isModified());
+                boxes.choices = { 0 };
+                boxes.pressCaption.clear();
+                ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+                EXPECT_NE(readFile(file).find("Uncommitted"), std::string::npos);
+            }
+        }
+    }
+    if (mountRefused)
+        GTEST_SKIP() << "a disk cannot be mounted here: only folders renamed away were tried";
+}
+
+// Keep Changes that cannot keep every change (the disk of the recovery
+// files full at the last commit, or the partial-change file gone) says so:
+// the window stays with its plan and every change, and Save As then writes
+// them all.
+TEST_F(FilesTest, ChangesThatCannotBeKeptAtQuitAreSaidAndTheWindowStays)
+{
+    enum class Fault { DiskFull, KeptFileGone };
+    int made = 0;
+    for (const Fault fault : { Fault::DiskFull, Fault::KeptFileGone }) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        const std::string name = "stick" + std::to_string(made++);
+        Stick stick(path(name), false);
+        ASSERT_TRUE(stick.insert());
+        const std::string file = existing(name + "/plan.ovp", "Saved");
+        const std::string keptFile = OVDBStorage::companionNames(file).partial;
+        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+        plan.setAutoSave(true);
+        auto* committed = new Entry;
+        committed->setName("Committed");
+        ASSERT_EQ(plan.addObject(committed, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        auto* uncommitted = new Entry;
+        uncommitted->setName("Uncommitted");
+        ASSERT_EQ(plan.addObject(uncommitted, &plan, "E", "", -1, ""), OVErrC_ok);
+        window->show();
+        stick.pull(file);
+
+        OvTest::FileFaults faults;
+        std::string why;
+        if (fault == Fault::DiskFull) {
+            faults.failWrites(keptFile, ENOSPC);
+            why = "the disk that holds its backups and recovery files (" + directoryPart(keptFile)
+                + ") is full";
+        } else {
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(keptFile)));
+            why = "the file that keeps them (" + keptFile + ") is no longer there";
+        }
+        boxes.boxes.clear();
+        boxes.pressCaption = "Keep Changes";
+        OvTest::DelayedHandlerCount shown;
+        bool ended = true;
+        EXPECT_EQ(quitInLoop(ended), OVErrC_okCancel);
+        EXPECT_FALSE(ended);
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.titles().back(),
+            "Changes Not Kept: The changes to " + file + " could not be kept: " + why
+                + ".  Save the plan elsewhere with Save As.\nThe plan stays open with all its "
+                  "changes.");
+        EXPECT_EQ(shown.count(), 0);
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_TRUE(plan.isLoaded());
+        EXPECT_TRUE(plan.isModified());
+
+        faults.clear();
+        boxes.boxes.clear();
+        const std::string rescued = path(name + "-rescued.ovp");
+        boxes.fileAnswer = QString::fromStdString(rescued);
+        ASSERT_EQ(window->saveAs(), OVErrC_ok);
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.titles().front();
+        EXPECT_NE(readFile(rescued).find("Committed"), std::string::npos);
+        EXPECT_NE(readFile(rescued).find("Uncommitted"), std::string::npos);
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    }
+}
+
 // The plan on one disk, its backups and recovery files on another that is
 // full (played at the copy of the backup): a Save writes the plan and says
 // so, naming the disk that is full; the autosaves after it, while that disk
@@ -1579,12 +1943,15 @@ TEST_F(FilesTest, ACloseWhoseSaveFailsKeepsWindowPlanAndLock)
 
     OvTest::DelayedHandlerCount shown;
     window->show();
+    boxes.pressCaption = "Cancel";
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(boxes.titles(),
         (std::vector<std::string> { "Not Saved: " + file
-            + " was not saved.  Save again, or save the plan elsewhere with Save As.\nThe plan "
-              "stays open with all its changes." }));
+            + " was not saved.  Save again, or save the plan elsewhere with Save As.\nKeep "
+              "Changes closes the plan and keeps its changes in "
+            + OVDBStorage::companionNames(file).partial
+            + ": they are put back into it when it is opened again." }));
     EXPECT_EQ(shown.count(), 0) << "said once, by the window";
     EXPECT_TRUE(plan.isLoaded());
     OVLockFile other;
