@@ -120,7 +120,7 @@ TEST_F(ParamFileTest, ABadLineIsAWarningAndTheRestIsRead)
     // The line is the user's: a rewrite keeps it.
     file.setSystemValue("System", "c", "3");
     EXPECT_EQ(file.write(), OVErrC_ok);
-    EXPECT_EQ(readFile(cfg), "noequals\nEditor=vim\nSystem=a=1\nSystem=c=3\n");
+    EXPECT_EQ(OvTest::settingsLines(cfg), "noequals\nEditor=vim\nSystem=a=1\nSystem=c=3\n");
 }
 
 TEST_F(ParamFileTest, ALineBreakInAValueAddsNoLine)
@@ -161,7 +161,7 @@ TEST_F(ParamFileTest, FirstRunCopiesTheDefaultFile)
     EXPECT_EQ(empty.find("Editor")->valueCount(), 0);
     other.setSystemValue("System", "a", "1");
     EXPECT_EQ(other.write(), OVErrC_ok);
-    EXPECT_EQ(readFile(path("config/q.cfg")), "System=a=1\n");
+    EXPECT_EQ(OvTest::settingsLines(path("config/q.cfg")), "System=a=1\n");
 }
 
 TEST_F(ParamFileTest, ChangedSinceReadStaysTrueAfterWrite)
@@ -232,7 +232,7 @@ TEST_F(ParamFileTest, AKilledRewriteLeavesTheOldFileOrTheNewOneWhole)
 
     // The next rewrite replaces the leftover temporary file and completes.
     EXPECT_EQ(rewrite(), OVErrC_ok);
-    EXPECT_EQ(readFile(cfg), newContent);
+    EXPECT_EQ(OvTest::settingsLines(cfg), newContent);
 }
 
 // Two running copies of the program read the same file at their start; each then writes its own
@@ -344,11 +344,11 @@ TEST_F(ParamFileTest, ACopyKilledWhileWritingLeavesTheFileWholeAndTheLockFree)
     ASSERT_EQ(waitpid(other, &wstatus, 0), other);
     ASSERT_TRUE(WIFSIGNALED(wstatus)) << "the other copy ended with " << WEXITSTATUS(wstatus);
     EXPECT_EQ(WTERMSIG(wstatus), SIGXFSZ);
-    EXPECT_EQ(readFile(cfg), "# kept\nSystem=a=0\nSystem=b=1\n");
+    EXPECT_EQ(OvTest::settingsLines(cfg), "# kept\nSystem=a=0\nSystem=b=1\n");
 
     a.setSystemValue("System", "a", "1");
     EXPECT_EQ(a.write(), OVErrC_ok);
-    EXPECT_EQ(readFile(cfg), "# kept\nSystem=a=1\nSystem=b=1\n");
+    EXPECT_EQ(OvTest::settingsLines(cfg), "# kept\nSystem=a=1\nSystem=b=1\n");
 }
 
 namespace {
@@ -424,7 +424,7 @@ TEST_F(ParamFileTest, AWriteWhileAStoppedCopyHoldsTheLockIsWrittenOnceTheLockIsF
     ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
     EXPECT_TRUE(
         processEventsUntil([&] { return readFile(cfg).find("other") != std::string::npos; }));
-    EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=2\nSystem=other=3\n");
+    EXPECT_EQ(OvTest::settingsLines(cfg), "# kept\nSystem=tab=2\nSystem=other=3\n");
 }
 
 // Five copies write a hundred settings each at once, where the lock's file cannot be used: a
@@ -529,7 +529,7 @@ TEST_F(ParamFileTest, ALinkedSettingsFileStaysALinkAndAReadOnlyOneIsLeftAsItIs)
         ParamStoreScope store(cfg);
         ASSERT_EQ(OVParam::instance()->setSystemValue("tab", "1"), OVErrC_ok);
         EXPECT_TRUE(QFileInfo(QString::fromStdString(cfg)).isSymLink());
-        EXPECT_EQ(readFile(own), "# kept\nSystem=tab=1\n");
+        EXPECT_EQ(OvTest::settingsLines(own), "# kept\nSystem=tab=1\n");
         for (const std::string& folder : { sandbox.root(), path("own") })
             EXPECT_TRUE(QDir(QString::fromStdString(folder))
                             .entryList({ "*.tmp" }, QDir::Files | QDir::Hidden)
