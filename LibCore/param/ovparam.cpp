@@ -203,6 +203,9 @@ int OVParam::parse(std::ostream* output)
         OV_RETHROW();
     }
     impl->m_params.updateTargets();
+    // Changes an earlier run kept that could not be written at the start yet.
+    if (const OVParamFile* file = userConfigFile())
+        retryWhatWaits(*file);
     if (!output)
         return OVErrC_ok;
     if (OVParamCmdLine::showManPage())
@@ -309,8 +312,7 @@ void OVParam::takeLaterSettings(OVParamFile& file)
     ++impl->m_takenFromFile;
     const std::string notice = "Another running copy of the program changed these settings "
                                "later than this one: "
-        + told + ". This copy now uses the values the settings file " + file.fileName()
-        + " holds.";
+        + told + ". This copy now uses the values the settings file " + file.fileName() + " holds.";
     const int status = raiseWarning(OVErrC_FileCreate, OV_HERE, "%s", notice.c_str());
     setPendingErrorMessage("%s", notice.c_str());
     OVError::instance()->handlePendingError(status);

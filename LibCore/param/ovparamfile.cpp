@@ -164,7 +164,8 @@ struct StampKey
     }
     static bool parse(const std::string& text, StampKey& key)
     {
-        if (text.size() < 3 || text[1] != ':' || (text[0] != 'w' && text[0] != 's' && text[0] != 'p'))
+        if (text.size() < 3 || text[1] != ':'
+            || (text[0] != 'w' && text[0] != 's' && text[0] != 'p'))
             return false;
         key.kind = text[0];
         if (key.kind == 'w') {
@@ -603,11 +604,23 @@ void OVParamFile::writeStamps(std::ostream& out) const
     const OVParamBase* system = m_params.find(OVParamSystemName);
     if (!system)
         return;
+    // Each list is read once for all its stamps, not once a stamp.
+    std::map<std::string, std::map<std::string, std::string>> lists;
     for (const auto& [text, stamp] : impl->m_stamps) {
         StampKey key;
         StampKey::parse(text, key);
+        std::string part = system->taggedValue(key.tag);
+        if (key.kind != 'w') {
+            const std::string list = std::string(1, key.kind) + key.tag;
+            auto found = lists.find(list);
+            if (found == lists.end())
+                found
+                    = lists.emplace(list, SettingEntries::partsByKey(part, key.kind == 'p')).first;
+            const auto ofKey = found->second.find(key.listKey);
+            part = ofKey == found->second.end() ? std::string() : ofKey->second;
+        }
         // A stamp of a part changed since by the version before or by hand says nothing more.
-        if (impl->stampOf(key, system->taggedValue(key.tag)))
+        if (digestOf(part) == stamp.digest)
             out << madeLineName << '='
                 << escapeParamValue(stamp.made.text() + ":" + stamp.digest + ":" + text) << '\n';
     }

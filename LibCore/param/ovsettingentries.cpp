@@ -51,6 +51,14 @@ std::string partOf(const std::string& text, const std::string& key, bool pairs)
     return part;
 }
 
+std::map<std::string, std::string> partsByKey(const std::string& text, bool pairs)
+{
+    std::map<std::string, std::string> parts;
+    for (const std::string& entry : parsed(text, pairs))
+        parts[pairs ? entry.substr(0, entry.find(separator)) : entry] += entry + separator;
+    return parts;
+}
+
 std::string withPart(
     const std::string& text, const std::string& key, bool pairs, const std::string& part)
 {

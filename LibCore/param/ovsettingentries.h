@@ -1,6 +1,7 @@
 // The entries of a list kept in one setting: paths, or pairs, separated by '|'.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -18,6 +19,8 @@ std::string joined(const std::set<std::string>& entries);
 bool isEntryOf(const std::string& entry, const std::string& key, bool pairs);
 // key's entries of text, each followed by the separator.
 std::string partOf(const std::string& text, const std::string& key, bool pairs);
+// Each path's entries of text, as partOf gives them, read in one pass.
+std::map<std::string, std::string> partsByKey(const std::string& text, bool pairs);
 // text with key's entries replaced by those of part, as partOf gives them.
 std::string withPart(
     const std::string& text, const std::string& key, bool pairs, const std::string& part);

@@ -32,8 +32,8 @@
 #include "tests/common/childreport.h"
 #include "tests/common/errorscope.h"
 #include "tests/common/filefaults.h"
-#include "tests/common/refusedsettingswrites.h"
 #include "tests/common/raisedcapture.h"
+#include "tests/common/refusedsettingswrites.h"
 #include "tests/common/testfiles.h"
 
 #include <QDeadlineTimer>

@@ -4,11 +4,11 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfilelock.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/fileutils/ovstandardfolder.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
 #include "LibCore/param/ovsettingentries.h"
-#include "LibCore/fileutils/ovstandardfolder.h"
 #include "locationsandbox.h"
 #include "tests/common/childreport.h"
 #include "tests/common/paramfileform.h"
@@ -666,8 +666,8 @@ TEST_F(ParamFileTest, ChangesTheEndCouldNotWriteAreWrittenByTheNextStart)
         { "the settings disk full",
             [&] { return std::make_unique<Refusal>(Refusal::FullDisk, sandbox.root() + "/p.cfg"); },
             "cache" },
-        { "every disk full",
-            [&] { return std::make_unique<Refusal>(Refusal::FullDisk, "p.cfg"); }, nullptr },
+        { "every disk full", [&] { return std::make_unique<Refusal>(Refusal::FullDisk, "p.cfg"); },
+            nullptr },
     };
     for (const auto& end : ends) {
         SCOPED_TRACE(end.name);
