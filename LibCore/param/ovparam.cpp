@@ -62,6 +62,14 @@ void dropWarning(int status)
         OVError::instance()->popPendingError();
 }
 
+// Shows notice where the user sees it (a window's message box), and logs it.
+void tellUser(const std::string& notice)
+{
+    const int status = raiseWarning(OVErrC_FileCreate, OV_HERE, "%s", notice.c_str());
+    setPendingErrorMessage("%s", notice.c_str());
+    OVError::instance()->handlePendingError(status);
+}
+
 // Schedules the retry that what file keeps unwritten needs, if any; what
 // the user is to be told is told at the next one.
 void retryWhatWaits(const OVParamFile& file)
@@ -310,12 +318,9 @@ void OVParam::takeLaterSettings(OVParamFile& file)
     if (told.empty())
         return;
     ++impl->m_takenFromFile;
-    const std::string notice = "Another running copy of the program changed these settings "
-                               "later than this one: "
-        + told + ". This copy now uses the values the settings file " + file.fileName() + " holds.";
-    const int status = raiseWarning(OVErrC_FileCreate, OV_HERE, "%s", notice.c_str());
-    setPendingErrorMessage("%s", notice.c_str());
-    OVError::instance()->handlePendingError(status);
+    tellUser(
+        "Another running copy of the program changed these settings later than this one: " + told
+        + ". This copy now uses the values the settings file " + file.fileName() + " holds.");
 }
 
 std::uint64_t OVParam::takenFromFileCount() const
@@ -331,11 +336,8 @@ void OVParam::retryUnwrittenSettings()
     dropWarning(file->writeUnwritten(0));
     takeLaterSettings(*file);
     const std::string notice = file->takeNotice();
-    if (!notice.empty()) {
-        const int status = raiseWarning(OVErrC_FileCreate, OV_HERE, "%s", notice.c_str());
-        setPendingErrorMessage("%s", notice.c_str());
-        OVError::instance()->handlePendingError(status);
-    }
+    if (!notice.empty())
+        tellUser(notice);
     retryWhatWaits(*file);
 }
 

@@ -185,6 +185,20 @@ struct StampKey
     }
 };
 
+// A stamp's line, or a kept change's: when it was made, ":", what it holds
+// (the part's digest, or the change's flags), ":" and what it names.
+bool splitRecord(const std::string& text, std::string& made, std::string& middle, StampKey& key)
+{
+    const std::string::size_type first = text.find(':');
+    const std::string::size_type second
+        = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos || !StampKey::parse(text.substr(second + 1), key))
+        return false;
+    made = text.substr(0, first);
+    middle = text.substr(first + 1, second - first - 1);
+    return true;
+}
+
 // When the part a stamp names was made, and what it held then.
 struct Stamp
 {
@@ -391,12 +405,7 @@ bool readKeptChanges(
         if (name == "File") {
             forFile = value == fileName;
         } else if (name == "Change") {
-            const std::string::size_type first = value.find(':');
-            const std::string::size_type second
-                = first == std::string::npos ? first : value.find(':', first + 1);
-            open = second != std::string::npos && StampKey::parse(value.substr(second + 1), key);
-            made = open ? value.substr(0, first) : std::string();
-            flags = open ? value.substr(first + 1, second - first - 1) : std::string();
+            open = splitRecord(value, made, flags, key);
             before.clear();
         } else if (name == "Before") {
             before = value;
@@ -587,16 +596,15 @@ void OVParamFile::applyChange(const HeldChange& change, const std::string& text)
 
 void OVParamFile::readStamp(const std::string& line)
 {
-    // made ":" digest ":" what it names; a line damaged in any way is no stamp.
-    const std::string::size_type first = line.find(':');
-    const std::string::size_type second
-        = first == std::string::npos ? first : line.find(':', first + 1);
+    // A line damaged in any way is no stamp.
+    std::string made;
+    std::string digest;
     StampKey key;
-    if (second == std::string::npos || !StampKey::parse(line.substr(second + 1), key))
+    if (!splitRecord(line, made, digest, key))
         return;
-    const MadeAt made = MadeAt::parse(line.substr(0, first));
-    if (made.known())
-        impl->m_stamps[key.text()] = Stamp { made, line.substr(first + 1, second - first - 1) };
+    const MadeAt at = MadeAt::parse(made);
+    if (at.known())
+        impl->m_stamps[key.text()] = Stamp { at, digest };
 }
 
 void OVParamFile::writeStamps(std::ostream& out) const
