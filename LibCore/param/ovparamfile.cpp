@@ -613,19 +613,25 @@ void OVParamFile::writeStamps(std::ostream& out) const
     if (!system)
         return;
     // Each list is read once for all its stamps, not once a stamp.
+    std::map<std::string, std::set<std::string>> stampedKeys;
+    for (const auto& [text, stamp] : impl->m_stamps) {
+        StampKey key;
+        if (StampKey::parse(text, key) && key.kind != 'w')
+            stampedKeys[std::string(1, key.kind) + key.tag].insert(key.listKey);
+    }
     std::map<std::string, std::map<std::string, std::string>> lists;
+    for (const auto& [list, keys] : stampedKeys)
+        lists[list]
+            = SettingEntries::partsOf(system->taggedValue(list.substr(1)), list[0] == 'p', keys);
     for (const auto& [text, stamp] : impl->m_stamps) {
         StampKey key;
         StampKey::parse(text, key);
         std::string part = system->taggedValue(key.tag);
         if (key.kind != 'w') {
-            const std::string list = std::string(1, key.kind) + key.tag;
-            auto found = lists.find(list);
-            if (found == lists.end())
-                found
-                    = lists.emplace(list, SettingEntries::partsByKey(part, key.kind == 'p')).first;
-            const auto ofKey = found->second.find(key.listKey);
-            part = ofKey == found->second.end() ? std::string() : ofKey->second;
+            const std::map<std::string, std::string>& parts
+                = lists[std::string(1, key.kind) + key.tag];
+            const auto ofKey = parts.find(key.listKey);
+            part = ofKey == parts.end() ? std::string() : ofKey->second;
         }
         // A stamp of a part changed since by the version before or by hand says nothing more.
         if (digestOf(part) == stamp.digest)

@@ -2,6 +2,7 @@
 #include "LibCore/param/ovsettingentries.h"
 
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace Omvari {
@@ -42,20 +43,61 @@ bool isEntryOf(const std::string& entry, const std::string& key, bool pairs)
         && entry[key.size()] == separator;
 }
 
-std::string partOf(const std::string& text, const std::string& key, bool pairs)
+namespace {
+
+// Calls take with each entry of text and its path, in one pass that makes no
+// text of an entry that take does not keep: the list may hold thousands, and
+// its parts are asked for at each write.
+template <typename Take> void forEachEntry(const std::string& text, bool pairs, const Take& take)
+{
+    const std::string_view all(text);
+    size_t start = 0;
+    while (!all.empty() && start <= all.size()) {
+        const size_t first = all.find(separator, start);
+        if (pairs && first == std::string_view::npos)
+            return;
+        const size_t end = pairs ? all.find(separator, first + 1) : first;
+        const size_t entryEnd = end == std::string_view::npos ? all.size() : end;
+        const size_t keyEnd = first == std::string_view::npos ? all.size() : first;
+        take(all.substr(start, keyEnd - start), all.substr(start, entryEnd - start));
+        if (end == std::string_view::npos)
+            return;
+        start = end + 1;
+    }
+}
+
+std::string joinedPart(const std::set<std::string>& entries)
 {
     std::string part;
-    for (const std::string& entry : parsed(text, pairs))
-        if (isEntryOf(entry, key, pairs))
-            part += entry + separator;
+    for (const std::string& entry : entries)
+        part += entry + separator;
     return part;
 }
 
-std::map<std::string, std::string> partsByKey(const std::string& text, bool pairs)
+} // namespace
+
+std::string partOf(const std::string& text, const std::string& key, bool pairs)
 {
+    std::set<std::string> entries;
+    forEachEntry(text, pairs, [&](std::string_view path, std::string_view entry) {
+        if (path == key)
+            entries.emplace(entry);
+    });
+    return joinedPart(entries);
+}
+
+std::map<std::string, std::string> partsOf(
+    const std::string& text, bool pairs, const std::set<std::string>& keys)
+{
+    std::map<std::string, std::set<std::string>> entries;
+    forEachEntry(text, pairs, [&](std::string_view path, std::string_view entry) {
+        const auto wanted = keys.find(std::string(path));
+        if (wanted != keys.end())
+            entries[*wanted].emplace(entry);
+    });
     std::map<std::string, std::string> parts;
-    for (const std::string& entry : parsed(text, pairs))
-        parts[pairs ? entry.substr(0, entry.find(separator)) : entry] += entry + separator;
+    for (const auto& [key, ofKey] : entries)
+        parts[key] = joinedPart(ofKey);
     return parts;
 }
 

@@ -19,8 +19,10 @@ std::string joined(const std::set<std::string>& entries);
 bool isEntryOf(const std::string& entry, const std::string& key, bool pairs);
 // key's entries of text, each followed by the separator.
 std::string partOf(const std::string& text, const std::string& key, bool pairs);
-// Each path's entries of text, as partOf gives them, read in one pass.
-std::map<std::string, std::string> partsByKey(const std::string& text, bool pairs);
+// The entries of each of keys in text, as partOf gives them, read in one pass;
+// a key without entries is left out.
+std::map<std::string, std::string> partsOf(
+    const std::string& text, bool pairs, const std::set<std::string>& keys);
 // text with key's entries replaced by those of part, as partOf gives them.
 std::string withPart(
     const std::string& text, const std::string& key, bool pairs, const std::string& part);
