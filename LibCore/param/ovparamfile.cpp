@@ -12,7 +12,6 @@
 #include "LibCore/textstr/ovtextstr.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +86,16 @@ void reportAndGoOn(int status)
 // The name of the lines that say when each value was made: one the version
 // before does not know, and keeps as it is.
 const std::string madeLineName = "SettingMade";
+const std::string madeLinePrefix = madeLineName + "=";
+
+// A line of when a value was made as this program writes it, read without
+// cleaning: a file holds one for each setting and each plan's answers.
+bool isOwnStampLine(const std::string& line)
+{
+    return line.compare(0, madeLinePrefix.size(), madeLinePrefix) == 0
+        && line.find_first_of("\r\t ") == std::string::npos;
+}
+
 // The name of a file of changes kept for the next run, after the settings
 // file's own name or in the cache folder.
 const std::string keptChangesMark = ".unwritten.";
@@ -144,10 +153,16 @@ Order orderOf(const MadeAt& a, const MadeAt& b)
 // written with, not for one that the version before or a hand wrote since.
 std::string digestOf(const std::string& part)
 {
-    return QCryptographicHash::hash(QByteArray::fromStdString(part), QCryptographicHash::Sha1)
-        .toHex()
-        .left(16)
-        .toStdString();
+    // FNV-1a: not a guard against forgery, which a hand that edits the file
+    // needs none of, but cheap for the hundreds of stamps of each write.
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const unsigned char c : part) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
 // What a stamp names: a whole setting ("w:tag"), or the entries of one path in
@@ -528,6 +543,10 @@ int OVParamFile::readValues(OVParamSet& params, bool report)
     std::string tag;
     std::string tagValue;
     for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (isOwnStampLine(lines[n])) {
+            readStamp(unescapeParamValue(lines[n].substr(madeLinePrefix.size())));
+            continue;
+        }
         const std::string line = cleanedLine(lines[n]);
         if (!isValueLine(line))
             continue;
@@ -626,8 +645,10 @@ void OVParamFile::writeStamps(std::ostream& out) const
     for (const auto& [text, stamp] : impl->m_stamps) {
         StampKey key;
         StampKey::parse(text, key);
-        std::string part = system->taggedValue(key.tag);
-        if (key.kind != 'w') {
+        std::string part;
+        if (key.kind == 'w') {
+            part = system->taggedValue(key.tag);
+        } else {
             const std::map<std::string, std::string>& parts
                 = lists[std::string(1, key.kind) + key.tag];
             const auto ofKey = parts.find(key.listKey);
@@ -861,6 +882,8 @@ int OVParamFile::writeHeld(const OVFileLock& lock, int taken)
     std::ostringstream out;
     std::string name;
     for (const std::string& line : current) {
+        if (isOwnStampLine(line))
+            continue;
         const std::string cleaned = cleanedLine(line);
         if (isValueLine(cleaned) && cleaned.find('=') != std::string::npos) {
             extractUntilChar(cleaned, name, '=', 0);
