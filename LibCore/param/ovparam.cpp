@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdint>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -61,6 +62,14 @@ void dropWarning(int status)
         OVError::instance()->popPendingError();
 }
 
+// Shows notice where the user sees it (a window's message box), and logs it.
+void tellUser(const std::string& notice)
+{
+    const int status = raiseWarning(OVErrC_FileCreate, OV_HERE, "%s", notice.c_str());
+    setPendingErrorMessage("%s", notice.c_str());
+    OVError::instance()->handlePendingError(status);
+}
+
 // Schedules the retry that what file keeps unwritten needs, if any; what
 // the user is to be told is told at the next one.
 void retryWhatWaits(const OVParamFile& file)
@@ -91,6 +100,7 @@ struct OVParam::Impl
     OVParamCmdLine m_commandLine; // standard and application forms
     std::vector<std::unique_ptr<OVParamFile>> m_configFile; // in the order added
     OVParamSet m_params; // one parameter per name; every lookup goes here
+    std::uint64_t m_takenFromFile = 0; // settings of this run replaced by another copy's later ones
 };
 
 OVParam::OVParam()
@@ -201,6 +211,9 @@ int OVParam::parse(std::ostream* output)
         OV_RETHROW();
     }
     impl->m_params.updateTargets();
+    // Changes an earlier run kept that could not be written at the start yet.
+    if (const OVParamFile* file = userConfigFile())
+        retryWhatWaits(*file);
     if (!output)
         return OVErrC_ok;
     if (OVParamCmdLine::showManPage())
@@ -282,7 +295,37 @@ int OVParam::storeSetting(
     retryWhatWaits(*file);
     OV_CHECK(system->setTaggedValue(tag, value));
     impl->m_params.setValue(tag, value, "User");
+    takeLaterSettings(*file);
     return OVErrC_ok;
+}
+
+void OVParam::takeLaterSettings(OVParamFile& file)
+{
+    const std::vector<std::string> tags = file.takeGivenWay();
+    OVParamBase* system = impl->m_params.find(OVParamSystemName);
+    const OVParamBase* stored = file.params().find(OVParamSystemName);
+    if (tags.empty() || !system || !stored)
+        return;
+    std::string told;
+    for (const std::string& tag : tags) {
+        const std::string value = stored->taggedValue(tag);
+        if (system->taggedValue(tag) == value)
+            continue;
+        system->setTaggedValue(tag, value);
+        impl->m_params.setValue(tag, value, "User");
+        told += (told.empty() ? "" : ", ") + tag;
+    }
+    if (told.empty())
+        return;
+    ++impl->m_takenFromFile;
+    tellUser(
+        "Another running copy of the program changed these settings later than this one: " + told
+        + ". This copy now uses the values the settings file " + file.fileName() + " holds.");
+}
+
+std::uint64_t OVParam::takenFromFileCount() const
+{
+    return impl->m_takenFromFile;
 }
 
 void OVParam::retryUnwrittenSettings()
@@ -291,12 +334,10 @@ void OVParam::retryUnwrittenSettings()
     if (!file)
         return;
     dropWarning(file->writeUnwritten(0));
+    takeLaterSettings(*file);
     const std::string notice = file->takeNotice();
-    if (!notice.empty()) {
-        const int status = raiseWarning(OVErrC_FileCreate, OV_HERE, "%s", notice.c_str());
-        setPendingErrorMessage("%s", notice.c_str());
-        OVError::instance()->handlePendingError(status);
-    }
+    if (!notice.empty())
+        tellUser(notice);
     retryWhatWaits(*file);
 }
 
@@ -308,10 +349,8 @@ void OVParam::keepUnwrittenSettings(int waitMs)
     dropWarning(file->writeUnwritten(waitMs));
     if (file->unwritten() == OVParamFile::Unwritten::None)
         return;
-    dropWarning(raiseWarning(OVErrC_FileCreate, OV_HERE,
-        "The settings changed in this run were not kept: the settings file %s could not be "
-        "written in time.",
-        file->fileName().c_str()));
+    // Kept for the next start, which writes them before it asks anything.
+    dropWarning(file->keepUnwrittenForNextRun());
 }
 
 std::string OVParam::copyrightYear() const

@@ -3,6 +3,7 @@
 
 #include "LibCore/base/ovsingleton.h"
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -83,9 +84,13 @@ public:
     // refused it.  The retry waits for no lock, and tells the user once what
     // keeps the settings from being kept.
     void retryUnwrittenSettings();
-    // At the end of the program: waits for the lock up to waitMs, and says
-    // on the error log and standard error which settings were not kept.
+    // At the end of the program: waits for the lock up to waitMs, then keeps
+    // what is still not written for the next start, or says on the error log
+    // and standard error which settings were not kept.
     void keepUnwrittenSettings(int waitMs);
+    // Counts the settings of this run replaced by another copy's later change
+    // (a window that keeps a setting reads it again when this moves).
+    std::uint64_t takenFromFileCount() const;
 
     void writeManPage(std::ostream& os) const;
     void writeVersion(std::ostream& os) const;
@@ -97,6 +102,9 @@ private:
     // change that waits is retried later.
     int storeSetting(
         const std::string& tag, const std::function<int(OVParamFile&, std::string&)>& write);
+    // Where a change of this run gave way to another copy's later one, this
+    // run takes the file's value, and the user is told.
+    void takeLaterSettings(OVParamFile& file);
     std::string usageText() const;
     std::string copyrightYear() const;
 

@@ -1,19 +1,26 @@
 // Reading and crash-safe rewriting of a parameter file.
 #include "LibCore/param/ovparamfile.h"
 
+#include "LibCore/base/ovclock.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfilelock.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/fileutils/ovstandardfolder.h"
 #include "LibCore/param/ovparamcodes.h"
+#include "LibCore/param/ovsettingentries.h"
 #include "LibCore/textstr/ovtextstr.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <set>
@@ -76,6 +83,144 @@ void reportAndGoOn(int status)
         OVError::instance()->popPendingError();
 }
 
+// The name of the lines that say when each value was made: one the version
+// before does not know, and keeps as it is.
+const std::string madeLineName = "SettingMade";
+const std::string madeLinePrefix = madeLineName + "=";
+
+// A line of when a value was made as this program writes it, read without
+// cleaning: a file holds one for each setting and each plan's answers.
+bool isOwnStampLine(const std::string& line)
+{
+    return line.compare(0, madeLinePrefix.size(), madeLinePrefix) == 0
+        && line.find_first_of("\r\t ") == std::string::npos;
+}
+
+// The name of a file of changes kept for the next run, after the settings
+// file's own name or in the cache folder.
+const std::string keptChangesMark = ".unwritten.";
+
+// When a change was made: the clock's time, then, within one process, the
+// order made.  Of two processes' changes made in the same microsecond, which
+// came later cannot be told.
+struct MadeAt
+{
+    std::int64_t micros = 0; // 0: not known
+    std::uint64_t sequence = 0;
+    std::int64_t process = 0;
+
+    static MadeAt now()
+    {
+        static std::atomic<std::uint64_t> made { 0 };
+        return MadeAt { OVClock::nowMicroseconds(), ++made, QCoreApplication::applicationPid() };
+    }
+    std::string text() const
+    {
+        return std::to_string(micros) + "." + std::to_string(sequence) + "."
+            + std::to_string(process);
+    }
+    // A text that does not read whole is a time not known.
+    static MadeAt parse(const std::string& text)
+    {
+        MadeAt made;
+        char tail = 0;
+        long long micros = 0;
+        unsigned long long sequence = 0;
+        long long process = 0;
+        if (std::sscanf(text.c_str(), "%lld.%llu.%lld%c", &micros, &sequence, &process, &tail) != 3
+            || micros <= 0)
+            return made;
+        return MadeAt { micros, sequence, process };
+    }
+    bool known() const { return micros > 0; }
+};
+
+enum class Order { Earlier, Later, Unknown };
+
+// Whether a was made after b.
+Order orderOf(const MadeAt& a, const MadeAt& b)
+{
+    if (!a.known() || !b.known())
+        return Order::Unknown;
+    if (a.micros != b.micros)
+        return a.micros > b.micros ? Order::Later : Order::Earlier;
+    if (a.process != b.process || a.sequence == b.sequence)
+        return Order::Unknown;
+    return a.sequence > b.sequence ? Order::Later : Order::Earlier;
+}
+
+// What a stamp is checked against: the stamp holds for the part it was
+// written with, not for one that the version before or a hand wrote since.
+std::string digestOf(const std::string& part)
+{
+    // FNV-1a: not a guard against forgery, which a hand that edits the file
+    // needs none of, but cheap for the hundreds of stamps of each write.
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const unsigned char c : part) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// What a stamp names: a whole setting ("w:tag"), or the entries of one path in
+// a list of paths ("s:tag|path") or of pairs ("p:tag|path").
+struct StampKey
+{
+    char kind = 'w';
+    std::string tag;
+    std::string listKey;
+
+    std::string text() const
+    {
+        return std::string(1, kind) + ":" + tag + (kind == 'w' ? "" : "|" + listKey);
+    }
+    static bool parse(const std::string& text, StampKey& key)
+    {
+        if (text.size() < 3 || text[1] != ':'
+            || (text[0] != 'w' && text[0] != 's' && text[0] != 'p'))
+            return false;
+        key.kind = text[0];
+        if (key.kind == 'w') {
+            key.tag = text.substr(2);
+            return !key.tag.empty();
+        }
+        const std::string::size_type bar = text.find('|', 2);
+        if (bar == std::string::npos)
+            return false;
+        key.tag = text.substr(2, bar - 2);
+        key.listKey = text.substr(bar + 1);
+        return !key.tag.empty() && !key.listKey.empty();
+    }
+    std::string partOf(const std::string& text) const
+    {
+        return kind == 'w' ? text : SettingEntries::partOf(text, listKey, kind == 'p');
+    }
+};
+
+// A stamp's line, or a kept change's: when it was made, ":", what it holds
+// (the part's digest, or the change's flags), ":" and what it names.
+bool splitRecord(const std::string& text, std::string& made, std::string& middle, StampKey& key)
+{
+    const std::string::size_type first = text.find(':');
+    const std::string::size_type second
+        = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos || !StampKey::parse(text.substr(second + 1), key))
+        return false;
+    made = text.substr(0, first);
+    middle = text.substr(first + 1, second - first - 1);
+    return true;
+}
+
+// When the part a stamp names was made, and what it held then.
+struct Stamp
+{
+    MadeAt made;
+    std::string digest;
+};
+
 } // namespace
 
 // A change of this copy not written yet: what it does, and what its part of
@@ -88,10 +233,38 @@ struct HeldChange
     OVChangeRule rule; // how it meets another copy's change
     std::string partBefore; // its part of the entry when the change was made
     bool setsValue = false; // change gives one text whatever the entry held
+    MadeAt made; // when the user made it
 
-    std::string partOf(const std::string& text) const { return rule.part ? rule.part(text) : text; }
-    // Whether another copy's change of its part holds over it.
-    bool givesWay(const std::string& text) const { return partOf(text) != partBefore; }
+    std::string partOf(const std::string& text) const
+    {
+        if (rule.part)
+            return rule.part(text);
+        return rule.listKey.empty() ? text
+                                    : SettingEntries::partOf(text, rule.listKey, rule.listPairs);
+    }
+    // What the file's stamp of its part is kept under; none for a part of
+    // a kind of its own.
+    bool stampKey(StampKey& key) const
+    {
+        if (rule.part || parameterName != OVParamSystemName)
+            return false;
+        key = StampKey { rule.listKey.empty() ? 'w' : (rule.listPairs ? 'p' : 's'), tag,
+            rule.listKey };
+        return true;
+    }
+    // Whether another copy's change of its part holds over it: one made
+    // later, or, where which came later cannot be told, any change of the
+    // part but for one that holds in doubt.  stamp is the file's for the
+    // part, null where it has none that holds for the part as it is.
+    bool givesWay(const std::string& text, const Stamp* stamp) const
+    {
+        const Order order = stamp ? orderOf(made, stamp->made) : Order::Unknown;
+        if (partOf(text) == partBefore)
+            return order == Order::Earlier;
+        if (order != Order::Unknown)
+            return order == Order::Earlier;
+        return !rule.holdsInDoubt;
+    }
     // Whether, once it had to wait, another copy may have set its part
     // again, the same, which no file can show: it replaces a part that held something.
     bool inDoubt() const { return rule.givesWayInDoubt && !partBefore.empty(); }
@@ -105,6 +278,7 @@ struct OVParamFile::Impl
         : m_unwritten(other.m_unwritten)
         , m_diskStamp(other.m_diskStamp)
         , m_why(other.m_why)
+        , m_stamps(other.m_stamps)
     {
     }
 
@@ -115,6 +289,18 @@ struct OVParamFile::Impl
     std::string m_notice; // to be told once, not taken yet
     std::set<std::string> m_told; // every notice made in this run
     bool m_retrying = false; // writeUnwritten runs
+    std::map<std::string, Stamp> m_stamps; // by StampKey::text: when each part was made
+    std::vector<std::string> m_givenWay; // tags whose change gave way, not taken yet
+    std::vector<std::string> m_keptFiles; // earlier runs' changes taken in, not written yet
+
+    // The file's stamp of key's part, where it holds for the part text gives.
+    const Stamp* stampOf(const StampKey& key, const std::string& text) const
+    {
+        const auto found = m_stamps.find(key.text());
+        if (found == m_stamps.end() || found->second.digest != digestOf(key.partOf(text)))
+            return nullptr;
+        return &found->second;
+    }
 };
 
 OVParamFile::OVParamFile(const std::string& fileName, bool userConfig)
@@ -163,7 +349,178 @@ int OVParamFile::read(OVParamSet& params)
     const int status = readValues(params, true);
     if (status == OVErrC_ok)
         m_readStamp = OVParamBase::nextChangeStamp();
+    takeKeptChanges(params);
     return status;
+}
+
+namespace {
+
+// Where a run keeps the changes it could not write: after the settings file's
+// name, in its folder, or else in the cache folder (the settings file's
+// disk may be the one that is full).
+std::vector<std::string> keptChangesFolders(const std::string& fileName)
+{
+    return { directoryPart(fileName), standardFolder(QStandardPaths::CacheLocation) };
+}
+
+// The files of changes kept for fileName by runs that ended.
+std::vector<std::string> keptChangesFiles(const std::string& fileName)
+{
+    std::vector<std::string> files;
+    const QString prefix = toQString(fileNamePart(fileName) + keptChangesMark);
+    for (const std::string& folder : keptChangesFolders(fileName)) {
+        const QStringList names
+            = QDir(toQString(folder)).entryList({ prefix + "*" }, QDir::Files | QDir::Hidden);
+        for (const QString& name : names)
+            files.push_back(joinPath(folder, name.toStdString()));
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
+
+// A change kept by a run that ended: its part set to what that run held.
+HeldChange keptChange(const StampKey& key, const std::string& after)
+{
+    HeldChange change;
+    change.parameterName = OVParamSystemName;
+    change.tag = key.tag;
+    change.rule.listKey = key.listKey;
+    change.rule.listPairs = key.kind == 'p';
+    change.setsValue = key.kind == 'w';
+    if (change.setsValue)
+        change.change = [after](const std::string&) { return after; };
+    else
+        change.change = [after, key](const std::string& text) {
+            return SettingEntries::withPart(text, key.listKey, key.kind == 'p', after);
+        };
+    return change;
+}
+
+// Whether the file at path keeps changes for fileName; changes receives them,
+// in the order made.  A record that does not read whole is passed over, and
+// one whose time does not read is one whose order cannot be told.
+bool readKeptChanges(
+    const std::string& path, const std::string& fileName, std::vector<HeldChange>& changes)
+{
+    std::vector<std::string> lines;
+    if (readLines(path, lines) != ReadResult::Ok)
+        return false;
+    std::string name;
+    std::string value;
+    StampKey key;
+    std::string made;
+    std::string flags;
+    std::string before;
+    bool forFile = false;
+    bool open = false;
+    for (const std::string& line : lines) {
+        splitAtChar(cleanedLine(line), '=', name, value);
+        value = unescapeParamValue(value);
+        if (name == "File") {
+            forFile = value == fileName;
+        } else if (name == "Change") {
+            open = splitRecord(value, made, flags, key);
+            before.clear();
+        } else if (name == "Before") {
+            before = value;
+        } else if (name == "After" && open && forFile) {
+            HeldChange change = keptChange(key, value);
+            change.partBefore = before;
+            change.made = MadeAt::parse(made);
+            change.rule.givesWayInDoubt = flags == "y";
+            change.rule.holdsInDoubt = flags == "n";
+            changes.push_back(std::move(change));
+            open = false;
+        }
+    }
+    return forFile;
+}
+
+} // namespace
+
+void OVParamFile::takeKeptChanges(OVParamSet& params)
+{
+    const std::vector<std::string> files = keptChangesFiles(m_fileName);
+    if (files.empty())
+        return;
+    std::set<std::string> tags;
+    for (const std::string& path : files) {
+        std::vector<HeldChange> changes;
+        if (!readKeptChanges(path, m_fileName, changes))
+            continue;
+        for (HeldChange& change : changes) {
+            tags.insert(change.tag);
+            impl->m_unwritten.push_back(std::move(change));
+        }
+        impl->m_keptFiles.push_back(path);
+    }
+    if (impl->m_keptFiles.empty())
+        return;
+    reportAndGoOn(lockAndWrite(lockWaitMs));
+    // What was set in a run that ended is no news to this one.
+    impl->m_givenWay.clear();
+    const OVParamBase* own = m_params.find(OVParamSystemName);
+    OVParamBase* system = params.find(OVParamSystemName);
+    for (const std::string& tag : tags) {
+        if (!own || !system)
+            break;
+        const std::string value = own->taggedValue(tag);
+        system->setTaggedValue(tag, value);
+        params.setValue(tag, value, m_fileName);
+    }
+}
+
+int OVParamFile::keepUnwrittenForNextRun()
+{
+    std::lock_guard<std::mutex> hold(impl->m_mutex);
+    if (impl->m_unwritten.empty())
+        return OVErrC_ok;
+    const OVParamBase* own = m_params.find(OVParamSystemName);
+    std::ostringstream out;
+    out << "# Settings changed in a run of the program that ended before it could write them "
+           "into the file below: the next start writes them.\n"
+        << "File=" << escapeParamValue(m_fileName) << '\n';
+    bool whole = true;
+    for (const HeldChange& change : impl->m_unwritten) {
+        StampKey key;
+        if (!own || !change.stampKey(key)) {
+            whole = false;
+            continue;
+        }
+        const char* flags
+            = change.rule.givesWayInDoubt ? "y" : (change.rule.holdsInDoubt ? "n" : "-");
+        out << "Change=" << escapeParamValue(change.made.text() + ":" + flags + ":" + key.text())
+            << '\n'
+            << "Before=" << escapeParamValue(change.partBefore) << '\n'
+            << "After=" << escapeParamValue(key.partOf(own->taggedValue(change.tag))) << '\n';
+    }
+    const std::string name = fileNamePart(m_fileName) + keptChangesMark
+        + std::to_string(QCoreApplication::applicationPid());
+    for (const std::string& folder : keptChangesFolders(m_fileName)) {
+        if (folder.empty() || !QDir().mkpath(toQString(folder)))
+            continue;
+        const std::string path = joinPath(folder, name);
+        if (isError(OVFileIO::replaceDurably(path, out.str(), 1))) {
+            OVError::instance()->popPendingError();
+            continue;
+        }
+        // Those taken in at the start are in this one now.
+        for (const std::string& taken : impl->m_keptFiles)
+            if (taken != path)
+                QFile::remove(toQString(taken));
+        impl->m_keptFiles.clear();
+        if (!whole)
+            return raiseWarning(OVErrC_FileCreate, OV_HERE,
+                "Some settings changed in this run were not kept: the settings file %s could "
+                "not be written in time.",
+                m_fileName.c_str());
+        return OVErrC_ok;
+    }
+    return raiseWarning(OVErrC_FileCreate, OV_HERE,
+        "The settings changed in this run were not kept: neither the settings file %s nor a "
+        "file beside it or in the cache folder could be written.",
+        m_fileName.c_str());
 }
 
 int OVParamFile::readValues(OVParamSet& params, bool report)
@@ -178,6 +535,7 @@ int OVParamFile::readValues(OVParamSet& params, bool report)
     }
     for (int i = 0; i < m_params.count(); ++i)
         m_params.at(i)->clearValues();
+    impl->m_stamps.clear();
     if (result != ReadResult::Ok)
         return OVErrC_okEndOfFile;
     std::string name;
@@ -185,6 +543,10 @@ int OVParamFile::readValues(OVParamSet& params, bool report)
     std::string tag;
     std::string tagValue;
     for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (isOwnStampLine(lines[n])) {
+            readStamp(unescapeParamValue(lines[n].substr(madeLinePrefix.size())));
+            continue;
+        }
         const std::string line = cleanedLine(lines[n]);
         if (!isValueLine(line))
             continue;
@@ -196,6 +558,10 @@ int OVParamFile::readValues(OVParamSet& params, bool report)
             continue;
         }
         value = unescapeParamValue(value);
+        if (name == madeLineName) {
+            readStamp(value);
+            continue;
+        }
         if (findParam(name) && !value.empty()) {
             params.setValue(name, value, m_fileName);
             m_params.setValue(name, value, m_fileName);
@@ -226,12 +592,72 @@ void OVParamFile::applyUnwritten()
     for (auto it = held.begin(); it != held.end();) {
         const OVParamBase* own = m_params.find(it->parameterName);
         const std::string text = own ? own->taggedValue(it->tag) : std::string();
-        if (!own || it->givesWay(text)) {
+        StampKey key;
+        const Stamp* stamp = it->stampKey(key) ? impl->stampOf(key, text) : nullptr;
+        if (!own || it->givesWay(text, stamp)) {
+            impl->m_givenWay.push_back(it->tag);
             it = held.erase(it);
             continue;
         }
-        OVParamCmdLine::setSystemValue(it->parameterName, it->tag, it->change(text));
+        applyChange(*it, text);
         ++it;
+    }
+}
+
+void OVParamFile::applyChange(const HeldChange& change, const std::string& text)
+{
+    const std::string made = change.change(text);
+    OVParamCmdLine::setSystemValue(change.parameterName, change.tag, made);
+    StampKey key;
+    if (change.stampKey(key))
+        impl->m_stamps[key.text()] = Stamp { change.made, digestOf(key.partOf(made)) };
+}
+
+void OVParamFile::readStamp(const std::string& line)
+{
+    // A line damaged in any way is no stamp.
+    std::string made;
+    std::string digest;
+    StampKey key;
+    if (!splitRecord(line, made, digest, key))
+        return;
+    const MadeAt at = MadeAt::parse(made);
+    if (at.known())
+        impl->m_stamps[key.text()] = Stamp { at, digest };
+}
+
+void OVParamFile::writeStamps(std::ostream& out) const
+{
+    const OVParamBase* system = m_params.find(OVParamSystemName);
+    if (!system)
+        return;
+    // Each list is read once for all its stamps, not once a stamp.
+    std::map<std::string, std::set<std::string>> stampedKeys;
+    for (const auto& [text, stamp] : impl->m_stamps) {
+        StampKey key;
+        if (StampKey::parse(text, key) && key.kind != 'w')
+            stampedKeys[std::string(1, key.kind) + key.tag].insert(key.listKey);
+    }
+    std::map<std::string, std::map<std::string, std::string>> lists;
+    for (const auto& [list, keys] : stampedKeys)
+        lists[list]
+            = SettingEntries::partsOf(system->taggedValue(list.substr(1)), list[0] == 'p', keys);
+    for (const auto& [text, stamp] : impl->m_stamps) {
+        StampKey key;
+        StampKey::parse(text, key);
+        std::string part;
+        if (key.kind == 'w') {
+            part = system->taggedValue(key.tag);
+        } else {
+            const std::map<std::string, std::string>& parts
+                = lists[std::string(1, key.kind) + key.tag];
+            const auto ofKey = parts.find(key.listKey);
+            part = ofKey == parts.end() ? std::string() : ofKey->second;
+        }
+        // A stamp of a part changed since by the version before or by hand says nothing more.
+        if (digestOf(part) == stamp.digest)
+            out << madeLineName << '='
+                << escapeParamValue(stamp.made.text() + ":" + stamp.digest + ":" + text) << '\n';
     }
 }
 
@@ -239,24 +665,30 @@ int OVParamFile::noteChange(const std::string& parameterName, const std::string&
     const Change& change, const OVChangeRule& rule, bool setsValue)
 {
     const OVParamBase* own = m_params.find(parameterName);
-    const std::string text = own ? own->taggedValue(tag) : std::string();
-    OV_CHECK(OVParamCmdLine::setSystemValue(parameterName, tag, change(text)));
+    if (!own || !findParam(parameterName))
+        return raiseWarning(OVErrC_ParamMissing, OV_HERE, "Could not get the system parameters.");
+    const std::string text = own->taggedValue(tag);
+    HeldChange made { parameterName, tag, change, rule, std::string(), setsValue, MadeAt::now() };
+    made.partBefore = made.partOf(text);
+    applyChange(made, text);
     std::vector<HeldChange>& held = impl->m_unwritten;
     // A value set again over one not written yet takes its place: a file
     // that stays read-only keeps one change a setting, however often it is set.
-    const bool plainSet = setsValue && !rule.part && !rule.givesWayInDoubt;
-    if (plainSet) {
+    const auto isPlainSet = [](const HeldChange& each) {
+        return each.setsValue && !each.rule.part && each.rule.listKey.empty()
+            && !each.rule.givesWayInDoubt && !each.rule.holdsInDoubt;
+    };
+    if (isPlainSet(made)) {
         for (auto it = held.rbegin(); it != held.rend(); ++it) {
             if (it->parameterName != parameterName || it->tag != tag)
                 continue;
-            if (!it->setsValue || it->rule.part || it->rule.givesWayInDoubt)
+            if (!isPlainSet(*it))
                 break;
             it->change = change;
+            it->made = made.made;
             return OVErrC_ok;
         }
     }
-    HeldChange made { parameterName, tag, change, rule, std::string(), setsValue };
-    made.partBefore = made.partOf(text);
     held.push_back(std::move(made));
     return OVErrC_ok;
 }
@@ -303,7 +735,8 @@ int OVParamFile::writeChange(const std::string& parameterName, const std::string
     // value the file holds already needs no write, and no turn.
     refresh();
     value = change(own->taggedValue(tag));
-    if (own->taggedValue(tag) == value)
+    // A No is written all the same: the file says when it was given.
+    if (own->taggedValue(tag) == value && !rule.holdsInDoubt)
         return OVErrC_ok;
     // While changes wait for a lock held elsewhere, the next tries once:
     // a window that writes many settings (at its close) waits once.
@@ -313,6 +746,12 @@ int OVParamFile::writeChange(const std::string& parameterName, const std::string
     OV_CHECK(noteChange(parameterName, tag, change, rule, setsValue));
     value = own->taggedValue(tag);
     return writeHeld(lock, taken);
+}
+
+std::vector<std::string> OVParamFile::takeGivenWay()
+{
+    std::lock_guard<std::mutex> hold(impl->m_mutex);
+    return std::exchange(impl->m_givenWay, std::vector<std::string>());
 }
 
 std::string OVParamFile::storedSystemValue(const std::string& parameterName, const std::string& tag)
@@ -443,11 +882,13 @@ int OVParamFile::writeHeld(const OVFileLock& lock, int taken)
     std::ostringstream out;
     std::string name;
     for (const std::string& line : current) {
+        if (isOwnStampLine(line))
+            continue;
         const std::string cleaned = cleanedLine(line);
         if (isValueLine(cleaned) && cleaned.find('=') != std::string::npos) {
             extractUntilChar(cleaned, name, '=', 0);
             cleanWhitespace(name, true, true, true, true);
-            if (findParam(name))
+            if (findParam(name) || name == madeLineName)
                 continue;
         }
         out << line << '\n';
@@ -455,6 +896,7 @@ int OVParamFile::writeHeld(const OVFileLock& lock, int taken)
     for (int i = 0; i < m_params.count(); ++i)
         if (!m_params.at(i)->name().empty())
             m_params.at(i)->writeValues(out);
+    writeStamps(out);
 
     // A settings file that cannot be saved is a warning: it never ends the
     // program.  A private file stays private, a group's stays the group's.
@@ -473,6 +915,10 @@ int OVParamFile::writeHeld(const OVFileLock& lock, int taken)
     impl->m_diskStamp = lock.holdsLockFile() ? stamp : std::string();
     impl->m_unwritten.clear();
     impl->m_why = Unwritten::None;
+    // What earlier runs kept for this one is in the file now.
+    for (const std::string& kept : impl->m_keptFiles)
+        QFile::remove(toQString(kept));
+    impl->m_keptFiles.clear();
     return OVErrC_ok;
 }
 

@@ -6,26 +6,40 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Omvari {
 
 class OVFileLock;
+struct HeldChange;
 
 // How a change of a setting that waits to be written meets what another
 // running copy wrote meanwhile.  It gives way when the part of the setting
 // it decides changed since it was made: the later change holds.
 struct OVChangeRule
 {
-    // The part of the setting's text the change decides (the entries of one
-    // plan in a list); null: the whole text.  A part that is always the same
-    // makes a change that never gives way.
+    // The part of the setting's text the change decides; null: the whole
+    // text, or the entries of listKey.  A part that is always the same makes
+    // a change that never gives way.
     std::function<std::string(const std::string&)> part;
+    // The part is the entries of this path in a list kept in the setting
+    // (SettingEntries), of pairs with listPairs.  A change of such a part, as
+    // one of a whole setting, is stamped in the file with when it was made,
+    // so that the later change holds whichever is written first, and it can
+    // be kept past the end of the run.
+    std::string listKey;
+    bool listPairs = false;
     // Dropped once it has to wait where it replaces a part that held
     // something: another copy may have set that part again, the same, which
     // leaves the file as it was.  For a change that must never stand over a
     // later one (an answer that lets programs run over a No); a part that
     // held nothing takes it later unless another copy changed it.
     bool givesWayInDoubt = false;
+    // Made over another copy's change where which came later cannot be told
+    // (a value written by the version before or by hand): for a change that
+    // keeps programs from running (a No).  Written even where the file holds
+    // its value, so that the file says when it was given.
+    bool holdsInDoubt = false;
 };
 
 // A parameter file is a command line whose forms declare the names the file
@@ -40,8 +54,10 @@ struct OVChangeRule
 // under a lock that the copies take in turn (OVFileLock).  A change is kept
 // as what it does (a key set, an entry added or removed), never as the
 // value it made: one that could not be written is made again, in the order
-// made, on the file as it is when it is written.  One whose part of its
-// setting another copy changed meanwhile gives way: the later change holds.
+// made, on the file as it is when it is written.  Each change carries when it
+// was made, and the file keeps beside the values when each was made (on lines
+// of a name of their own, which the version before keeps as they are): the
+// change made later holds, whichever is written first.
 class OVParamFile : public OVParamCmdLine
 {
 public:
@@ -83,6 +99,15 @@ public:
     bool hasNotice() const;
     // Whether a value of the file changed after it was last read.
     bool changedSinceRead() const;
+    // The tags of the settings whose change of this copy gave way to a later
+    // one of another copy since last asked; the file's set holds that one.
+    std::vector<std::string> takeGivenWay();
+
+    // Keeps the changes not written yet in a file of their own, beside the
+    // settings file or else in the cache folder, which the next read of the
+    // settings file takes in: for the end of a run that could not write them.
+    // Answers an error when they could not all be kept.
+    int keepUnwrittenForNextRun();
 
     // Sets a tagged entry of the multi-valued parameterName in the file's
     // set, as a change of this copy for the next write (in place of
@@ -124,8 +149,14 @@ private:
     // read again.
     void refresh();
     // Puts the changes not written yet over the file's set as read, in the
-    // order made, dropping each whose part another copy changed since.
+    // order made, dropping each that another copy's change holds over.
     void applyUnwritten();
+    // Makes change on text, the entry as the file's set holds it, and stamps its part.
+    void applyChange(const HeldChange& change, const std::string& text);
+    // Takes one line of when a part was made, as the file holds it.
+    void readStamp(const std::string& line);
+    // The lines of when each part was made, for those that still hold.
+    void writeStamps(std::ostream& out) const;
     // Writes the file's set where the lock was taken; where it was not, or
     // the file is read-only, the changes wait, and why is kept.
     int writeHeld(const OVFileLock& lock, int taken);
@@ -138,6 +169,9 @@ private:
     OVFileLock fileLock() const;
     // Drops the changes that give way in doubt, as one that waits must.
     void dropDoubtful();
+    // Takes in the changes that earlier runs kept for this one, under the
+    // lock, and writes them; params receive the values they make.
+    void takeKeptChanges(OVParamSet& params);
     // Keeps why the changes wait; a new reason is a warning, and one the
     // user must hear of becomes the notice.
     int holdBack(Unwritten why, const std::string& text);

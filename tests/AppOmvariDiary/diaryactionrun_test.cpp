@@ -11,6 +11,7 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/fileutils/ovfilelock.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/textstr/ovtextstr.h"
@@ -32,6 +33,7 @@
 #include "tests/common/errorscope.h"
 #include "tests/common/filefaults.h"
 #include "tests/common/raisedcapture.h"
+#include "tests/common/refusedsettingswrites.h"
 #include "tests/common/testfiles.h"
 
 #include <QDeadlineTimer>
@@ -39,6 +41,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -2451,6 +2454,112 @@ TEST_F(CommandAnswers, AYesThatCouldNotBeWrittenNeverTakesBackAnotherCopysLaterN
             ASSERT_NO_FATAL_FAILURE(expectStartSessionRunsNothing());
         }
     }
+}
+
+// This copy answers Yes for the plan, and a moment later another copy answers No; the settings
+// file refuses both writes (its disk full, its lock held by a third copy), then has room again.
+// Whichever write gets through first, the No given later is the one in the file: a new start runs
+// nothing of the plan and asks nothing.  A No kept at the end of a run that could not write it
+// (the lock held by a stopped copy) is written by the next start before anything is asked.
+TEST_F(CommandAnswers, TheLaterOfAYesAndANoGivenInTwoCopiesHoldsWhicheverIsWrittenFirst)
+{
+    commandsOf(a, "@AUTOSTART\none");
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    const std::string key = OVSettingList::pathKey(m_file);
+    const std::string lines = digest();
+    const std::string settings = QDir(m_dir.path()).filePath("settings.ini").toStdString();
+    const std::int64_t yesAt = 1900000000000000;
+    using Refusal = OvTest::RefusedSettingsWrites;
+    for (const Refusal::Kind kind : { Refusal::FullDisk, Refusal::LockHeld }) {
+        for (const bool laterFirst : { false, true }) {
+            SCOPED_TRACE(std::string(kind == Refusal::FullDisk ? "a full disk" : "a lock held")
+                + (laterFirst ? ", the No written first" : ", the Yes written first"));
+            ASSERT_EQ(OVParam::instance()->setSystemValue("PlanCommandAnswers", ""), OVErrC_ok);
+            ASSERT_NO_FATAL_FAILURE(restart());
+            Refusal refusal(kind, settings);
+            ASSERT_TRUE(refusal.refuses());
+            OVClock::setFixed(yesAt);
+            PlanCommands::allow(m_file, lines);
+            int report[2];
+            int go[2];
+            ASSERT_EQ(pipe(report), 0);
+            ASSERT_EQ(pipe(go), 0);
+            const pid_t other = fork();
+            ASSERT_NE(other, -1);
+            if (other == 0) {
+                m_settings.reset();
+                m_settings = std::make_unique<ParamStoreScope>(settings);
+                OVClock::setFixed(yesAt + 1000000);
+                PlanCommands::refuse(m_file, lines);
+                const char waits
+                    = OvTest::readFile(settings).find(key + "|no:") == std::string::npos;
+                char none = 0;
+                if (::write(report[1], &waits, 1) != 1 || ::read(go[0], &none, 1) != 1)
+                    _exit(3);
+                refusal.room();
+                OVParam::instance()->retryUnwrittenSettings();
+                _exit(OVParam::instance()->userConfigFile()->unwritten()
+                            == OVParamFile::Unwritten::None
+                        ? 0
+                        : 4);
+            }
+            char waits = 0;
+            ASSERT_EQ(OvTest::readReport(report[0], waits), OvTest::ReportRead::Read);
+            EXPECT_EQ(waits, 1) << "the No waits";
+            refusal.room();
+            const auto otherWrites = [&] {
+                ASSERT_EQ(::write(go[1], "g", 1), 1);
+                int status = 0;
+                ASSERT_EQ(waitpid(other, &status, 0), other);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy";
+            };
+            if (laterFirst)
+                ASSERT_NO_FATAL_FAILURE(otherWrites());
+            OVParam::instance()->retryUnwrittenSettings();
+            if (!laterFirst)
+                ASSERT_NO_FATAL_FAILURE(otherWrites());
+            for (const int end : { report[0], report[1], go[0], go[1] })
+                close(end);
+            const std::string file = OvTest::readFile(settings);
+            EXPECT_NE(file.find(key + "|no:" + lines), std::string::npos) << file;
+            EXPECT_EQ(file.find(key + "|yes:"), std::string::npos) << file;
+            ASSERT_NO_FATAL_FAILURE(restart());
+            ASSERT_NO_FATAL_FAILURE(expectStartSessionRunsNothing());
+        }
+    }
+
+    // A Yes in the file; a No given while a stopped copy holds the lock, then the end.
+    PlanCommands::allow(m_file, lines);
+    ASSERT_NE(OvTest::readFile(settings).find(key + "|yes:"), std::string::npos);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t holder = fork();
+    ASSERT_NE(holder, -1);
+    if (holder == 0) {
+        OVFileLock lock(OVFileLock::lockPathFor(settings));
+        const char taken = lock.lock(0) == OVFileLock::Locked ? 1 : 0;
+        if (::write(report[1], &taken, 1) != 1)
+            _exit(3);
+        raise(SIGSTOP);
+        _exit(0);
+    }
+    char taken = 0;
+    ASSERT_EQ(OvTest::readReport(report[0], taken), OvTest::ReportRead::Read);
+    ASSERT_EQ(taken, 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    OVClock::setFixed(yesAt + 5000000);
+    PlanCommands::refuse(m_file, lines);
+    OVParam::instance()->keepUnwrittenSettings(0);
+    ASSERT_EQ(kill(holder, SIGCONT), 0);
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    close(report[0]);
+    close(report[1]);
+    ASSERT_EQ(OvTest::readFile(settings).find(key + "|no:"), std::string::npos) << "not written";
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_NE(OvTest::readFile(settings).find(key + "|no:" + lines), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(expectStartSessionRunsNothing());
 }
 
 // Lines whose run a received record may name but cannot tell apart, the second and the fourth,

@@ -236,14 +236,14 @@ TEST(ParamStore, SettingsAreStoredInTheUserFile)
     EXPECT_EQ(store.param.setSystemValue("Editor", "nano"), OVErrC_ok);
     EXPECT_EQ(store.param.systemValue("Editor"), "nano");
     EXPECT_EQ(store.param.value("Editor"), "nano"); // a setting named like an option
-    EXPECT_EQ(readFile(cfg),
+    EXPECT_EQ(OvTest::settingsLines(cfg),
         "# mine\nSystem=LastFile=a.dia\nSystem=Dup=1\nSystem=Dup=2\nSystem=Editor=nano\n");
 
     // A file removed meanwhile (by hand, or by another running copy) takes this run's change
     // alone, whatever this run read at its start.
     QFile::remove(QString::fromStdString(cfg));
     EXPECT_EQ(store.param.setSystemValue("Editor", "nano"), OVErrC_ok);
-    EXPECT_EQ(readFile(cfg), "System=Editor=nano\n");
+    EXPECT_EQ(OvTest::settingsLines(cfg), "System=Editor=nano\n");
     EXPECT_EQ(store.param.systemValue("Dup"), "1");
 
     // A file that cannot be replaced is reported, and the setting holds.  A

@@ -1,16 +1,20 @@
 // Tests of reading and crash-safe rewriting of the parameter file.
 #include "LibCore/application/ovapplication.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfilelock.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/fileutils/ovstandardfolder.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
+#include "LibCore/param/ovsettingentries.h"
 #include "locationsandbox.h"
 #include "tests/common/childreport.h"
 #include "tests/common/filefaults.h"
 #include "tests/common/paramfileform.h"
 #include "tests/common/paramstorescope.h"
+#include "tests/common/refusedsettingswrites.h"
 #include "tests/common/testfiles.h"
 
 #include <QCoreApplication>
@@ -126,7 +130,7 @@ TEST_F(ParamFileTest, ABadLineIsAWarningAndTheRestIsRead)
     // The line is the user's: a rewrite keeps it.
     file.setSystemValue("System", "c", "3");
     EXPECT_EQ(file.write(), OVErrC_ok);
-    EXPECT_EQ(readFile(cfg), "noequals\nEditor=vim\nSystem=a=1\nSystem=c=3\n");
+    EXPECT_EQ(OvTest::settingsLines(cfg), "noequals\nEditor=vim\nSystem=a=1\nSystem=c=3\n");
 }
 
 TEST_F(ParamFileTest, ALineBreakInAValueAddsNoLine)
@@ -167,7 +171,7 @@ TEST_F(ParamFileTest, FirstRunCopiesTheDefaultFile)
     EXPECT_EQ(empty.find("Editor")->valueCount(), 0);
     other.setSystemValue("System", "a", "1");
     EXPECT_EQ(other.write(), OVErrC_ok);
-    EXPECT_EQ(readFile(path("config/q.cfg")), "System=a=1\n");
+    EXPECT_EQ(OvTest::settingsLines(path("config/q.cfg")), "System=a=1\n");
 }
 
 TEST_F(ParamFileTest, ChangedSinceReadStaysTrueAfterWrite)
@@ -238,7 +242,7 @@ TEST_F(ParamFileTest, AKilledRewriteLeavesTheOldFileOrTheNewOneWhole)
 
     // The next rewrite replaces the leftover temporary file and completes.
     EXPECT_EQ(rewrite(), OVErrC_ok);
-    EXPECT_EQ(readFile(cfg), newContent);
+    EXPECT_EQ(OvTest::settingsLines(cfg), newContent);
 }
 
 // Two running copies of the program read the same file at their start; each then writes its own
@@ -350,11 +354,11 @@ TEST_F(ParamFileTest, ACopyKilledWhileWritingLeavesTheFileWholeAndTheLockFree)
     ASSERT_EQ(waitpid(other, &wstatus, 0), other);
     ASSERT_TRUE(WIFSIGNALED(wstatus)) << "the other copy ended with " << WEXITSTATUS(wstatus);
     EXPECT_EQ(WTERMSIG(wstatus), SIGXFSZ);
-    EXPECT_EQ(readFile(cfg), "# kept\nSystem=a=0\nSystem=b=1\n");
+    EXPECT_EQ(OvTest::settingsLines(cfg), "# kept\nSystem=a=0\nSystem=b=1\n");
 
     a.setSystemValue("System", "a", "1");
     EXPECT_EQ(a.write(), OVErrC_ok);
-    EXPECT_EQ(readFile(cfg), "# kept\nSystem=a=1\nSystem=b=1\n");
+    EXPECT_EQ(OvTest::settingsLines(cfg), "# kept\nSystem=a=1\nSystem=b=1\n");
 }
 
 namespace {
@@ -480,7 +484,7 @@ TEST_F(ParamFileTest, AWriteWhileAStoppedCopyHoldsTheLockIsWrittenOnceTheLockIsF
     ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
     EXPECT_TRUE(
         processEventsUntil([&] { return readFile(cfg).find("other") != std::string::npos; }));
-    EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=2\nSystem=other=3\n");
+    EXPECT_EQ(OvTest::settingsLines(cfg), "# kept\nSystem=tab=2\nSystem=other=3\n");
 }
 
 // Five copies write a hundred settings each at once, where the lock's file cannot be used: a
@@ -715,7 +719,7 @@ TEST_F(ParamFileTest, ALinkedSettingsFileStaysALinkAndAReadOnlyOneIsLeftAsItIs)
         ParamStoreScope store(cfg);
         ASSERT_EQ(OVParam::instance()->setSystemValue("tab", "1"), OVErrC_ok);
         EXPECT_TRUE(QFileInfo(QString::fromStdString(cfg)).isSymLink());
-        EXPECT_EQ(readFile(own), "# kept\nSystem=tab=1\n");
+        EXPECT_EQ(OvTest::settingsLines(own), "# kept\nSystem=tab=1\n");
         for (const std::string& folder : { sandbox.root(), path("own") })
             EXPECT_TRUE(QDir(QString::fromStdString(folder))
                             .entryList({ "*.tmp" }, QDir::Files | QDir::Hidden)
@@ -740,4 +744,167 @@ TEST_F(ParamFileTest, ALinkedSettingsFileStaysALinkAndAReadOnlyOneIsLeftAsItIs)
         << handler.told[0];
     EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=0\n");
     EXPECT_EQ(QFileInfo(QString::fromStdString(cfg)).permissions() & QFileDevice::WriteOwner, 0);
+}
+
+// One copy stores a preference off, and a moment later another stores it on; the settings file
+// refuses both writes (its disk full, its lock held by a third copy), then has room again.
+// Whichever write gets through first, the file ends with the later one, and the copy whose change
+// gave way takes the file's value and says so.  The version before reads the file's values as
+// they are: the lines that say when each was made are no values of its own.
+TEST_F(ParamFileTest, TheLaterOfTwoCopiesSettingsHoldsWhicheverIsWrittenFirst)
+{
+    const std::string cfg = path("p.cfg");
+    const std::int64_t offAt = 1900000000000000;
+    using Refusal = OvTest::RefusedSettingsWrites;
+    for (const Refusal::Kind kind : { Refusal::FullDisk, Refusal::LockHeld }) {
+        for (const bool laterFirst : { false, true }) {
+            SCOPED_TRACE(std::string(kind == Refusal::FullDisk ? "a full disk" : "a lock held")
+                + (laterFirst ? ", the later written first" : ", the earlier written first"));
+            writeFile(cfg, "# kept\nSystem=tab=0\n");
+            ParamStoreScope store(cfg);
+            Refusal refusal(kind, cfg);
+            ASSERT_TRUE(refusal.refuses());
+            int report[2];
+            int go[2];
+            ASSERT_EQ(pipe(report), 0);
+            ASSERT_EQ(pipe(go), 0);
+            const pid_t other = fork();
+            ASSERT_NE(other, -1);
+            if (other == 0) {
+                ParamStoreScope own(cfg);
+                OVClock::setFixed(offAt);
+                OVParam::instance()->setSystemValue("autosave", "0");
+                const char waits = OVParam::instance()->userConfigFile()->unwritten()
+                    != OVParamFile::Unwritten::None;
+                char none = 0;
+                if (::write(report[1], &waits, 1) != 1 || ::read(go[0], &none, 1) != 1)
+                    _exit(3);
+                refusal.room();
+                ToldHandler handler;
+                OVParam::instance()->retryUnwrittenSettings();
+                // Given way or not, this copy holds what the file holds.
+                const bool told = handler.told.size() == 1
+                    && handler.told[0].find("autosave") != std::string::npos;
+                _exit(OVParam::instance()->systemValue("autosave") == (laterFirst ? "1" : "0")
+                            && told == laterFirst
+                        ? 0
+                        : 4);
+            }
+            char waits = 0;
+            ASSERT_EQ(OvTest::readReport(report[0], waits), OvTest::ReportRead::Read);
+            EXPECT_EQ(waits, 1) << "the earlier change waits";
+            OVClock::setFixed(offAt + 2000000);
+            ASSERT_EQ(OVParam::instance()->setSystemValue("autosave", "1"), OVErrC_ok);
+            EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=0\n") << "nothing written yet";
+            refusal.room();
+            const auto otherWrites = [&] {
+                ASSERT_EQ(::write(go[1], "g", 1), 1);
+                int status = 0;
+                ASSERT_EQ(waitpid(other, &status, 0), other);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy";
+            };
+            if (!laterFirst)
+                ASSERT_NO_FATAL_FAILURE(otherWrites());
+            OVParam::instance()->retryUnwrittenSettings();
+            if (laterFirst)
+                ASSERT_NO_FATAL_FAILURE(otherWrites());
+            for (const int end : { report[0], report[1], go[0], go[1] })
+                close(end);
+            EXPECT_EQ(OVParam::instance()->systemValue("autosave"), "1");
+            EXPECT_EQ(OvTest::settingsLines(cfg), "# kept\nSystem=tab=0\nSystem=autosave=1\n");
+
+            OVParamFile before = OvTest::makeParamFile(cfg);
+            OVParamSet read = storeSet(before);
+            ASSERT_EQ(before.read(read), OVErrC_ok);
+            EXPECT_EQ(valuesOf(read, "System"), "tab=0,autosave=1");
+            EXPECT_EQ(valuesOf(read, "a"), "");
+        }
+    }
+    OVClock::clearFixed();
+}
+
+// The changes the end of a run could not write (the lock held by a stopped copy, the disk full)
+// are kept in a file of their own, beside the settings file or in the cache folder, and written
+// by the next start before anything reads them; that file is then gone.  Where neither can be
+// written, nothing is kept and the next start reads the file as it is.  A kept change whose time
+// cannot be read gives way to a change another copy made meanwhile, but for a No, which holds.
+TEST_F(ParamFileTest, ChangesTheEndCouldNotWriteAreWrittenByTheNextStart)
+{
+    const std::string cfg = path("p.cfg");
+    const std::string cache = standardFolder(QStandardPaths::CacheLocation);
+    const auto keptFiles = [&] {
+        QStringList found;
+        for (const std::string& folder : { sandbox.root(), cache })
+            for (const QString& name : QDir(QString::fromStdString(folder))
+                                           .entryList({ "p.cfg.unwritten.*" }, QDir::Files))
+                found << QString::fromStdString(folder) + "/" + name;
+        return found;
+    };
+    using Refusal = OvTest::RefusedSettingsWrites;
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<Refusal>()> refuse;
+        const char* keptIn; // a folder's path, or null: nowhere
+    } ends[] = {
+        { "the lock held", [&] { return std::make_unique<Refusal>(Refusal::LockHeld, cfg); },
+            "root" },
+        { "the settings disk full",
+            [&] { return std::make_unique<Refusal>(Refusal::FullDisk, sandbox.root() + "/p.cfg"); },
+            "cache" },
+        { "every disk full", [&] { return std::make_unique<Refusal>(Refusal::FullDisk, "p.cfg"); },
+            nullptr },
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        writeFile(cfg, "# kept\nSystem=tab=0\nSystem=answers=/a|yes:1|/b|yes:2\n");
+        {
+            ParamStoreScope store(cfg);
+            const std::unique_ptr<Refusal> refusal = end.refuse();
+            ASSERT_TRUE(refusal->refuses());
+            OVChangeRule no;
+            no.listKey = "/a";
+            no.listPairs = true;
+            no.holdsInDoubt = true;
+            ASSERT_EQ(OVParam::instance()->setSystemValue("tab", "2"), OVErrC_ok);
+            ASSERT_EQ(OVParam::instance()->updateSystemValue(
+                          "answers",
+                          [](const std::string& text) {
+                              return SettingEntries::withPart(text, "/a", true, "/a|no:1|");
+                          },
+                          no),
+                OVErrC_ok);
+            OVParam::instance()->keepUnwrittenSettings(0);
+        }
+        const QStringList kept = keptFiles();
+        if (!end.keptIn) {
+            EXPECT_TRUE(kept.isEmpty()) << kept.join(" ").toStdString();
+        } else {
+            ASSERT_EQ(kept.size(), 1);
+            const std::string folder = std::string(end.keptIn) == "root" ? sandbox.root() : cache;
+            EXPECT_EQ(kept[0].toStdString().rfind(folder + "/", 0), 0u) << kept[0].toStdString();
+        }
+        EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=0\nSystem=answers=/a|yes:1|/b|yes:2\n");
+
+        ParamStoreScope next(cfg);
+        EXPECT_TRUE(keptFiles().isEmpty());
+        const bool written = end.keptIn != nullptr;
+        EXPECT_EQ(OVParam::instance()->systemValue("tab"), written ? "2" : "0");
+        EXPECT_EQ(OvTest::settingsLines(cfg),
+            written ? "# kept\nSystem=tab=2\nSystem=answers=/a|no:1|/b|yes:2\n"
+                    : "# kept\nSystem=tab=0\nSystem=answers=/a|yes:1|/b|yes:2\n");
+    }
+
+    // Kept by hand-damaged runs: times that do not read, over values another copy changed since.
+    writeFile(cfg, "System=tab=5\nSystem=answers=/a|yes:3|/b|yes:2\n");
+    writeFile(path("p.cfg.unwritten.1"),
+        "File=" + cfg
+            + "\n"
+              "Change=damaged:-:w:tab\nBefore=0\nAfter=2\n"
+              "Change=:n:p:answers|/a\nBefore=/a|yes:1|\nAfter=/a|no:1|\n"
+              "Change=1.2.3:-\nAfter=lost\n");
+    ParamStoreScope next(cfg);
+    EXPECT_EQ(OVParam::instance()->systemValue("tab"), "5");
+    EXPECT_EQ(OvTest::settingsLines(cfg), "System=tab=5\nSystem=answers=/a|no:1|/b|yes:2\n");
+    EXPECT_TRUE(keptFiles().isEmpty());
 }

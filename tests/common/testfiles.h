@@ -16,6 +16,18 @@ inline std::string readFile(const std::string& path)
     return text.str();
 }
 
+// A settings file's lines but those that say when each value was made, which
+// change with the clock.
+inline std::string settingsLines(const std::string& path)
+{
+    std::istringstream in(readFile(path));
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("SettingMade=", 0) != 0)
+            kept += line + "\n";
+    return kept;
+}
+
 inline void writeFile(const std::string& path, const std::string& content)
 {
     std::ofstream(path, std::ios::binary) << content;

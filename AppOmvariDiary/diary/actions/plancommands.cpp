@@ -208,8 +208,11 @@ void keepAnswer(const std::string& file, const std::string& value)
 {
     if (file.empty())
         return;
-    // A Yes that waits to be written never stands over a No given since.
-    planAnswers().setValue(file, value, true, value.rfind(yesMark, 0) == 0);
+    // A Yes that waits to be written never stands over a No given since, and
+    // a No holds where which came later cannot be told.
+    planAnswers().setValue(file, value, true,
+        value.rfind(yesMark, 0) == 0 ? OVSettingList::Weight::LetsRun
+                                     : OVSettingList::Weight::KeepsFromRunning);
     yesListBefore().forget(file);
     noListBefore().forget(file);
     wholePlanNoListBefore().forget(file);

@@ -236,6 +236,7 @@ void OVDatabase::readSettings()
 {
     const OVParam& param = *OVParam::instance();
     impl->m_autoSave = textToBool(param.systemValue(OVDBConst::AutoSaveKey), true);
+    impl->m_settingsTaken = param.takenFromFileCount();
     impl->m_storage.setBackupCount(textToInt(param.systemValue(OVDBConst::BackupsKey), 5));
 }
 
@@ -981,6 +982,13 @@ int OVDatabase::getAppFileVersion() const
 
 bool OVDatabase::getAutoSave() const
 {
+    // Another running copy's later answer replaced this run's: the file's holds.
+    const std::uint64_t taken = OVParam::instance()->takenFromFileCount();
+    if (taken != impl->m_settingsTaken) {
+        impl->m_settingsTaken = taken;
+        impl->m_autoSave
+            = textToBool(OVParam::instance()->systemValue(OVDBConst::AutoSaveKey), true);
+    }
     return impl->m_autoSave;
 }
 

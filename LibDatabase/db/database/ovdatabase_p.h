@@ -201,6 +201,7 @@ struct OVDatabase::Impl
     OVDBStorage m_storage; // the plan file and its companions; empty names without a file
     bool m_isLoaded = false; // a file is loaded or a database created
     bool m_autoSave = true; // automatic saving on
+    std::uint64_t m_settingsTaken = 0; // OVParam::takenFromFileCount when m_autoSave was read
     // Set while undo or redo reads the plan again: the start-up steps then
     // record no undo step of their own, which would discard the redo list.
     bool m_reloading = false;

@@ -330,6 +330,7 @@ void OVDatabase::setAutoSave(bool on)
 {
     impl->m_autoSave = on;
     OVParam::instance()->setSystemValue(OVDBConst::AutoSaveKey, on ? "1" : "0");
+    impl->m_settingsTaken = OVParam::instance()->takenFromFileCount();
 }
 
 void OVDatabase::setBackupCount(int count)

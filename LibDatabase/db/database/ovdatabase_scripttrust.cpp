@@ -107,7 +107,7 @@ void OVDatabase::takeScriptTrustOfFile()
     impl->m_scriptHeldBack = false;
     // A plan made here from a template is trusted as far as its template is.
     if (!fromTemplate.empty() && !digest.empty() && trustsContent(trustedPlans(), fromTemplate))
-        trustedPlans().setValue(plan, digest, true, true);
+        trustedPlans().setValue(plan, digest, true, OVSettingList::Weight::LetsRun);
     if (plan.empty() || trustsContent(trustedPlans(), plan)
         || trustsContent(trustedChanges(), plan))
         impl->m_scriptTrust = ScriptsTrusted;
@@ -197,7 +197,7 @@ bool OVDatabase::decideScriptTrust(const std::string& source)
     }
     impl->m_scriptTrust = ScriptsTrusted;
     if (!plan.empty() && plan == source)
-        trustedPlans().setValue(plan, impl->m_scriptDigest, true, true);
+        trustedPlans().setValue(plan, impl->m_scriptDigest, true, OVSettingList::Weight::LetsRun);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/param/ovparamfile.h"
+#include "LibCore/param/ovsettingentries.h"
 #include "LibCore/textstr/ovtextstr.h"
 
 #include <QDir>
@@ -19,35 +20,9 @@
 namespace Omvari {
 
 namespace {
-const char separator = '|';
-
-// The entries of a setting's text: paths, or with pairs two paths or a path and its value.
-std::set<std::string> parsed(const std::string& text, bool pairs)
-{
-    std::set<std::string> entries;
-    std::vector<std::string> paths;
-    size_t start = 0;
-    while (!text.empty() && start <= text.size()) {
-        size_t end = text.find(separator, start);
-        if (end == std::string::npos)
-            end = text.size();
-        paths.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    const size_t step = pairs ? 2 : 1;
-    for (size_t i = 0; i + step <= paths.size(); i += step)
-        entries.insert(pairs ? paths[i] + separator + paths[i + 1] : paths[i]);
-    return entries;
-}
-
-// Whether entry is one of key's (with pairs, key is its first path).
-bool isEntryOf(const std::string& entry, const std::string& key, bool pairs)
-{
-    if (!pairs)
-        return entry == key;
-    return entry.size() > key.size() && entry.compare(0, key.size(), key) == 0
-        && entry[key.size()] == separator;
-}
+using SettingEntries::isEntryOf;
+using SettingEntries::parsed;
+const char separator = SettingEntries::separator;
 } // namespace
 
 struct OVSettingList::Impl
@@ -81,7 +56,7 @@ struct OVSettingList::Impl
     // holds over this one while it waits to be written; nothing is written
     // when the entries stay as they are.
     void update(const std::string& key, const std::function<void(std::set<std::string>&)>& change,
-        bool permissive = false) const;
+        Weight weight = Weight::Plain) const;
 };
 
 OVSettingList::OVSettingList(const char* tag, bool pairs)
@@ -162,7 +137,7 @@ void OVSettingList::add(const std::string& first, const std::string& second, boo
 }
 
 void OVSettingList::setValue(
-    const std::string& path, const std::string& value, bool keep, bool permissive)
+    const std::string& path, const std::string& value, bool keep, Weight weight)
 {
     const std::string key = pathKey(path);
     if (!impl->m_values || key.find(separator) != std::string::npos
@@ -188,7 +163,7 @@ void OVSettingList::setValue(
             dropPath(entries);
             entries.insert(prefix + value);
         },
-        permissive);
+        weight);
 }
 
 bool OVSettingList::holdsValue(const std::string& path, bool (*test)(const std::string&)) const
@@ -231,7 +206,7 @@ void OVSettingList::forget(const std::string& path)
 }
 
 void OVSettingList::Impl::update(const std::string& key,
-    const std::function<void(std::set<std::string>&)>& change, bool permissive) const
+    const std::function<void(std::set<std::string>&)>& change, Weight weight) const
 {
     // Kept by the settings file until written: they hold copies of what they read.
     const bool pairs = m_pairs;
@@ -239,22 +214,13 @@ void OVSettingList::Impl::update(const std::string& key,
         const std::set<std::string> before = parsed(text, pairs);
         std::set<std::string> entries = before;
         change(entries);
-        if (entries == before)
-            return text;
-        std::string joined;
-        for (const std::string& each : entries)
-            joined += (joined.empty() ? "" : std::string(1, separator)) + each;
-        return joined;
+        return entries == before ? text : SettingEntries::joined(entries);
     };
     OVChangeRule rule;
-    rule.part = [pairs, key](const std::string& text) {
-        std::string part;
-        for (const std::string& entry : parsed(text, pairs))
-            if (isEntryOf(entry, key, pairs))
-                part += entry + separator;
-        return part;
-    };
-    rule.givesWayInDoubt = permissive;
+    rule.listKey = key;
+    rule.listPairs = pairs;
+    rule.givesWayInDoubt = weight == Weight::LetsRun;
+    rule.holdsInDoubt = weight == Weight::KeepsFromRunning;
     // Without a parameter file the entry holds for this run only.
     if (isError(OVParam::instance()->updateSystemValue(m_tag, changed, rule)))
         OVError::instance()->popPendingError();

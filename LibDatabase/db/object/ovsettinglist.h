@@ -44,13 +44,21 @@ public:
     std::uint64_t generation() const;
     // keep: also store it in the setting, so that it holds in later runs.
     void add(const std::string& first, const std::string& second, bool keep);
+    // How a value weighs where another running copy set the path's value
+    // and which came later cannot be told.
+    enum class Weight {
+        Plain, // gives way
+        // Lets something run (a Yes, a trust): one that cannot be written at
+        // once over another value of the path holds for this run only, since
+        // another copy may have set that value again meanwhile; over no
+        // value, it is written later unless another copy set one since.
+        LetsRun,
+        // Keeps something from running (a No): it holds.
+        KeepsFromRunning,
+    };
     // With values: the path's value from now on, replacing the one it had.
-    // A value that lets something run (a Yes, a trust) is permissive: one
-    // that cannot be written at once over another value of the path holds
-    // for this run only, since another copy may have set that value again
-    // meanwhile; over no value, it is written later unless another copy set one.
-    void setValue(
-        const std::string& path, const std::string& value, bool keep, bool permissive = false);
+    void setValue(const std::string& path, const std::string& value, bool keep,
+        Weight weight = Weight::Plain);
     // With values: whether a value the path holds, in this run or in the
     // setting, passes test.
     bool holdsValue(const std::string& path, bool (*test)(const std::string&)) const;

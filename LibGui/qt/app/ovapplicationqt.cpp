@@ -11,7 +11,13 @@
 #include "LibGui/qt/help/ovhelpviewerqt.h"
 #include "LibGui/qt/notify/ovnotifysettingsqt.h"
 
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 // Outside the namespace, as Qt's resource macro requires.
 static void registerToolkitImages()
@@ -46,6 +52,44 @@ int failureCode(int status)
 {
     const int pending = currentStatus();
     return pending != 0 ? pending : status;
+}
+
+// The signal handler's end of the pipe; -1 before it is made.
+int endSignalWrite = -1;
+
+void noteEndSignal(int)
+{
+    // Only what a signal handler may do: one write; a full pipe has one already.
+    const int saved = errno;
+    const char any = 1;
+    [[maybe_unused]] const ssize_t written = ::write(endSignalWrite, &any, 1);
+    errno = saved;
+}
+
+// A request to end (SIGTERM, or SIGHUP at a logout) ends the program the way
+// Quit does, on the application's thread, so that the settings not written
+// yet are kept for the next start.
+void endOnSignals(QObject* owner)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return;
+    for (const int end : ends)
+        fcntl(end, F_SETFD, FD_CLOEXEC);
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    endSignalWrite = ends[1];
+    auto* notifier = new QSocketNotifier(ends[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [read = ends[0]] {
+        char any = 0;
+        if (::read(read, &any, 1) == 1)
+            QCoreApplication::exit(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = noteEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 } // namespace
@@ -139,6 +183,7 @@ int OVApplicationQt::initErrors()
 int OVApplicationQt::run()
 {
     QTimer::singleShot(100, this, &OVApplicationQt::app_started);
+    endOnSignals(this);
     int code = 0;
     try {
         code = QApplication::exec();

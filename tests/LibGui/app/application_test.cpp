@@ -3,6 +3,8 @@
 #include "tests/LibGui/qt/recorders.h"
 
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfilelock.h"
+#include "LibCore/param/ovparam.h"
 #include "LibCore/param/ovparamcmdline.h"
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -351,3 +354,66 @@ TEST(Application, InstanceNeedsTheGuiApplication)
 }
 
 } // namespace
+
+// A request to end the program (SIGTERM) while a setting waits, its file's lock held by another
+// copy: the program ends as Quit ends it, keeps the setting for the next start, and the next
+// start, once the holder has ended, writes it and holds it.
+TEST(Application, ASettingThatWaitsAtATerminationIsKeptForTheNextStart)
+{
+    Sandbox sandbox;
+    std::string settings;
+    Scenario first;
+    first.started = [] {
+        const std::string path = OVParam::instance()->userConfigFile()->fileName();
+        int taken[2];
+        int end[2];
+        if (pipe(taken) != 0 || pipe(end) != 0)
+            return OVErrC_okShutdown;
+        if (fork() == 0) {
+            // Holds the lock until the program that made it ends.
+            close(end[1]);
+            OVFileLock lock(OVFileLock::lockPathFor(path));
+            const char held = lock.lock(0) == OVFileLock::Locked ? 1 : 0;
+            char none = 0;
+            if (::write(taken[1], &held, 1) != 1 || ::read(end[0], &none, 1) < 0)
+                _exit(3);
+            _exit(0);
+        }
+        close(end[0]);
+        char held = 0;
+        if (::read(taken[0], &held, 1) != 1 || !held)
+            return OVErrC_okShutdown;
+        OVParam::instance()->setSystemValue("answer", "no");
+        std::cout << "waits:"
+                  << (OVParam::instance()->userConfigFile()->unwritten()
+                         != OVParamFile::Unwritten::None)
+                  << "\n";
+        raise(SIGTERM);
+        return OVErrC_ok;
+    };
+    const auto [code, out] = runProgram(first, [](Planner&) {
+        std::cout << "file:" << OVParam::instance()->userConfigFile()->fileName() << "\n";
+    });
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(line(out, "waits:"), "1") << out;
+    settings = line(out, "file:");
+    std::string text;
+    {
+        QFile file(QString::fromStdString(settings));
+        if (file.open(QIODevice::ReadOnly))
+            text = file.readAll().toStdString();
+    }
+    EXPECT_EQ(text.find("answer=no"), std::string::npos) << "not written by the first run";
+
+    Scenario next;
+    next.started = [] {
+        std::cout << "answer:" << OVParam::instance()->systemValue("answer") << "\n";
+        return OVErrC_okShutdown;
+    };
+    const auto [nextCode, nextOut] = runProgram(next);
+    EXPECT_EQ(nextCode, 0) << nextOut;
+    EXPECT_EQ(line(nextOut, "answer:"), "no") << nextOut;
+    QFile file(QString::fromStdString(settings));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_NE(file.readAll().toStdString().find("System=answer=no"), std::string::npos);
+}

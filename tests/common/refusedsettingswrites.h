@@ -1,0 +1,84 @@
+// Writes of a settings file refused for a while: its disk full, or its lock held by another copy.
+#pragma once
+
+#include "LibCore/fileutils/ovfilelock.h"
+#include "tests/common/childreport.h"
+#include "tests/common/filefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace OvTest {
+
+// From its making until room(): a process forked meanwhile is refused too,
+// and calls room() for itself once it is to write.  A full disk refuses every
+// file whose path holds settings (the settings file's path, or a part of it).
+class RefusedSettingsWrites
+{
+public:
+    enum Kind { FullDisk, LockHeld };
+
+    RefusedSettingsWrites(Kind kind, const std::string& settings)
+        : m_kind(kind)
+    {
+        if (kind == FullDisk) {
+            m_faults = std::make_unique<FileFaults>();
+            m_faults->failWrites(settings, ENOSPC);
+            return;
+        }
+        int report[2];
+        int release[2];
+        if (pipe(report) != 0 || pipe(release) != 0)
+            return;
+        m_holder = fork();
+        if (m_holder == 0) {
+            close(release[1]);
+            Omvari::OVFileLock lock(Omvari::OVFileLock::lockPathFor(settings));
+            const char taken = lock.lock(0) == Omvari::OVFileLock::Locked ? 1 : 0;
+            char none = 0;
+            if (::write(report[1], &taken, 1) != 1 || ::read(release[0], &none, 1) < 0)
+                _exit(3);
+            _exit(0);
+        }
+        close(release[0]);
+        close(report[1]);
+        m_release = release[1];
+        char taken = 0;
+        m_held = readReport(report[0], taken) == ReportRead::Read && taken == 1;
+        close(report[0]);
+    }
+    ~RefusedSettingsWrites() { room(); }
+    RefusedSettingsWrites(const RefusedSettingsWrites&) = delete;
+    RefusedSettingsWrites& operator=(const RefusedSettingsWrites&) = delete;
+
+    // Whether the refusal is in place.
+    bool refuses() const { return m_kind == FullDisk || m_held; }
+    // The disk has room again; the holder of the lock ends (in the process that made this).
+    void room()
+    {
+        m_faults.reset();
+        if (m_release < 0)
+            return;
+        // A byte, not the pipe's end: a process forked meanwhile holds a copy of it.
+        if (getpid() == m_owner && ::write(m_release, "r", 1) == 1) {
+            int status = 0;
+            waitpid(m_holder, &status, 0);
+        }
+        close(m_release);
+        m_release = -1;
+    }
+
+private:
+    Kind m_kind;
+    pid_t m_owner = getpid();
+    std::unique_ptr<FileFaults> m_faults;
+    pid_t m_holder = -1;
+    int m_release = -1;
+    bool m_held = false;
+};
+
+} // namespace OvTest
