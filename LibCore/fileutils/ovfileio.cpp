@@ -267,8 +267,9 @@ bool writePiece(QFile& file, const std::string& path, const char* data, qint64 s
 // removes it again; with keepAccess it has the access of the file at path,
 // if any.
 Outcome writeTemporary(
-    const std::string& path, const std::string& data, std::string& temporary, bool keepAccess)
+    const std::string& path, const std::string& data, std::string& temporary, int flags)
 {
+    bool keepAccess = (flags & KeepAccess) != 0;
 #ifndef _WIN32
     struct stat kept;
     keepAccess = keepAccess && ::stat(path.c_str(), &kept) == 0;
@@ -276,7 +277,7 @@ Outcome writeTemporary(
     keepAccess = false;
 #endif
     QFile file;
-    if (!createTemporary(path, file, temporary, keepAccess))
+    if (!createTemporary(path, file, temporary, keepAccess || (flags & Private) != 0))
         return Outcome::NotCreated;
 #ifndef _WIN32
     if (keepAccess && !takeAccess(file.handle(), kept, path)) {
@@ -384,7 +385,7 @@ int DurableWriter::finish()
 int replaceDurably(const std::string& path, const std::string& data, int severity, int flags)
 {
     std::string temporary;
-    const Outcome outcome = writeTemporary(path, data, temporary, (flags & KeepAccess) != 0);
+    const Outcome outcome = writeTemporary(path, data, temporary, flags);
     if (outcome != Outcome::Written)
         return report(outcome, (flags & NameTemporary) ? temporary : path, severity, OV_HERE);
     if (isError(renameFile(temporary, path, true))) {
@@ -410,7 +411,7 @@ bool replaceQuietly(const std::string& path, const std::string& data)
         }
     } kept;
     std::string temporary;
-    if (writeTemporary(path, data, temporary, false) != Outcome::Written)
+    if (writeTemporary(path, data, temporary, 0) != Outcome::Written)
         return false;
     if (installedHook)
         installedHook->beforeRename(temporary, path);

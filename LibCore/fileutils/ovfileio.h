@@ -55,6 +55,10 @@ enum ReplaceFlag {
     // what everyone else had: nobody gains access.  A mode that cannot be
     // given is a file that could not be written, and path stays as it was.
     KeepAccess = 2,
+    // A new file is this user's alone (a file it replaces keeps its access
+    // with KeepAccess): what a copy keeps of the settings for its next run
+    // is no more readable than the settings themselves may be.
+    Private = 4,
 };
 // Replaces path by a file holding data: a temporary beside it is written
 // durably and renamed over it in one step, so that path always holds the old

@@ -501,7 +501,7 @@ int OVParamFile::keepUnwrittenForNextRun()
         if (folder.empty() || !QDir().mkpath(toQString(folder)))
             continue;
         const std::string path = joinPath(folder, name);
-        if (isError(OVFileIO::replaceDurably(path, out.str(), 1))) {
+        if (isError(OVFileIO::replaceDurably(path, out.str(), 1, OVFileIO::Private))) {
             OVError::instance()->popPendingError();
             continue;
         }

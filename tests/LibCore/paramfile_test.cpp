@@ -883,6 +883,10 @@ TEST_F(ParamFileTest, ChangesTheEndCouldNotWriteAreWrittenByTheNextStart)
             ASSERT_EQ(kept.size(), 1);
             const std::string folder = std::string(end.keptIn) == "root" ? sandbox.root() : cache;
             EXPECT_EQ(kept[0].toStdString().rfind(folder + "/", 0), 0u) << kept[0].toStdString();
+            // What a run keeps of its settings is no more readable than they may be.
+            struct stat info;
+            ASSERT_EQ(::stat(kept[0].toStdString().c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
         }
         EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=0\nSystem=answers=/a|yes:1|/b|yes:2\n");
 
