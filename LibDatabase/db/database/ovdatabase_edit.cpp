@@ -243,7 +243,7 @@ void OVDatabase::keepBeforeUpdate(const OVDBObject& object)
     // A variable kept last of this object was set alone: the update keeps
     // the variables, which every change since was a set of.
     if (!additions.kept.empty() && additions.kept.back().id == object.getId()
-        && !additions.kept.back().copy)
+        && !additions.kept.back().variable.empty())
         return;
     if (!object.updateKeepsVariables())
         keepForm(object);
@@ -259,23 +259,25 @@ std::size_t OVDatabase::keptForTakeBack() const
     return impl->m_additions.kept.size();
 }
 
-// A copy, whose form is written only if a take-back needs it: most
-// additions end in their commit.  One that cannot be made is left to the
-// calculation.
+// A form that cannot be written is left to the calculation.
 void OVDatabase::keepForm(const OVDBObject& object)
 {
     if (!impl->m_additions.keptIds.insert(object.getId()).second)
         return;
-    OVDBAdditions::Kept kept;
+    std::ostringstream form;
+    int written = OVErrC_ok;
     try {
-        kept.copy.reset(object.clone());
+        written = object.writeObject(form, impl->m_appFileVersion);
     } catch (const OVErrDetails&) {
+        written = OVErrC_Error;
     }
-    if (!kept.copy) {
+    if (isError(written)) {
         OVError::instance()->popPendingError();
         return;
     }
+    OVDBAdditions::Kept kept;
     kept.id = object.getId();
+    kept.form = form.str();
     kept.count = object.getLastUpdate();
     impl->m_additions.kept.push_back(std::move(kept));
 }
@@ -308,7 +310,7 @@ int OVDatabase::restoreKept(const OVDBAdditions& additions, bool unwritten)
         OVDBObject* object = getObject(kept.id);
         if (!object || object->isLocked())
             continue;
-        if (!kept.copy) {
+        if (!kept.variable.empty()) {
             object->putVariablePlace(
                 kept.variable, kept.index, kept.place ? &*kept.place : nullptr);
             if (unwritten)
@@ -317,18 +319,7 @@ int OVDatabase::restoreKept(const OVDBAdditions& additions, bool unwritten)
                 object->markModified();
             continue;
         }
-        std::ostringstream written;
-        int status = OVErrC_ok;
-        try {
-            status = kept.copy->writeObject(written, flags);
-        } catch (const OVErrDetails&) {
-            status = OVErrC_Error;
-        }
-        if (isError(status)) {
-            OVError::instance()->popPendingError();
-            continue;
-        }
-        std::istringstream form(written.str());
+        std::istringstream form(kept.form);
         int read = OVErrC_ok;
         try {
             read = object->readFromStream(form, flags);

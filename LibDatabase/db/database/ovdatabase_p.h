@@ -140,13 +140,13 @@ struct OVDBAdditions
     // what it sums up from the additions over what they held (a task's own
     // work while it has no children).  Also the objects that stood before
     // and changed with the additions (the entries an import updates): the
-    // whole object, or only the place of a variable that a set changes alone.
+    // whole form, or only the place of a variable that a set changes alone.
     // In the order kept; taken back last first, so that each object ends
     // with what it held before its first change.
     struct Kept
     {
         int id = 0;
-        std::unique_ptr<OVObject> copy; // the whole object; null for a variable
+        std::string form; // as the object wrote itself; empty for a variable
         int count = 0; // its change count
         // A variable's place: its name, index (-1: none) and the place.
         std::string variable;
@@ -155,7 +155,7 @@ struct OVDBAdditions
         OVDate modifyTime; // the object's, with a variable
     };
     std::vector<Kept> kept;
-    std::set<int> keptIds; // the ids of the copies kept, each kept once
+    std::set<int> keptIds; // the ids of the whole forms kept, each kept once
     // The own part's stamps, which each id handed out renews.
     OVDate ownModifyTime;
     int ownCount = 0;
