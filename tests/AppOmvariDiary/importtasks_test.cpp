@@ -545,6 +545,73 @@ TEST_F(ImportTest, AnImportWhoseCommitIsRefusedKeepsTheRunningSessionAndItsTime)
     EXPECT_EQ(reopened.getEntry(closed)->getProps()->getTitle(), "Set by a command");
 }
 
+// Imports that set variables alone (one a row sets twice, one an earlier set made, one
+// cleared, one never set before) or change more of a task (details, remaining work), and make a
+// job under the folder, each with its commit refused: every entry as it was, the files as they
+// were, nothing kept; then the same import succeeds, keeps nothing once committed, and its Undo
+// gives the plan back.
+TEST_F(ImportTest, ARefusedImportLeavesEveryEntryAsItWasAndTheNextImportAndItsUndoGoOn)
+{
+    a2->setVariable("Owner", "Old", false);
+    DiaryEntry* a3 = addJob("A3", 4);
+    a3->getProps()->setDetails("notes");
+    ASSERT_EQ(plan.commitTransaction("Owners"), OVErrC_ok);
+    const int folderId = folder->getId();
+    const std::string partial = OVDatabase::makePartialPath(path("plan.ovp"));
+    const struct
+    {
+        const char* what;
+        const char* csv;
+        const char* a1Owner; // once imported
+        const char* a3Details;
+    } cases[] = {
+        { "variables", "Code,Owner\nA1,Kim\nA2,\nA3,Lee\nA1,Max\nN1,New\n", "Max", "notes" },
+        { "details and remaining work",
+            "Code,Owner,Details,Remaining\nA1,Kim,first,2\nA2,,,\nA3,Lee,,1\nN1,New,made,3\n",
+            "Kim", "" },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string recorded = OvTest::readFile(partial);
+        const std::string before = OvPlanTest::planText(plan);
+        ImportTasks::setFailingStepForTest(100);
+        const OvTest::Raised raised = import(each.csv);
+        ImportTasks::setFailingStepForTest(0);
+        EXPECT_NE(raised.details.find("as the test asked"), std::string::npos) << raised.details;
+        EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+        EXPECT_EQ(OvTest::readFile(partial), recorded);
+        EXPECT_EQ(plan.getUndoText(), "Owners");
+        EXPECT_EQ(plan.keptForTakeBack(), 0u);
+        EXPECT_EQ(folder->getChildCount(), 3);
+        EXPECT_EQ(byCode("N1"), nullptr);
+        EXPECT_EQ(a2->getVariableText("Owner", false, false), "Old");
+        EXPECT_EQ(a3->getProps()->getDetails(), "notes");
+
+        const OvTest::Raised succeeded = import(each.csv);
+        ASSERT_EQ(succeeded.code, -1) << succeeded.details;
+        EXPECT_EQ(plan.keptForTakeBack(), 0u);
+        EXPECT_EQ(a1->getVariableText("Owner", false, false), each.a1Owner);
+        EXPECT_EQ(a3->getProps()->getDetails(), each.a3Details);
+        EXPECT_EQ(a2->getVariableText("Owner", false, false), "");
+        EXPECT_EQ(a3->getVariableText("Owner", false, false), "Lee");
+        ASSERT_NE(byCode("N1"), nullptr);
+        EXPECT_EQ(plan.getUndoText(), "Import Tasks");
+
+        ASSERT_EQ(plan.undo(), OVErrC_ok);
+        folder = plan.getEntry(folderId);
+        ASSERT_NE(folder, nullptr);
+        a1 = byCode("A1");
+        a2 = byCode("A2");
+        a3 = byCode("A3");
+        ASSERT_TRUE(a1 && a2 && a3);
+        EXPECT_EQ(plan.getUndoText(), "Owners");
+        EXPECT_EQ(folder->getChildCount(), 3);
+        EXPECT_EQ(a1->getVariableText("Owner", false, false), "");
+        EXPECT_EQ(a2->getVariableText("Owner", false, false), "Old");
+        EXPECT_EQ(a3->getProps()->getDetails(), "notes");
+    }
+}
+
 TEST_F(ImportTest, RowsFindCreateAndSkipObjectsByTheirKey)
 {
     // An empty key is skipped, the key twice updates the one new object, a

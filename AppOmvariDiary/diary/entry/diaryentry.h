@@ -238,6 +238,7 @@ public:
         const std::string& tag, const std::string& assoc, const std::string& value) override;
     // Start_Time, End_Time, Complete and Duration of an entry with children.
     bool isFieldReadOnly(const std::string& tag) const override;
+    bool namesField(const std::string& tag) const override;
     // A field that no text writes, whatever the entry: its value is computed (Id, Children, the
     // totals, Spent).  False for an unknown name.
     static bool isFieldComputed(const std::string& tag);

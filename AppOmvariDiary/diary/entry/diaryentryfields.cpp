@@ -955,6 +955,11 @@ bool DiaryEntry::isFieldReadOnly(const std::string& tag) const
     return rule && rule->lockedByChildren;
 }
 
+bool DiaryEntry::namesField(const std::string& tag) const
+{
+    return ruleOf(tag) != nullptr;
+}
+
 bool DiaryEntry::isFieldComputed(const std::string& tag)
 {
     const FieldRule* rule = ruleOf(tag);

@@ -810,6 +810,7 @@ int ImportTasks::Impl::apply(const std::string& tag)
         return raiseInternalError(
             OVErrC_InvalidState, OV_HERE, "%s", "The commit is failing as the test asked.");
     OV_CHECK(plan->commitTransaction("Import Tasks"));
+    plan->endAdditions();
     return OVErrC_ok;
 }
 
@@ -1053,15 +1054,17 @@ int ImportTasks::Impl::applyRow(RowPlan& row, const Fields& fields, const std::s
         if (!m_indexStale)
             indexSubtree(entry);
     }
-    plan->keepBeforeChange(*entry);
     const std::string before = keyOf(*entry);
     OV_CHECK(applyColumns(*entry, row, fields, checked));
+    plan->keepBeforeUpdate(*entry);
     OV_CHECK(entry->updateVariables());
     if (!m_indexStale && hasSpec(*entry) && keyOf(*entry) != before)
         rekey(entry, before);
     return OVErrC_ok;
 }
 
+// Each change is kept for a take-back as it is made: a variable set alone
+// keeps only the variable, any other change the entry's whole form.
 int ImportTasks::Impl::applyColumns(
     DiaryEntry& entry, const RowPlan& row, const Fields& fields, bool checked)
 {
@@ -1069,14 +1072,20 @@ int ImportTasks::Impl::applyColumns(
         const Column& each = m_columns[column];
         const std::string& field = fields[column];
         if (each.role == ColumnRole::Details) {
-            if (m_details)
-                entry.getProps()->setDetails(field);
+            if (!m_details)
+                continue;
+            plan->keepBeforeChange(entry);
+            entry.getProps()->setDetails(field);
         } else if (each.role == ColumnRole::Resource) {
-            if (!isBlank(field))
-                OV_CHECK(useResource(entry, field));
+            if (isBlank(field))
+                continue;
+            plan->keepBeforeChange(entry);
+            OV_CHECK(useResource(entry, field));
         } else if (each.role == ColumnRole::Variable) {
-            if (hasOwnVariable(entry, each))
-                OV_CHECK(writeVariable(entry, row.row, column, field, checked));
+            if (!hasOwnVariable(entry, each))
+                continue;
+            plan->keepBeforeSet(entry, each.header);
+            OV_CHECK(writeVariable(entry, row.row, column, field, checked));
         }
     }
     const bool untouched = isUntouched(entry);
@@ -1084,11 +1093,14 @@ int ImportTasks::Impl::applyColumns(
     if (row.remaining >= 0.0 && (m_updateRemaining || untouched) && seconds > 0) {
         const double remaining = row.remaining * 3600.0;
         const double most = std::max(remaining, seconds);
+        plan->keepBeforeChange(entry);
         entry.setCompletion((most - remaining) / most * 100.0, false);
     }
-    if (row.spent.getTotalSeconds() > 0)
+    if (row.spent.getTotalSeconds() > 0) {
+        plan->keepBeforeChange(entry);
         OV_CHECK(
             entry.getSpent()->addSpent(row.spentDate, row.spent, entry.getProps()->getResource()));
+    }
     return OVErrC_ok;
 }
 

@@ -309,7 +309,20 @@ public:
     // takeBackAdditions puts back its form as it stands now.  Kept once;
     // nothing while no additions are open, nor for an object they added.
     void keepBeforeChange(const OVDBObject& object);
+    // The own variable of name on object is about to be set with the
+    // additions (setCheckedVariable, then its update): only its place is
+    // kept where that set changes nothing else of the object, else the
+    // object's form (keepBeforeChange).
+    void keepBeforeSet(const OVDBObject& object, const std::string& name);
+    // The object's variables are about to be updated with the additions:
+    // its form is kept unless the update keeps them.
+    void keepBeforeUpdate(const OVDBObject& object);
     int takeBackAdditions();
+    // The additions stand for good (their commit is written): nothing of
+    // what takeBackAdditions would need stays held.
+    void endAdditions();
+    // The forms and places the open additions keep.
+    std::size_t keptForTakeBack() const;
     int runTriggers(const std::string& name);
     // Reload the plan with the last done transaction undone (the first undone
     // one redone).  Nothing to do is no failure.

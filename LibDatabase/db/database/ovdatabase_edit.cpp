@@ -215,6 +215,53 @@ void OVDatabase::keepBeforeChange(const OVDBObject& object)
         keepForm(object);
 }
 
+void OVDatabase::keepBeforeSet(const OVDBObject& object, const std::string& name)
+{
+    OVDBAdditions& additions = impl->m_additions;
+    if (!additions.open || object.getId() >= additions.nextId)
+        return;
+    if (!object.setsVariableAlone(name)) {
+        keepForm(object);
+        return;
+    }
+    // A form kept before holds the variable as it stood.
+    if (additions.keptIds.count(object.getId()) > 0)
+        return;
+    OVDBAdditions::Kept kept;
+    kept.id = object.getId();
+    kept.count = object.getLastUpdate();
+    kept.modifyTime = object.getModifyTime();
+    kept.variable = name;
+    kept.index = object.findVariableIndex(name);
+    if (kept.index >= 0)
+        kept.place.emplace(object.variablePlace(kept.index));
+    additions.kept.push_back(std::move(kept));
+}
+
+void OVDatabase::keepBeforeUpdate(const OVDBObject& object)
+{
+    const OVDBAdditions& additions = impl->m_additions;
+    if (!additions.open || object.getId() >= additions.nextId)
+        return;
+    // A variable kept last of this object was set alone: the update keeps
+    // the variables, which every change since was a set of.
+    if (!additions.kept.empty() && additions.kept.back().id == object.getId()
+        && !additions.kept.back().variable.empty())
+        return;
+    if (!object.updateKeepsVariables())
+        keepForm(object);
+}
+
+void OVDatabase::endAdditions()
+{
+    impl->m_additions = OVDBAdditions();
+}
+
+std::size_t OVDatabase::keptForTakeBack() const
+{
+    return impl->m_additions.kept.size();
+}
+
 // A form that cannot be written is left to the calculation.
 void OVDatabase::keepForm(const OVDBObject& object)
 {
@@ -231,7 +278,11 @@ void OVDatabase::keepForm(const OVDBObject& object)
         OVError::instance()->popPendingError();
         return;
     }
-    impl->m_additions.kept.push_back({ object.getId(), form.str(), object.getLastUpdate() });
+    OVDBAdditions::Kept kept;
+    kept.id = object.getId();
+    kept.form = form.str();
+    kept.count = object.getLastUpdate();
+    impl->m_additions.kept.push_back(std::move(kept));
 }
 
 int OVDatabase::putTombstoneBack(int id, int position, const OVDBObject* tombstone)
@@ -251,15 +302,26 @@ int OVDatabase::putTombstoneBack(int id, int position, const OVDBObject* tombsto
     return OVErrC_ok;
 }
 
-// Each object kept takes back the form it had; without a write since, also
-// its stamps, else it is a change for the next write.
+// Each object kept takes back the form it had, or the variable its place,
+// the last kept first; without a write since, also its stamps, else it is a
+// change for the next write.
 int OVDatabase::restoreKept(const OVDBAdditions& additions, bool unwritten)
 {
     const int flags = impl->m_appFileVersion;
-    for (const OVDBAdditions::Kept& kept : additions.kept) {
+    for (auto each = additions.kept.rbegin(); each != additions.kept.rend(); ++each) {
+        const OVDBAdditions::Kept& kept = *each;
         OVDBObject* object = getObject(kept.id);
         if (!object || object->isLocked())
             continue;
+        if (!kept.variable.empty()) {
+            object->putVariablePlace(
+                kept.variable, kept.index, kept.place ? &*kept.place : nullptr);
+            if (unwritten)
+                object->restoreModified(kept.modifyTime, kept.count);
+            else
+                object->markModified();
+            continue;
+        }
         std::istringstream form(kept.form);
         int read = OVErrC_ok;
         try {

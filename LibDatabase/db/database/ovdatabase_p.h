@@ -10,6 +10,7 @@
 #include "LibDatabase/db/object/ovdbcontainer.h"
 #include "LibDatabase/db/object/ovdbobjecttable.h"
 #include "LibDatabase/db/object/ovdbscripthost.h"
+#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/spec/ovquery.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -137,15 +139,23 @@ struct OVDBAdditions
     // The parent and its ancestors as they stood: the calculation writes
     // what it sums up from the additions over what they held (a task's own
     // work while it has no children).  Also the objects that stood before
-    // and changed with the additions (the entries an import updates).
+    // and changed with the additions (the entries an import updates): the
+    // whole form, or only the place of a variable that a set changes alone.
+    // In the order kept; taken back last first, so that each object ends
+    // with what it held before its first change.
     struct Kept
     {
         int id = 0;
-        std::string form; // as the object wrote itself
+        std::string form; // as the object wrote itself; empty for a variable
         int count = 0; // its change count
+        // A variable's place: its name, index (-1: none) and the place.
+        std::string variable;
+        int index = -1;
+        std::optional<OVVariableSlot> place;
+        OVDate modifyTime; // the object's, with a variable
     };
     std::vector<Kept> kept;
-    std::set<int> keptIds; // the ids of kept, each kept once
+    std::set<int> keptIds; // the ids of the whole forms kept, each kept once
     // The own part's stamps, which each id handed out renews.
     OVDate ownModifyTime;
     int ownCount = 0;

@@ -565,6 +565,11 @@ std::string OVDBObject::getFieldText(const std::string& tag, const std::string&)
     return "$<" + tag + ">";
 }
 
+bool OVDBObject::namesField(const std::string&) const
+{
+    return false;
+}
+
 namespace {
 // tag:assoc, or the whole name as the tag.
 void splitFieldName(const std::string& name, std::string& tag, std::string& assoc)
@@ -972,6 +977,51 @@ int OVDBObject::clearScripts()
     if (impl->m_lists)
         impl->m_lists->m_script.clear();
     return OVErrC_ok;
+}
+
+bool OVDBObject::setsVariableAlone(const std::string& name) const
+{
+    std::string tag;
+    std::string assoc;
+    if (!OVVarSpec::splitTag(name, tag, assoc))
+        tag = name;
+    return !namesField(tag) && updateKeepsVariables();
+}
+
+bool OVDBObject::updateKeepsVariables() const
+{
+    const std::vector<OVVariableSlot>& slots = impl->lists().m_variable.view();
+    return std::all_of(slots.begin(), slots.end(), [](const OVVariableSlot& slot) {
+        const OVVariable* variable = slot.variable();
+        if (!variable)
+            return slot.mirrorsField();
+        // A system value takes its field's text again, which is not in its
+        // stored form.
+        return variable->isInitialised() && !variable->isDerived();
+    });
+}
+
+OVVariableSlot OVDBObject::variablePlace(int index) const
+{
+    return impl->lists().m_variable.view()[static_cast<std::size_t>(index)];
+}
+
+void OVDBObject::putVariablePlace(const std::string& name, int index, const OVVariableSlot* place)
+{
+    const int at = findVariableIndex(name);
+    if (!place) {
+        removeVariable(at);
+        return;
+    }
+    impl->chainChanged();
+    std::vector<OVVariableSlot>& slots = impl->ensureLists().m_variable.edit();
+    if (at >= 0)
+        slots[static_cast<std::size_t>(at)] = *place;
+    else
+        slots.insert(
+            slots.begin() + std::min<std::size_t>(static_cast<std::size_t>(index), slots.size()),
+            *place);
+    setTriggerUpdateVars();
 }
 
 int OVDBObject::removeVariable(int index)

@@ -83,6 +83,8 @@ public:
     virtual int setFieldText(
         const std::string& tag, const std::string& assoc, const std::string& value);
     virtual int setFieldTextByName(const std::string& name, const std::string& value);
+    // Whether tag names a field of the object; the base knows none.
+    virtual bool namesField(const std::string& tag) const;
     // Writes a value that checkFieldText took already, without asking the
     // field again; the base asks setFieldText.  Only a writer that checked
     // the value itself may call it.
@@ -181,6 +183,19 @@ public:
     void markOnChain() const;
     // Takes ownership; returns the variable.
     OVVariable* addVariable(OVVariable* variable);
+    // Whether an update of the variables changes none of them: each is a
+    // fixed value or its field's mirror.
+    bool updateKeepsVariables() const;
+    // Whether setting the own variable of name (setCheckedVariable) and the
+    // update that follows change nothing else of the object: name is none of
+    // its fields, and the update keeps the variables.  Then the variable's
+    // place alone takes such a set back.
+    bool setsVariableAlone(const std::string& name) const;
+    // A copy of the own variable's place at index (0 <= index < count).
+    OVVariableSlot variablePlace(int index) const;
+    // The own variable of name takes back place, which stood at index; with
+    // no place (the object had no such variable), the one a set added goes.
+    void putVariablePlace(const std::string& name, int index, const OVVariableSlot* place);
     // Takes ownership.
     int addScript(OVDBScript* script);
     int getScriptCount() const;
