@@ -172,6 +172,9 @@ struct OVDBStorage::Impl
     std::string m_oldFile; // where it keeps the previous one; empty: none
     std::string m_placeOf; // the plan file m_place was noted for
     OVFileIO::FilePlace m_place; // that file as opened or last written
+    // The file as it was before the save under way: putPreviousBack puts
+    // it back, under the same number.
+    OVFileIO::FilePlace m_placeBefore;
 };
 
 OVDBStorage::OVDBStorage()
@@ -663,6 +666,7 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
         impl->endSaveRecord();
         return OV_TRACE();
     }
+    impl->m_placeBefore = impl->m_place;
     notePlanPlace(digest);
     return OVErrC_ok;
 }
@@ -773,6 +777,7 @@ int OVDBStorage::putPreviousBack()
     const std::string& plan = impl->m_names.plan;
     const std::string old = impl->m_oldFile;
     OV_CHECK(renameFile(old, plan, true));
+    impl->m_place = impl->m_placeBefore;
     impl->endSaveRecord();
     addErrorTrace(OV_HERE, "Moved %s back to %s", old.c_str(), plan.c_str());
     return OVErrC_ok;
