@@ -24,8 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/stat.h>
-
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -538,8 +536,8 @@ namespace {
 // Whether any entry holds name: a file, a folder, a link leading nowhere.
 bool entryExists(const std::string& name)
 {
-    struct stat info = {};
-    return ::lstat(name.c_str(), &info) == 0;
+    const QFileInfo info(toQString(name));
+    return info.exists() || info.isSymLink();
 }
 
 std::string unusedName(const std::string& name)
