@@ -77,8 +77,9 @@ std::string liveOwner(QLockFile& lock)
 
 // The lock of the plan file at path by what the file is rather than by the
 // path that names it: its folder (device and number, which a bind mount of
-// the folder or a second mount of its share keeps) and its name there.
-// Empty when the folder cannot be looked at.
+// the folder keeps, as a share mounted twice under one device does) and its
+// name there.  Not the file's own number, which each save changes.  Empty
+// when the folder cannot be looked at.
 std::string identityLockName(const std::string& path)
 {
     const std::string plan = followLinks(path);
