@@ -316,6 +316,15 @@ int writeDurably(const std::string& path, const std::string& data, int severity)
         severity, OV_HERE);
 }
 
+namespace {
+
+// No change of a file keeps its digest by chance, and it is several times
+// quicker than the longer ones: a pair of files made to share one gains
+// nothing, since whoever can write the file can change it after the read.
+constexpr QCryptographicHash::Algorithm digestAlgorithm = QCryptographicHash::Sha1;
+
+} // namespace
+
 struct DurableWriter::Impl
 {
     std::string path;
@@ -324,6 +333,7 @@ struct DurableWriter::Impl
     QFile file;
     bool opened = false; // the temporary was created here
     bool finished = false;
+    QCryptographicHash hash { digestAlgorithm }; // of the pieces written
 };
 
 DurableWriter::DurableWriter(const std::string& path, int severity)
@@ -356,7 +366,13 @@ int DurableWriter::write(std::string_view data)
     const qint64 size = static_cast<qint64>(data.size());
     if (!impl->file.isOpen() || !writePiece(impl->file, impl->path, data.data(), size))
         return report(Outcome::NotWritten, impl->path, impl->severity, OV_HERE);
+    impl->hash.addData(data.data(), static_cast<int>(size));
     return OVErrC_ok;
+}
+
+std::string DurableWriter::digest() const
+{
+    return impl->hash.result().toHex().toStdString();
 }
 
 int DurableWriter::finish()
@@ -500,12 +516,15 @@ FilePlace filePlace(const std::string& path)
     place.taken = true;
     place.folderDevice = static_cast<std::uint64_t>(folder.st_dev);
     const QString canonical = QFileInfo(folderPath).canonicalFilePath();
+    place.folderReal = canonical.toStdString();
     place.beneathKnown
         = !canonical.isEmpty() && deviceBeneath(canonical, place.folderDevice, place.beneathDevice);
     struct stat file = {};
     if (::stat(path.c_str(), &file) != 0)
         return place;
     place.present = true;
+    place.fileDevice = static_cast<std::uint64_t>(file.st_dev);
+    place.fileNumber = static_cast<std::uint64_t>(file.st_ino);
     place.size = static_cast<std::int64_t>(file.st_size);
 #ifdef _WIN32
     place.modified = static_cast<std::int64_t>(file.st_mtime) * 1000000000LL;
@@ -515,6 +534,26 @@ FilePlace filePlace(const std::string& path)
     return place;
 }
 
+namespace {
+
+bool sameSizeAndTime(const FilePlace& a, const FilePlace& b)
+{
+    return a.size == b.size && a.modified == b.modified;
+}
+
+// Whether the file now at path is the one place saw there: see placeChange.
+bool isFileLeft(const FilePlace& place, const FilePlace& now, const std::string& path)
+{
+    if (now.fileDevice == place.fileDevice && now.fileNumber == place.fileNumber
+        && sameSizeAndTime(now, place))
+        return true;
+    if (place.digest.empty())
+        return sameSizeAndTime(now, place);
+    return now.size == place.size && fileDigest(path) == place.digest;
+}
+
+} // namespace
+
 int placeChange(const FilePlace& place, const std::string& path)
 {
     if (!place.taken)
@@ -523,18 +562,20 @@ int placeChange(const FilePlace& place, const std::string& path)
     // With its folder gone the write says so itself.
     if (!now.taken)
         return 0;
-    if (now.folderDevice != place.folderDevice) {
-        // A disk put back may come under another number; one that left its
-        // mount point shows the disk beneath.  Not knowing that one, the
-        // file written last, as it was left, tells the disk back.
-        const bool sameFile = place.present && now.present && now.size == place.size
-            && now.modified == place.modified;
-        const bool beneath
-            = place.beneathKnown ? now.folderDevice == place.beneathDevice : !sameFile;
-        if (beneath)
-            return ENODEV;
-    }
-    return place.present && !now.present ? ENOENT : 0;
+    const bool diskChanged = now.folderDevice != place.folderDevice;
+    // A disk that left its mount point shows the disk beneath.
+    if (diskChanged && place.beneathKnown && now.folderDevice == place.beneathDevice)
+        return ENODEV;
+    if (now.folderReal != place.folderReal)
+        return ENOENT;
+    // Not knowing the disk beneath, another disk there that holds no file
+    // of the session's is taken for the disk beneath.
+    const int otherDisk = diskChanged && !place.beneathKnown ? ENODEV : ENOENT;
+    if (!place.present)
+        return otherDisk == ENODEV ? ENODEV : 0;
+    if (!now.present)
+        return ENOENT;
+    return isFileLeft(place, now, path) ? 0 : otherDisk;
 }
 
 void removeTemporariesOf(const std::string& path)
@@ -613,10 +654,6 @@ int readWholeFile(const std::string& path, std::string& out)
 
 namespace {
 
-// No change of a file keeps its digest by chance, and it is several times
-// quicker than the longer ones: a pair of files made to share one gains
-// nothing, since whoever can write the file can change it after the read.
-constexpr QCryptographicHash::Algorithm digestAlgorithm = QCryptographicHash::Sha1;
 constexpr qint64 digestChunk = qint64(1) << 20;
 
 // Reads a file forward for a stream and takes a digest of every byte it

@@ -39,6 +39,9 @@ public:
     int open();
     int write(std::string_view data);
     int finish();
+    // What fileDigest gives of the file once finish has put it in place:
+    // the digest of every piece written.
+    std::string digest() const;
 
 private:
     struct Impl;
@@ -101,28 +104,39 @@ bool isWriteRefusal(int error);
 // permissions refuse it where its folder would take a new file.  Raises
 // nothing, and leaves lastFailure as it was.
 int replaceRefusal(const std::string& path, bool& byFile);
-// Where the file at path lies, as a program that opened or wrote it saw it
-// then: what tells that file from another that took its place (a share gone
-// with its mount point left, the folder of a disk no longer connected).
+// Where the file at path lies and which file it is, as a program that
+// opened or wrote it saw it then: what tells that file from another that
+// took its name (a share gone with its mount point left, the folder of a
+// disk no longer connected, a folder link that leads elsewhere now, a folder
+// renamed away with another put in its place).
 struct FilePlace
 {
     bool taken = false; // the folder was there to look at
     bool present = false; // a file was at path
     std::uint64_t folderDevice = 0; // the folder's device
+    std::string folderReal; // the folder's absolute path, every link resolved
     bool beneathKnown = false; // the folder lies on a disk mounted on another
     std::uint64_t beneathDevice = 0; // that other disk's device, the mount point's
-    std::int64_t size = 0; // with modified: the same file brought back
+    std::uint64_t fileDevice = 0; // with fileNumber: the file itself
+    std::uint64_t fileNumber = 0; // its inode
+    std::int64_t size = 0; // with modified: the file as it was left
     std::int64_t modified = 0; // nanoseconds since 1970
+    // fileDigest's answer for the bytes the program last read or wrote
+    // there, set by the caller; empty when not known.
+    std::string digest;
 };
 FilePlace filePlace(const std::string& path);
 // Whether path still holds the file that place saw, as far as a save must
 // know before it replaces it: 0 when it does (or place saw nothing, or the
-// folder is gone, which the write itself finds); ENOENT when that file is
-// no longer in its folder; ENODEV when the folder now lies on the disk
-// beneath the one it was on (that disk gone, its mount point left, whatever
-// lies there).  A disk mounted there again, under another device number, is
-// the plan's disk back; where no disk beneath is known, only the same file
-// (by size and time) is.
+// folder is gone, which the write itself finds); ENODEV when the folder now
+// lies on the disk beneath the one it was on (that disk gone, its mount
+// point left, whatever lies there); ENOENT when the name leads to another
+// folder now, or the file is no longer there, or another file has its name.
+// The file is the one left there when it is the same file, untouched since
+// (its device, number, size and time), or holds the same bytes (a disk
+// mounted again, under other numbers; a file moved away and back): where
+// the numbers cannot be kept the bytes can, and replacing the same bytes
+// loses nothing.  Without a digest, the same size and time stand for them.
 int placeChange(const FilePlace& place, const std::string& path);
 // Removes the temporaries that writes of path left beside it when their
 // process was killed before they were renamed or removed: the regular files

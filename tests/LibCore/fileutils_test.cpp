@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -302,6 +303,65 @@ TEST_F(FileUtilsTest, DurableWriterReplacesItsFileWholeOrNotAtAll)
     }
     EXPECT_TRUE(directoryExists(blocked));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "plan.new" });
+}
+
+// What a save asks before it replaces a file it wrote: whether the name
+// still holds that file.  The same file untouched, or the same bytes under a
+// new number, are it; another file, no file, or a folder link that leads
+// elsewhere now (even to the same bytes) are not.
+TEST_F(FileUtilsTest, APlaceIsTheFileLeftThereNotItsName)
+{
+    enum class Then { Untouched, OtherBytes, SameBytesNewFile, Gone, LinkElsewhere };
+    const struct
+    {
+        Then then;
+        int change;
+    } cases[] = {
+        { Then::Untouched, 0 },
+        { Then::OtherBytes, ENOENT },
+        { Then::SameBytesNewFile, 0 },
+        { Then::Gone, ENOENT },
+        { Then::LinkElsewhere, ENOENT },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.then));
+        const std::string name = "case" + std::to_string(static_cast<int>(c.then));
+        const std::string own = path(name + "/own");
+        const std::string elsewhere = path(name + "/elsewhere");
+        const std::string link = path(name + "/link");
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(own)));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(elsewhere)));
+        ASSERT_EQ(::symlink(own.c_str(), link.c_str()), 0);
+        const std::string file = link + "/plan";
+        const std::string text = "the plan as written\n";
+        OVFileIO::DurableWriter writer(file);
+        ASSERT_EQ(writer.open(), OVErrC_ok);
+        ASSERT_EQ(writer.write(text), OVErrC_ok);
+        ASSERT_EQ(writer.finish(), OVErrC_ok);
+        OVFileIO::FilePlace place = OVFileIO::filePlace(file);
+        place.digest = writer.digest();
+        EXPECT_EQ(place.digest, OVFileIO::fileDigest(file));
+
+        switch (c.then) {
+        case Then::Untouched:
+            break;
+        case Then::OtherBytes:
+            ASSERT_EQ(OVFileIO::replaceDurably(file, "another plan\n"), OVErrC_ok);
+            break;
+        case Then::SameBytesNewFile:
+            ASSERT_EQ(OVFileIO::replaceDurably(file, text), OVErrC_ok);
+            break;
+        case Then::Gone:
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
+            break;
+        case Then::LinkElsewhere:
+            writeFile(elsewhere + "/plan", text);
+            ASSERT_EQ(::unlink(link.c_str()), 0);
+            ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
+            break;
+        }
+        EXPECT_EQ(OVFileIO::placeChange(place, file), c.change);
+    }
 }
 
 TEST_F(FileUtilsTest, DurableReplaceKeepsTheOldFileOrWritesTheNewOneWhole)

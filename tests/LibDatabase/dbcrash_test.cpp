@@ -450,72 +450,90 @@ private:
 // window does (what the killed save left cleared first), an edit and a save:
 // the version the killed session began from is among the backups, by its
 // bytes, every older backup too, and nothing but the plan is left beside it.
+// Files of the user's named as a save's new and previous versions stay
+// beside it as they were.
 TEST_F(DBCrash, ASaveWithBackupsKilledAtAnyStepKeepsTheVersionBeforeAmongTheBackups)
 {
-    for (const bool acrossDisks : { false, true }) {
-        for (const bool asTheWindow : { false, true }) {
-            SCOPED_TRACE(std::string(acrossDisks ? "two disks" : "one disk")
-                + (asTheWindow ? ", the window's open" : ", the library's open"));
-            bool finished = false;
-            for (int step = 1; step < 200 && !finished; ++step) {
-                SCOPED_TRACE(step);
-                const std::string name = std::to_string(acrossDisks) + std::to_string(asTheWindow)
-                    + "/" + std::to_string(step);
-                const std::string folder = path(name);
-                ASSERT_EQ(makeDirectory(folder, true), OVErrC_ok);
-                const std::string plan = makePlan(name + "/plan.ovp", { "Ann" });
-                const std::string part = OVDatabase::makePartPath(plan, true);
-                const std::vector<std::string> older { "older backup 0\n", "older backup 1\n" };
-                for (std::size_t i = 0; i < older.size(); ++i)
-                    ASSERT_EQ(OVFileIO::writeDurably(part + ".bk" + std::to_string(i), older[i]),
-                        OVErrC_ok);
-                const std::string versionBefore = readFile(plan);
-
-                const pid_t child = ::fork();
-                ASSERT_GE(child, 0);
-                if (child == 0) {
-                    OVDatabase db("OmvariProject");
-                    if (isError(openPlan(db, plan)) || addUser(db, "Bea", "Add Bea") <= 0)
-                        _exit(3);
-                    KillAtStep kill(step, acrossDisks);
-                    OVFileIO::setDurabilityHook(&kill);
-                    _exit(isError(db.saveDatabase(false, false)) ? 4 : 0);
-                }
-                int status = 0;
-                ASSERT_EQ(::waitpid(child, &status, 0), child);
-                finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-                ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
-                    << "the saving process ended with " << status;
-
-                OVDatabase db("OmvariProject");
-                if (asTheWindow) {
-                    ASSERT_EQ(
-                        OVDBStorage::clearInterruptedSave(plan, db.getBackupCount()), OVErrC_ok);
-                    ASSERT_EQ(openPlan(db, plan), OVErrC_ok);
-                } else {
-                    ASSERT_EQ(reopen(db, plan), OVErrC_ok);
-                }
-                ASSERT_GT(addUser(db, "Cid", "Add Cid"), 0);
-                ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
-                ASSERT_EQ(db.close(), OVErrC_ok);
-
-                std::multiset<std::string> backups;
-                for (int i = 0; i < 10; ++i) {
-                    const std::string name = part + ".bk" + std::to_string(i);
-                    if (fileExists(name))
-                        backups.insert(readFile(name));
-                }
-                EXPECT_EQ(backups.count(versionBefore), 1u) << "the version before, kept once";
-                for (const std::string& text : older)
-                    EXPECT_EQ(backups.count(text), 1u) << text;
-                EXPECT_EQ(QDir(QString::fromStdString(folder))
-                              .entryList(QDir::Files | QDir::Hidden)
-                              .join(", ")
-                              .toStdString(),
-                    "plan.ovp");
+    const struct
+    {
+        bool acrossDisks;
+        bool asTheWindow;
+        bool usersFiles;
+    } cases[] = { { false, false, false }, { false, true, false }, { true, false, false },
+        { true, true, false }, { false, false, true }, { true, true, true } };
+    for (const auto& c : cases) {
+        const bool acrossDisks = c.acrossDisks;
+        const bool asTheWindow = c.asTheWindow;
+        SCOPED_TRACE(std::string(acrossDisks ? "two disks" : "one disk")
+            + (asTheWindow ? ", the window's open" : ", the library's open")
+            + (c.usersFiles ? ", the user's files beside the plan" : ""));
+        bool finished = false;
+        for (int step = 1; step < 200 && !finished; ++step) {
+            SCOPED_TRACE(step);
+            const std::string name = std::to_string(acrossDisks) + std::to_string(asTheWindow)
+                + std::to_string(c.usersFiles) + "/" + std::to_string(step);
+            const std::string folder = path(name);
+            ASSERT_EQ(makeDirectory(folder, true), OVErrC_ok);
+            const std::string plan = makePlan(name + "/plan.ovp", { "Ann" });
+            const std::vector<std::string> usersFiles { plan + ".new", plan + ".old" };
+            for (const std::string& file : usersFiles) {
+                if (c.usersFiles)
+                    ASSERT_EQ(OVFileIO::writeDurably(file, "the user's " + file), OVErrC_ok);
             }
-            EXPECT_TRUE(finished) << "a save of more steps than the test goes through";
+            const std::string part = OVDatabase::makePartPath(plan, true);
+            const std::vector<std::string> older { "older backup 0\n", "older backup 1\n" };
+            for (std::size_t i = 0; i < older.size(); ++i)
+                ASSERT_EQ(
+                    OVFileIO::writeDurably(part + ".bk" + std::to_string(i), older[i]), OVErrC_ok);
+            const std::string versionBefore = readFile(plan);
+
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                OVDatabase db("OmvariProject");
+                if (isError(openPlan(db, plan)) || addUser(db, "Bea", "Add Bea") <= 0)
+                    _exit(3);
+                KillAtStep kill(step, acrossDisks);
+                OVFileIO::setDurabilityHook(&kill);
+                _exit(isError(db.saveDatabase(false, false)) ? 4 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
+                << "the saving process ended with " << status;
+
+            OVDatabase db("OmvariProject");
+            if (asTheWindow) {
+                ASSERT_EQ(OVDBStorage::clearInterruptedSave(plan, db.getBackupCount()), OVErrC_ok);
+                ASSERT_EQ(openPlan(db, plan), OVErrC_ok);
+            } else {
+                ASSERT_EQ(reopen(db, plan), OVErrC_ok);
+            }
+            ASSERT_GT(addUser(db, "Cid", "Add Cid"), 0);
+            ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+            ASSERT_EQ(db.close(), OVErrC_ok);
+
+            std::multiset<std::string> backups;
+            for (int i = 0; i < 10; ++i) {
+                const std::string name = part + ".bk" + std::to_string(i);
+                if (fileExists(name))
+                    backups.insert(readFile(name));
+            }
+            EXPECT_EQ(backups.count(versionBefore), 1u) << "the version before, kept once";
+            for (const std::string& text : older)
+                EXPECT_EQ(backups.count(text), 1u) << text;
+            EXPECT_EQ(QDir(QString::fromStdString(folder))
+                          .entryList(QDir::Files | QDir::Hidden)
+                          .join(", ")
+                          .toStdString(),
+                c.usersFiles ? "plan.ovp, plan.ovp.new, plan.ovp.old" : "plan.ovp");
+            for (const std::string& file : usersFiles) {
+                if (c.usersFiles)
+                    EXPECT_EQ(readFile(file), "the user's " + file);
+            }
         }
+        EXPECT_TRUE(finished) << "a save of more steps than the test goes through";
     }
 }
 

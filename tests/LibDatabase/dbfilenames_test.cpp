@@ -9,6 +9,7 @@
 #include "tests/LibCore/locationsandbox.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -105,23 +106,25 @@ TEST_F(DBFileNames, LeftoversOfAnEarlierSessionAreReportedOrRemoved)
     db.setFileName(plan);
     EXPECT_EQ(db.removeSessionFiles(false, false), OVErrC_ok);
 
+    // Files named as a save's new and previous versions that no save of
+    // the program left are the user's: neither reported nor removed.
     struct Case
     {
         std::string file;
-        bool reportedWhenKeepingPartial;
+        bool leftover;
     };
     const Case cases[] = {
-        { plan + ".new", true },
-        { plan + ".old", true },
-        { part + ".bpu", false },
-        { part + ".ovdbindex", false },
+        { plan + ".new", false },
+        { plan + ".old", false },
+        { part + ".bpu", true },
+        { part + ".ovdbindex", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         touch(c.file);
         for (bool keepPartial : { false, true }) {
             const Raised raised = catchRaised([&] { db.removeSessionFiles(keepPartial, false); });
-            if (!keepPartial || c.reportedWhenKeepingPartial) {
+            if (c.leftover && !keepPartial) {
                 EXPECT_EQ(raised.code, OVErrC_FileExists);
                 EXPECT_EQ(raised.details, "File " + c.file + " exists with main database.");
             } else {
@@ -129,7 +132,8 @@ TEST_F(DBFileNames, LeftoversOfAnEarlierSessionAreReportedOrRemoved)
             }
         }
         ASSERT_EQ(db.removeSessionFiles(false, true), OVErrC_ok);
-        EXPECT_FALSE(fileExists(c.file));
+        EXPECT_EQ(fileExists(c.file), !c.leftover);
+        QFile::remove(QString::fromStdString(c.file));
     }
 
     touch(part + ".bpu");

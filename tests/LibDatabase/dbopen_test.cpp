@@ -3,6 +3,7 @@
 #include "dbplanfixture.h"
 #include "dbtestentry.h"
 
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbcontainer.h"
 #include "LibObject/object/ovobjectindex.h"
@@ -11,6 +12,10 @@
 #include <QDirIterator>
 
 #include <set>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace OvDbTest {
 namespace {
@@ -101,14 +106,56 @@ TEST_F(DBOpen, APlanOfTheOtherKindIsRefusedNamingBothKinds)
     db.close();
 }
 
+// Stops a save that writes the plan at the rename of its new version over it.
+class KillBeforeReplace : public OVFileIO::DurabilityHook
+{
+public:
+    explicit KillBeforeReplace(std::string plan)
+        : m_plan(std::move(plan))
+    {
+    }
+    void beforeRename(const std::string&, const std::string& to) override
+    {
+        if (to == m_plan)
+            ::kill(::getpid(), SIGKILL);
+    }
+
+private:
+    std::string m_plan;
+};
+
+// What a killed save left beside the plan stops a writable open that does
+// not remove it, naming it; a file of the user's under that name is no
+// leftover: the plan opens, and the file stays.
 TEST_F(DBOpen, ALeftoverCompanionFileStopsAWritableOpen)
 {
     const std::string plan = makePlan("plan.ovp", { "Ann" });
-    writeFile(plan + ".new", "half written");
+    writeFile(plan + ".new", "the user's own\n");
+    {
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openPlan(db, plan), OVErrC_ok);
+        EXPECT_EQ(readFile(plan + ".new"), "the user's own\n");
+        ASSERT_EQ(db.close(), OVErrC_ok);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        OVDatabase db("OmvariProject");
+        if (isError(openPlan(db, plan)) || addUser(db, "Bea", "Add Bea") <= 0)
+            _exit(3);
+        KillBeforeReplace kill(plan);
+        OVFileIO::setDurabilityHook(&kill);
+        db.saveDatabase(false, false);
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     OVDatabase db("OmvariProject");
     Raised raised = catchRaised([&] { openPlan(db, plan); });
-    EXPECT_EQ(raised.details, "File " + plan + ".new exists with main database.");
+    EXPECT_EQ(raised.details, "File " + plan + ".new1 exists with main database.");
     EXPECT_FALSE(db.isLoaded());
+    EXPECT_EQ(readFile(plan + ".new"), "the user's own\n");
 }
 
 // A session that ended without closing left its committed changes in the

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -170,15 +171,20 @@ TEST_F(DBSave, AFailedWriteLeavesThePlanAsItWasAndSaysSo)
     OVDatabase db("OmvariProject");
     const std::string plan = openedPlan(db);
     const std::string before = readFile(plan);
-    // A folder in the way of the new version: it cannot be created.
-    QDir().mkpath(QString::fromStdString(plan + ".new"));
+    // The folder refuses the new version.
     addUser(db, "Bea", "Add");
-    Raised raised = catchRaised([&] { db.saveDatabase(false, false); });
+    Raised raised;
+    {
+        OvTest::FileFaults faults;
+        faults.failWrites(plan + ".new", EACCES);
+        raised = catchRaised([&] { db.saveDatabase(false, false); });
+    }
     EXPECT_EQ(raised.details, "Could not create the file " + plan + ".new");
     EXPECT_EQ(severityOf(OVSeverityFactor + raised.code), 1);
     EXPECT_EQ(readFile(plan), before);
     EXPECT_TRUE(db.hasChangedSince(0));
-    QDir(QString::fromStdString(plan + ".new")).removeRecursively();
+    EXPECT_EQ(QDir(QString::fromStdString(directoryPart(plan))).entryList({ "plan.ovp*" }),
+        QStringList { "plan.ovp" });
     ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
     EXPECT_NE(readFile(plan), before);
     db.close();

@@ -3,12 +3,17 @@
 #include "LibDatabase/db/storage/ovlockfile.h"
 #include "tests/LibCore/locationsandbox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
+#include <vector>
+
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +75,51 @@ TEST_F(LockFileTest, LocksInThePartFolderAndReleases)
     EXPECT_TRUE(lock.fileName().empty());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(lockPath)));
     EXPECT_EQ(lock.unlock(), OVErrC_ok);
+}
+
+// One plan, one lock, whichever path reaches it: through a link to its
+// folder, or a bind mount of the folder (mounts need root).
+TEST_F(LockFileTest, APlanReachedByAnotherPathMeetsTheSameLock)
+{
+    const std::string folder = plan("home");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string file = folder + "/plan.dat";
+    writeLockFile(file, "plan\n");
+    const std::string linked = plan("linked");
+    ASSERT_EQ(::symlink(folder.c_str(), linked.c_str()), 0);
+    const std::string mirror = plan("mirror");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(mirror)));
+    const bool bound = ::mount(folder.c_str(), mirror.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    const struct Unmount
+    {
+        std::string at;
+        bool bound;
+        ~Unmount()
+        {
+            if (bound)
+                ::umount2(at.c_str(), MNT_DETACH);
+        }
+    } unmount { mirror, bound };
+
+    OVLockFile owner;
+    ASSERT_EQ(owner.lockDatabaseFile(file, false), OVErrC_ok);
+    std::vector<std::string> others { linked + "/plan.dat" };
+    if (bound)
+        others.push_back(mirror + "/plan.dat");
+    for (const std::string& other : others) {
+        SCOPED_TRACE(other);
+        OVLockFile second;
+        EXPECT_EQ(second.lockDatabaseFile(other, false), OVErrC_FileOpen);
+        EXPECT_EQ(second.holder(), OVLockFile::Holder::ThisUser);
+    }
+    owner.unlock();
+    for (const std::string& other : others) {
+        OVLockFile second;
+        EXPECT_EQ(second.lockDatabaseFile(other, false), OVErrC_ok) << other;
+    }
+    if (!bound)
+        GTEST_SKIP()
+            << "a folder cannot be bind-mounted here (needs root): only the link was tried";
 }
 
 TEST_F(LockFileTest, LiveOwnerKeepsItsLockEvenWhenForced)

@@ -664,8 +664,9 @@ private:
     void settleTakenBack(const OVDBAdditions& additions);
     int openExistingFile(const std::string& expectedType, const OVDBOpenOptions& options);
     // Reads the plan file into this database, or takes the read a check kept
-    // of that file as it is now.
-    int readOwnPlanFile(const std::string& plan);
+    // of that file as it is now; digest: OVFileIO::fileDigest's of the bytes
+    // taken, empty when not known.
+    int readOwnPlanFile(const std::string& plan, std::string& digest);
     // What a read of the plan file into read made, taken as this database's
     // own read: the objects move over, the header is read in again.
     int takeReadPlan(OVDatabase& read);

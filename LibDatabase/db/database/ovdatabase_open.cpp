@@ -151,13 +151,14 @@ void OVDatabase::dropCheckedPlan()
     impl->m_checkedPlan.reset();
 }
 
-int OVDatabase::readOwnPlanFile(const std::string& plan)
+int OVDatabase::readOwnPlanFile(const std::string& plan, std::string& digest)
 {
     // Whatever this open reads, the kept read is let go.
     const std::unique_ptr<OVCheckedPlanRead> checked = std::move(impl->m_checkedPlan);
     // By the bytes: a file rewritten in place within its disk's clock tick
     // keeps its size and times.  A read, with no parse.
-    if (checked && checked->file == plan && checked->digest == OVFileIO::fileDigest(plan)) {
+    digest = checked && checked->file == plan ? OVFileIO::fileDigest(plan) : std::string();
+    if (checked && checked->digest == digest && !digest.empty()) {
         try {
             OV_CHECK(takeReadPlan(*checked->read));
         } catch (const OVErrDetails&) {
@@ -166,11 +167,17 @@ int OVDatabase::readOwnPlanFile(const std::string& plan)
         }
         return OVErrC_ok;
     }
-    std::ifstream in(plan, std::ios::binary);
-    if (!in.is_open())
-        return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", plan.c_str());
     try {
-        const int status = readDatabaseStream(in, false, true);
+        bool opened = false;
+        const int status = OVFileIO::readDigested(
+            plan,
+            [this, &opened](std::istream& in) {
+                opened = true;
+                return readDatabaseStream(in, false, true);
+            },
+            digest);
+        if (!opened)
+            return OV_TRACE();
         if (isError(status)) {
             setPendingErrorMessage("%s contains invalid data.", plan.c_str());
             discardObjects();
@@ -188,8 +195,9 @@ int OVDatabase::readOwnPlanFile(const std::string& plan)
 int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpenOptions& options)
 {
     const std::string& plan = impl->m_storage.fileNames().plan;
-    OV_CHECK(readOwnPlanFile(plan));
-    impl->m_storage.notePlanPlace();
+    std::string digest;
+    OV_CHECK(readOwnPlanFile(plan, digest));
+    impl->m_storage.notePlanPlace(digest);
     impl->m_blockPlaces.setFile(plan);
     impl->m_isLoaded = true;
     impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);

@@ -35,6 +35,9 @@ namespace {
 constexpr std::int64_t rotationSeconds = 7200;
 constexpr char backupExtension[] = ".bk";
 constexpr char preRestoreExtension[] = ".bkc";
+// Says, while a full save may leave files beside the plan, that the files
+// of that save's names there are this program's.
+constexpr char saveRecordExtension[] = ".saving";
 
 // The absolute path of the plan with its folder's links resolved, so that
 // every way of naming the same plan gives the same text.  The file itself
@@ -138,6 +141,22 @@ struct OVDBStorage::Impl
     // What a save killed on its way left beside the plan: see
     // clearInterruptedSave.
     int clearInterruptedSave();
+    // Where a full save notes, before it makes anything beside the plan,
+    // the names of the files it makes there: a file of such a name that the
+    // user keeps there is then never taken for a leftover.
+    std::string saveRecord() const;
+    // Chooses the names of the save about to begin, names that no entry
+    // beside the plan holds (the plan's name and ".new" or ".old", with a
+    // number after where the user keeps a file so named), and records them.
+    void beginSaveRecord();
+    // The new and the previous version's names that the record of an
+    // unfinished save lists; false when there is none.
+    bool recordedNames(std::string& newFile, std::string& old) const;
+    // Nothing of a save is left beside the plan any more.
+    void endSaveRecord();
+    // The new and the previous version beside the plan, for a close under
+    // this program's lock: only those a save of this program left.
+    int removeSaveLeftovers();
 
     FileNames m_names;
     bool m_readOnly = false; // opened read-only: nothing is recorded or removed
@@ -147,8 +166,13 @@ struct OVDBStorage::Impl
     bool m_baseIsPrevious = false; // this save made the base copy of the version it replaced
     bool m_backupInBase = false; // a failed rotation's version is in the base copy alone
     mutable OVDBIndex m_index; // the transaction index of the plan file
+    std::string m_newFile; // where the save under way writes the new version
+    std::string m_oldFile; // where it keeps the previous one; empty: none
     std::string m_placeOf; // the plan file m_place was noted for
     OVFileIO::FilePlace m_place; // that file as opened or last written
+    // The file as it was before the save under way: putPreviousBack puts
+    // it back, under the same number.
+    OVFileIO::FilePlace m_placeBefore;
 };
 
 OVDBStorage::OVDBStorage()
@@ -309,9 +333,6 @@ int OVDBStorage::removeSessionFiles(bool keepPartial, bool remove)
     const std::string& plan = names.plan;
     if (plan.empty())
         return OVErrC_ok;
-    const std::string newFile = plan + OVDBConst::NewExtension;
-    const std::string oldFile = plan + OVDBConst::OldExtension;
-
     if (remove) {
         // The version a rotation could not keep leaves with the base copy:
         // it becomes backup 0 by a rename in its own folder, which needs no
@@ -340,7 +361,9 @@ int OVDBStorage::removeSessionFiles(bool keepPartial, bool remove)
         return OVErrC_ok;
     }
 
-    std::vector<std::string> leftovers { newFile, oldFile };
+    // A file named as a save's that no save of this program left is the user's.
+    std::vector<std::string> leftovers(2);
+    impl->recordedNames(leftovers[0], leftovers[1]);
     if (!keepPartial) {
         leftovers.push_back(names.partial);
         leftovers.push_back(names.index);
@@ -360,8 +383,7 @@ int OVDBStorage::closeFiles(bool keepForReplay)
     FileNames& names = impl->m_names;
     if (!impl->m_readOnly) {
         if (keepForReplay) {
-            OV_CHECK(deleteFile(names.plan + OVDBConst::NewExtension, false));
-            OV_CHECK(deleteFile(names.plan + OVDBConst::OldExtension, false));
+            OV_CHECK(impl->removeSaveLeftovers());
             impl->m_index.clear();
         } else {
             OV_CHECK(removeSessionFiles(false, true));
@@ -448,10 +470,11 @@ int OVDBStorage::setBaseAside(std::string& aside)
 // ---------------------------------------------------------------------------
 // Full save
 
-void OVDBStorage::notePlanPlace()
+void OVDBStorage::notePlanPlace(const std::string& digest)
 {
     impl->m_placeOf = impl->m_names.plan;
     impl->m_place = OVFileIO::filePlace(impl->m_placeOf);
+    impl->m_place.digest = digest;
 }
 
 int OVDBStorage::planPlaceChange() const
@@ -486,20 +509,104 @@ int OVDBStorage::clearInterruptedSave(const std::string& plan, int backupCount)
 int OVDBStorage::Impl::clearInterruptedSave()
 {
     const std::string& plan = m_names.plan;
-    if (plan.empty())
+    std::string newFile;
+    std::string old;
+    if (plan.empty() || !recordedNames(newFile, old))
         return OVErrC_ok;
-    const std::string newFile = plan + OVDBConst::NewExtension;
     OV_CHECK(deleteIfNamed(newFile));
     OVFileIO::removeTemporariesOf(newFile);
-    OVFileIO::removeTemporariesOf(plan);
-    const std::string old = plan + OVDBConst::OldExtension;
-    if (!fileExists(old))
+    if (fileExists(old)) {
+        const std::string waiting = incomingBackup(makePartPath(plan, true));
+        if (m_backupCount > 0 && !OVFileIO::sameContent(old, plan)
+            && !OVFileIO::sameContent(old, waiting))
+            OV_CHECK(keepAsBackup(old, true));
+        OV_CHECK(deleteIfNamed(old));
+    }
+    endSaveRecord();
+    return OVErrC_ok;
+}
+
+std::string OVDBStorage::Impl::saveRecord() const
+{
+    return makePartPath(m_names.plan, true) + saveRecordExtension;
+}
+
+namespace {
+
+// Whether any entry holds name: a file, a folder, a link leading nowhere.
+bool entryExists(const std::string& name)
+{
+    const QFileInfo info(toQString(name));
+    return info.exists() || info.isSymLink();
+}
+
+std::string unusedName(const std::string& name)
+{
+    std::string chosen = name;
+    for (int n = 1; entryExists(chosen); ++n)
+        chosen = name + std::to_string(n);
+    return chosen;
+}
+
+} // namespace
+
+// The record is on disk before the first file beside the plan, so that
+// whatever a kill or a power failure leaves there is named by it.  A cache
+// disk that refuses it stops no save: what a kill then leaves beside the
+// plan stays there, as files no open takes for the program's.
+void OVDBStorage::Impl::beginSaveRecord()
+{
+    const std::string& plan = m_names.plan;
+    m_newFile = unusedName(plan + OVDBConst::NewExtension);
+    m_oldFile = unusedName(plan + OVDBConst::OldExtension);
+    const std::string record = saveRecord();
+    QDir().mkpath(toQString(directoryPart(record)));
+    OVFileIO::replaceQuietly(
+        record, fileNamePart(m_newFile) + '\n' + fileNamePart(m_oldFile) + '\n');
+}
+
+// Only names of the plan's own save beside it are taken from the record:
+// whatever else it may hold names no file of the program's.
+bool OVDBStorage::Impl::recordedNames(std::string& newFile, std::string& old) const
+{
+    newFile.clear();
+    old.clear();
+    std::string text;
+    if (m_names.plan.empty()
+        || OVFileIO::readRegularFile(saveRecord(), 4096, true, text)
+            != OVFileIO::RegularFile::Opened)
+        return false;
+    const std::string own = fileNamePart(m_names.plan);
+    const auto take = [&](std::string& into, const char* extension) {
+        const size_t end = text.find('\n');
+        const std::string name = text.substr(0, end);
+        text.erase(0, end == std::string::npos ? text.size() : end + 1);
+        if (name.rfind(own + extension, 0) == 0 && name.find('/') == std::string::npos)
+            into = joinPath(directoryPart(m_names.plan), name);
+    };
+    take(newFile, OVDBConst::NewExtension);
+    take(old, OVDBConst::OldExtension);
+    return true;
+}
+
+// A record left behind only makes the next open take the files it names
+// beside the plan for leftovers.
+void OVDBStorage::Impl::endSaveRecord()
+{
+    m_newFile.clear();
+    m_oldFile.clear();
+    QFile::remove(toQString(saveRecord()));
+}
+
+int OVDBStorage::Impl::removeSaveLeftovers()
+{
+    std::string newFile;
+    std::string old;
+    if (!recordedNames(newFile, old))
         return OVErrC_ok;
-    const std::string waiting = incomingBackup(makePartPath(plan, true));
-    if (m_backupCount > 0 && !OVFileIO::sameContent(old, plan)
-        && !OVFileIO::sameContent(old, waiting))
-        OV_CHECK(keepAsBackup(old, true));
+    OV_CHECK(deleteIfNamed(newFile));
     OV_CHECK(deleteIfNamed(old));
+    endSaveRecord();
     return OVErrC_ok;
 }
 
@@ -514,8 +621,6 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
     constexpr size_t piece = 1 << 20;
     FileNames& names = impl->m_names;
     const std::string& plan = names.plan;
-    const std::string newFile = plan + OVDBConst::NewExtension;
-    const std::string old = plan + OVDBConst::OldExtension;
     impl->m_baseIsPrevious = false;
     // A plan whose file left its folder (a share gone, its empty mount point
     // left on the disk below) would be written there as a hidden copy.
@@ -528,7 +633,11 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
                 "The folder of %s is no longer on the disk the plan was opened from.",
                 plan.c_str());
     }
-    {
+    impl->beginSaveRecord();
+    const std::string newFile = impl->m_newFile;
+    const std::string old = impl->m_oldFile;
+    std::string digest;
+    const auto writeNew = [&] {
         OVFileIO::DurableWriter writer(newFile);
         OV_CHECK(writer.open());
         OVTextOutStream out;
@@ -537,6 +646,12 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
         OV_CHECK(write(out));
         OV_CHECK(out.spillRest());
         OV_CHECK(writer.finish());
+        digest = writer.digest();
+        return OVErrC_ok;
+    };
+    if (isError(writeNew())) {
+        impl->endSaveRecord();
+        return OV_TRACE();
     }
     existed = fileExists(plan);
     // A save that fails from here on (the cache folder full or gone) leaves
@@ -546,9 +661,11 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
         QFile::remove(toQString(newFile));
         if (existed)
             QFile::remove(toQString(old));
+        impl->endSaveRecord();
         return OV_TRACE();
     }
-    notePlanPlace();
+    impl->m_placeBefore = impl->m_place;
+    notePlanPlace(digest);
     return OVErrC_ok;
 }
 
@@ -580,16 +697,18 @@ int OVDBStorage::Impl::replacePlanFile(
 // that save.
 int OVDBStorage::rotateBackups()
 {
-    const std::string old = impl->m_names.plan + OVDBConst::OldExtension;
+    const std::string old = impl->m_oldFile;
     const bool baseIsPrevious = std::exchange(impl->m_baseIsPrevious, false);
     if (impl->m_backupCount <= 0 || !isRotationDue(impl->m_lastBackup)) {
-        OV_CHECK(deleteFile(old, false));
+        OV_CHECK(deleteIfNamed(old));
+        impl->endSaveRecord();
         return OVErrC_ok;
     }
     bool move = false;
     const std::string source = impl->backupSource(move);
     const int kept = source.empty() ? OVErrC_ok : impl->keepAsBackup(source, move);
     QFile::remove(toQString(old));
+    impl->endSaveRecord();
     if (isError(kept)) {
         impl->m_backupInBase = impl->m_backupInBase || baseIsPrevious;
         return OV_TRACE();
@@ -604,8 +723,7 @@ std::string OVDBStorage::Impl::backupSource(bool& move) const
     move = !m_backupInBase || m_names.base.empty() || !fileExists(m_names.base);
     if (!move)
         return m_names.base;
-    const std::string old = m_names.plan + OVDBConst::OldExtension;
-    return fileExists(old) ? old : std::string();
+    return !m_oldFile.empty() && fileExists(m_oldFile) ? m_oldFile : std::string();
 }
 
 int OVDBStorage::Impl::keepAsBackup(const std::string& source, bool move)
@@ -655,8 +773,10 @@ int OVDBStorage::Impl::takeIncomingBackup(const std::string& partPath) const
 int OVDBStorage::putPreviousBack()
 {
     const std::string& plan = impl->m_names.plan;
-    const std::string old = plan + OVDBConst::OldExtension;
+    const std::string old = impl->m_oldFile;
     OV_CHECK(renameFile(old, plan, true));
+    impl->m_place = impl->m_placeBefore;
+    impl->endSaveRecord();
     addErrorTrace(OV_HERE, "Moved %s back to %s", old.c_str(), plan.c_str());
     return OVErrC_ok;
 }

@@ -102,17 +102,21 @@ public:
     // temporaries of its writes go; the previous version, where it is the
     // only copy of the version the plan held before that save, is kept as
     // backup 0 first (with backupCount above 0), and a version a rotation
-    // had not finished taking goes in before it.
+    // had not finished taking goes in before it.  Only a save that noted in
+    // the part folder that it was making them left them: a file of these
+    // names that the user keeps beside the plan stays.
     static int clearInterruptedSave(const std::string& path, int backupCount);
 
     // --- Full save ---------------------------------------------------------------------
     // The plan file as this session opened it: noted by the open, and by
-    // each save that writes it.
-    void notePlanPlace();
+    // each save that writes it, with the digest of the bytes read or
+    // written (OVFileIO::fileDigest's), or empty.
+    void notePlanPlace(const std::string& digest = std::string());
     // Whether the plan's path still holds the file noted, as
     // OVFileIO::placeChange says: 0 when it does or none was noted for this
-    // name; ENOENT when the file is gone; ENODEV when its folder (a share
-    // gone, its mount point left) or the file there lies on another disk.
+    // name; ENOENT when the file is gone, another file has its name, or the
+    // name leads to another folder; ENODEV when its folder (a share gone,
+    // its mount point left) lies on another disk.
     int planPlaceChange() const;
     // The user names the plan's path anew (Save As to the same name): the
     // next save writes there whatever lies there now.

@@ -1,18 +1,23 @@
 // The plan file's lock against a second running program.
 #include "LibDatabase/db/storage/ovlockfile.h"
 
+#include "LibCore/application/ovapplication.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/storage/ovdbstorage.h"
 
+#include <QCryptographicHash>
 #include <QLockFile>
 #include <QString>
 #include <QSysInfo>
 
 #include <cerrno>
 #include <csignal>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace Omvari {
 
@@ -70,13 +75,37 @@ std::string liveOwner(QLockFile& lock)
     return std::string();
 }
 
+// The lock of the plan file at path by what the file is rather than by the
+// path that names it: its folder (device and number, which a bind mount of
+// the folder keeps, as a share mounted twice under one device does) and its
+// name there.  Not the file's own number, which each save changes.  Empty
+// when the folder cannot be looked at.
+std::string identityLockName(const std::string& path)
+{
+    const std::string plan = followLinks(path);
+    struct stat folder = {};
+    if (::stat(directoryPart(plan).c_str(), &folder) != 0)
+        return std::string();
+    const std::string identity = std::to_string(folder.st_dev) + ':' + std::to_string(folder.st_ino)
+        + '/' + fileNamePart(plan);
+    const QByteArray digest
+        = QCryptographicHash::hash(QByteArray::fromStdString(identity), QCryptographicHash::Sha256);
+    return joinPath(joinPath(OVApplication::cacheLocation(), "locks"),
+        digest.toHex().left(16).toStdString() + lockExtension);
+}
+
 } // namespace
 
 struct OVLockFile::Impl
 {
+    // Takes the lock file name: see lockDatabaseFile.
+    int take(const std::string& name, bool force);
+
     std::string m_fileName; // plan file of the last attempt; empty when unlocked
     std::string m_lockFileName; // its lock file; empty when unlocked
-    std::unique_ptr<QLockFile> m_lock; // holds the lock only after a successful attempt
+    // The locks held, only after a successful attempt: that of the plan's
+    // path, which the version before takes too, and that of its identity.
+    std::vector<std::unique_ptr<QLockFile>> m_locks;
     Holder m_holder = Holder::None; // who kept the lock from the last attempt
 };
 
@@ -98,43 +127,62 @@ std::ostream& OVLockFile::dump(std::ostream& os, int indent) const
 int OVLockFile::lockDatabaseFile(const std::string& path, bool force)
 {
     // A lock held for another file is released before anything else.
-    impl->m_lock.reset();
+    impl->m_locks.clear();
     impl->m_fileName = path;
-    impl->m_lockFileName = OVDBStorage::makePartPath(path, true) + lockExtension;
-    // A part folder that cannot be made holds no lock file either.
-    impl->m_holder = Holder::Unusable;
-    OV_CHECK(makeDirectory(directoryPart(impl->m_lockFileName), true));
+    // One plan, one lock, whichever of its paths names it.
+    const std::string byPath = OVDBStorage::makePartPath(path, true) + lockExtension;
+    for (const std::string& name : { byPath, identityLockName(path) }) {
+        if (name.empty())
+            continue;
+        impl->m_lockFileName = name;
+        const int status = impl->take(name, force);
+        if (status != OVErrC_ok) {
+            impl->m_locks.clear();
+            return status;
+        }
+    }
+    impl->m_lockFileName = byPath;
+    return OVErrC_ok;
+}
 
-    impl->m_lock = std::make_unique<QLockFile>(toQString(impl->m_lockFileName));
+int OVLockFile::Impl::take(const std::string& name, bool force)
+{
+    // A part folder that cannot be made holds no lock file either.
+    m_holder = Holder::Unusable;
+    OV_CHECK(makeDirectory(directoryPart(name), true));
+
+    auto lock = std::make_unique<QLockFile>(toQString(name));
     // No lock is stale for its age; one whose process has ended is taken over
     // by the platform's own check.
-    impl->m_lock->setStaleLockTime(0);
-    impl->m_holder = Holder::None;
-    if (impl->m_lock->tryLock(0))
+    lock->setStaleLockTime(0);
+    m_holder = Holder::None;
+    if (lock->tryLock(0)) {
+        m_locks.push_back(std::move(lock));
         return OVErrC_ok;
-    impl->m_holder = holderOf(*impl->m_lock);
+    }
+    m_holder = holderOf(*lock);
     if (!force)
         return OVErrC_FileOpen;
 
-    const std::string owner = liveOwner(*impl->m_lock);
-    if (owner.empty() && impl->m_lock->removeStaleLockFile() && impl->m_lock->tryLock(0)) {
-        impl->m_holder = Holder::None;
+    const std::string owner = liveOwner(*lock);
+    if (owner.empty() && lock->removeStaleLockFile() && lock->tryLock(0)) {
+        m_holder = Holder::None;
+        m_locks.push_back(std::move(lock));
         return OVErrC_ok;
     }
     if (owner.empty()) {
-        impl->m_holder = holderOf(*impl->m_lock);
-        return raiseWarning(
-            OVErrC_FileOpen, OV_HERE, "Could not lock %s", impl->m_lockFileName.c_str());
+        m_holder = holderOf(*lock);
+        return raiseWarning(OVErrC_FileOpen, OV_HERE, "Could not lock %s", name.c_str());
     }
-    return raiseWarning(OVErrC_FileOpen, OV_HERE, "Could not lock %s: %s.",
-        impl->m_lockFileName.c_str(), owner.c_str());
+    return raiseWarning(
+        OVErrC_FileOpen, OV_HERE, "Could not lock %s: %s.", name.c_str(), owner.c_str());
 }
 
 int OVLockFile::unlock()
 {
     impl->m_fileName.clear();
     impl->m_lockFileName.clear();
-    impl->m_lock.reset();
+    impl->m_locks.clear();
     impl->m_holder = Holder::None;
     return OVErrC_ok;
 }

@@ -7,9 +7,11 @@
 
 namespace Omvari {
 
-// Guards one plan file with a platform lock file in the plan's part folder
-// under the cache location.  The window that owns an open plan takes the lock
-// before it opens or creates the file and releases it when the file closes.
+// Guards one plan file with platform lock files under the cache location:
+// one in the plan's part folder, found from its path, and one found from
+// what the file is, so that a second path to the same plan (a bind mount of
+// its folder, a share mounted twice) meets the same lock.  The window that owns an open plan takes
+// the lock before it opens or creates the file and releases it when the file closes.
 class OVLockFile
 {
 public:
@@ -41,6 +43,8 @@ public:
     Holder holder() const;
 
     const std::string& fileName() const;
+    // The lock file in the plan's part folder; after an attempt that did not
+    // take the lock, the lock file that was not taken.
     const std::string& lockFileName() const;
 
 private:

@@ -1880,6 +1880,176 @@ TEST_F(FilesTest, ChangesThatCannotBeKeptAtQuitAreSaidAndTheWindowStays)
     }
 }
 
+// The plan's name leads to another file than the session's: a folder link
+// pointed at another folder holding another plan of that name, the plan's
+// folder renamed away with another put in its place, a share unmounted and
+// another mounted there (as often, under the same device number).  A Save
+// writes nothing and says the file is no longer there; the other plan keeps
+// its bytes; Save As rescues the plan, or the plan's own folder put back
+// saves again.  The plan's own bytes brought back as a new file (moved to
+// another disk and back) save as before.
+TEST_F(FilesTest, ASaveWritesOnlyTheSessionsFileWhateverNowHasItsName)
+{
+    enum class Swap { LinkRetargeted, FolderReplaced, ShareReplaced, SameBytesBack };
+    const std::string fileGone = " was not saved: the file is no longer there.  Save the plan "
+                                 "elsewhere with Save As, or reconnect its disk and save again.";
+    bool mountRefused = false;
+    for (const Swap swap :
+        { Swap::LinkRetargeted, Swap::FolderReplaced, Swap::ShareReplaced, Swap::SameBytesBack }) {
+        SCOPED_TRACE(static_cast<int>(swap));
+        const std::string name = "swap" + std::to_string(static_cast<int>(swap));
+        const std::string own = path(name + "/own");
+        const std::string other = path(name + "/other");
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(own)));
+        const std::string otherPlan = existing(name + "/other-plan.ovp", "Other");
+        const std::string otherBytes = readFile(otherPlan);
+        MountedDisk share(own);
+        if (swap == Swap::ShareReplaced && !share.mountShare()) {
+            mountRefused = true;
+            continue;
+        }
+        std::string folder = own;
+        if (swap == Swap::LinkRetargeted) {
+            folder = path(name + "/linked");
+            ASSERT_EQ(::symlink(own.c_str(), folder.c_str()), 0);
+        }
+        const std::string file = joinPath(folder, "plan.ovp");
+        existing(name + "/own/plan.ovp", "Own");
+        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+        auto* added = new Entry;
+        added->setName("Added");
+        ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+
+        // The other plan takes the name.
+        const auto putOther = [&](const std::string& into) {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(into)));
+            ASSERT_EQ(OVFileIO::writeDurably(joinPath(into, "plan.ovp"), otherBytes), OVErrC_ok);
+        };
+        const std::string ownBytes = readFile(file);
+        switch (swap) {
+        case Swap::LinkRetargeted:
+            putOther(other);
+            ASSERT_EQ(::unlink(folder.c_str()), 0);
+            ASSERT_EQ(::symlink(other.c_str(), folder.c_str()), 0);
+            break;
+        case Swap::FolderReplaced:
+            ASSERT_TRUE(
+                QDir().rename(QString::fromStdString(own), QString::fromStdString(own + ".away")));
+            putOther(own);
+            break;
+        case Swap::ShareReplaced:
+            share.takeAway();
+            ASSERT_TRUE(share.mountShare());
+            putOther(own);
+            break;
+        case Swap::SameBytesBack:
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
+            ASSERT_EQ(OVFileIO::writeDurably(file, ownBytes), OVErrC_ok);
+            break;
+        }
+
+        boxes.boxes.clear();
+        EXPECT_EQ(window->save(), OVErrC_ok);
+        if (swap == Swap::SameBytesBack) {
+            EXPECT_TRUE(boxes.boxes.empty()) << boxes.titles().front();
+            EXPECT_NE(readFile(file).find("Added"), std::string::npos);
+            ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+            continue;
+        }
+        EXPECT_EQ(boxes.titles(),
+            (std::vector<std::string> {
+                "Not Saved: " + file + fileGone + "\nThe plan stays open with all its changes." }));
+        EXPECT_EQ(readFile(file), otherBytes) << "the other plan is as it was";
+        EXPECT_TRUE(plan.isModified());
+
+        boxes.boxes.clear();
+        if (swap == Swap::FolderReplaced) {
+            // The plan's own folder back in its place.
+            ASSERT_TRUE(QDir(QString::fromStdString(own)).removeRecursively());
+            ASSERT_TRUE(
+                QDir().rename(QString::fromStdString(own + ".away"), QString::fromStdString(own)));
+            EXPECT_EQ(window->save(), OVErrC_ok);
+            EXPECT_NE(readFile(file).find("Added"), std::string::npos);
+        } else {
+            const std::string rescued = path(name + "-rescued/plan.ovp");
+            boxes.fileAnswer = QString::fromStdString(rescued);
+            ASSERT_EQ(window->saveAs(), OVErrC_ok);
+            EXPECT_EQ(plan.getCompleteFile(), rescued);
+            EXPECT_NE(readFile(rescued).find("Own"), std::string::npos);
+            EXPECT_NE(readFile(rescued).find("Added"), std::string::npos);
+            EXPECT_EQ(readFile(file), otherBytes);
+        }
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.titles().front();
+        EXPECT_FALSE(plan.isModified());
+        boxes.choices = {};
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    }
+    if (mountRefused)
+        GTEST_SKIP() << "a share cannot be mounted here: the replaced share was not tried";
+}
+
+// A second window opens the plan through a bind mount of its folder: the
+// lock question, as through the plan's own path; once the first copy lets
+// the plan go, Try Again opens it.
+TEST_F(FilesTest, APlanReachedThroughABindMountOfItsFolderAsksTheLockQuestion)
+{
+    const std::string folder = path("home");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string file = existing("home/plan.ovp", "Own");
+    const std::string mirror = path("mirror");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(mirror)));
+    if (::mount(folder.c_str(), mirror.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "a folder cannot be bind-mounted here (needs root)";
+    const struct Unmount
+    {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount { mirror };
+    OVLockFile first;
+    ASSERT_EQ(first.lockDatabaseFile(file, false), OVErrC_ok);
+
+    const std::string second = joinPath(mirror, "plan.ovp");
+    boxes.pressCaption = "Try Again";
+    boxes.afterBox = [&] { first.unlock(); };
+    ASSERT_EQ(window->loadFile(second), OVErrC_ok);
+    EXPECT_EQ(boxes.titles(),
+        (std::vector<std::string> { "Load File: " + second
+            + " is locked by you, in another window of the program.  Do you want to:" }));
+    EXPECT_TRUE(plan.isLoaded());
+    EXPECT_EQ(first.lockDatabaseFile(file, false), OVErrC_FileOpen) << "held by the second";
+}
+
+// Files the user keeps beside the plan under names a save's leftovers
+// would have (its new version, the previous one, temporaries of both
+// patterns) stay through the open and the saves after it, with their
+// bytes, and nothing else is left beside the plan.
+TEST_F(FilesTest, TheUsersFilesNamedLikeASavesLeftoversStayThroughTheOpen)
+{
+    const std::string file = existing("plan.ovp", "Own");
+    const std::vector<std::string> kept { file + ".new", file + ".old", file + ".k3p9x2ab.tmp",
+        file + ".new.q8r7s6t5.tmp" };
+    for (const std::string& name : kept)
+        writeFile(name, "the user's own " + fileNamePart(name) + "\n");
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.titles().front();
+    for (const std::string& name : kept)
+        EXPECT_EQ(readFile(name), "the user's own " + fileNamePart(name) + "\n");
+    auto* added = new Entry;
+    added->setName("Added");
+    ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    EXPECT_EQ(window->save(), OVErrC_ok);
+    EXPECT_NE(readFile(file).find("Added"), std::string::npos);
+    for (const std::string& name : kept)
+        EXPECT_EQ(readFile(name), "the user's own " + fileNamePart(name) + "\n");
+    QStringList expected { "plan.ovp" };
+    for (const std::string& name : kept)
+        expected << QString::fromStdString(fileNamePart(name));
+    expected.sort();
+    EXPECT_EQ(QDir(QString::fromStdString(directoryPart(file)))
+                  .entryList({ "plan.ovp*" }, QDir::Files | QDir::Hidden, QDir::Name),
+        expected);
+}
+
 // The plan on one disk, its backups and recovery files on another that is
 // full (played at the copy of the backup): a Save writes the plan and says
 // so, naming the disk that is full; the autosaves after it, while that disk
@@ -1937,7 +2107,8 @@ TEST_F(FilesTest, ACloseWhoseSaveFailsKeepsWindowPlanAndLock)
     plan.setAutoSave(true);
     auto* added = new Entry;
     ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
-    // The plan file cannot be replaced: a folder stands in its place.
+    // The plan file cannot be replaced: a folder stands in its place, which
+    // is no longer the session's file.
     QFile::remove(QString::fromStdString(file));
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(file)));
 
@@ -1948,8 +2119,9 @@ TEST_F(FilesTest, ACloseWhoseSaveFailsKeepsWindowPlanAndLock)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(boxes.titles(),
         (std::vector<std::string> { "Not Saved: " + file
-            + " was not saved.  Save again, or save the plan elsewhere with Save As.\nKeep "
-              "Changes closes the plan and keeps its changes in "
+            + " was not saved: the file is no longer there.  Save the plan elsewhere with Save "
+              "As, or reconnect its disk and save again.\nKeep Changes closes the plan and keeps "
+              "its changes in "
             + OVDBStorage::companionNames(file).partial
             + ": they are put back into it when it is opened again." }));
     EXPECT_EQ(shown.count(), 0) << "said once, by the window";
