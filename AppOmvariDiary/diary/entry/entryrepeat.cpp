@@ -377,12 +377,23 @@ bool EntryRepeat::ownDates(OVDateSlot& own) const
 
 const OVDateSlot* EntryRepeat::keptOrigin() const
 {
-    OVDateSlot own(OVDate::Infinite);
-    if (!ownDates(own))
+    if (!impl.exists())
         return nullptr;
     const Impl& m = *impl;
-    const bool dated = m.m_kept.getStart().isValid() && m.m_kept.getEnd().isValid();
-    return dated && m.m_keptFor == own ? &m.m_kept : nullptr;
+    // A task without a start-after keeps none for its occurrence either.
+    if (!m.m_kept.getStart().isValid() && !m.m_kept.getEnd().isValid())
+        return nullptr;
+    OVDateSlot own(OVDate::Infinite);
+    return ownDates(own) && m.m_keptFor == own ? &m.m_kept : nullptr;
+}
+
+OVDateSlot EntryRepeat::readBack(const OVDateSlot& own) const
+{
+    if (impl->m_excludeRepDates.empty())
+        return own;
+    RepeatRun run;
+    prepareRun(run);
+    return run.originOf(own);
 }
 
 OVDateSlot EntryRepeat::occurrenceOn() const
@@ -390,11 +401,8 @@ OVDateSlot EntryRepeat::occurrenceOn() const
     OVDateSlot own(OVDate::Infinite);
     if (!ownDates(own))
         return own;
-    if (const OVDateSlot* kept = keptOrigin())
-        return *kept;
-    RepeatRun run;
-    prepareRun(run);
-    return run.originOf(own);
+    const OVDateSlot* kept = keptOrigin();
+    return kept ? *kept : readBack(own);
 }
 
 void EntryRepeat::keepOccurrence(const OVDateSlot& occurrence)
@@ -407,12 +415,9 @@ void EntryRepeat::keepOccurrence(const OVDateSlot& occurrence)
     const OVDateSlot kept(
         orOwn(occurrence.getStart(), own.getStart()), orOwn(occurrence.getEnd(), own.getEnd()));
     Impl& m = *impl;
-    m.m_kept = OVDateSlot(OVDate::Infinite);
-    m.m_keptFor = OVDateSlot(OVDate::Infinite);
-    if (kept == own && occurrenceOn() == own)
-        return;
-    m.m_kept = kept;
-    m.m_keptFor = own;
+    const bool tells = kept == own && readBack(own) == own;
+    m.m_kept = tells ? OVDateSlot(OVDate::Infinite) : kept;
+    m.m_keptFor = tells ? OVDateSlot(OVDate::Infinite) : own;
 }
 
 OVDateSlot EntryRepeat::currentOccurrence() const

@@ -155,8 +155,10 @@ private:
     // The kept occurrence where it still belongs to the task's own dates; null otherwise.  The
     // one place that decides whether it does.
     const OVDateSlot* keptOrigin() const;
-    // A repeating leaf task's own start-after and due; null for any other entry.
+    // A repeating leaf task's own start-after and due; false for any other entry.
     bool ownDates(OVDateSlot& own) const;
+    // The occurrence a task's own dates came from as far as they tell (RepeatRun::originOf).
+    OVDateSlot readBack(const OVDateSlot& own) const;
     // A change of a rule or the exclusions, made by set: the task stays on the occurrence it was
     // on, as the rules and exclusions before the change tell it.
     template <typename Set> void changeKeepingOccurrence(Set set);
