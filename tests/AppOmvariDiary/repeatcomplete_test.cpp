@@ -880,9 +880,11 @@ void dropKeptOccurrences(const std::string& file)
 // due stepped to the 27th.  What the user does next moves it, or its rules, and the next Complete
 // lands on one occurrence of the rules as they then are, counted from the one the task is on
 // (Postpone and Postpone Day move that occurrence as far as the task's dates; a due typed a week
-// on makes it a week longer): Undo and Redo of that Complete, and a save and reopen, keep it.  The
-// occurrences the calendars show after the stepped Complete follow the occurrence the task is
-// on.  A plan written without the occurrence kept reads the dates back as they tell, as before.
+// on makes it a week longer); dates moved by what keeps no occurrence (the version before) leave
+// the kept one behind, and are read as they tell: Undo and Redo of that Complete, and a save and
+// reopen, keep it.  The occurrences the calendars show after the stepped Complete follow the
+// occurrence the task is on.  A plan written without the occurrence kept reads the dates back as
+// they tell, as before.
 TEST_F(RepeatComplete, WhatComesAfterASteppedCompleteLandsOnOneOccurrence)
 {
     for (const char* tz : { tzBerlin, tzNewYork }) {
@@ -893,8 +895,9 @@ TEST_F(RepeatComplete, WhatComesAfterASteppedCompleteLandsOnOneOccurrence)
         const struct
         {
             const char* name;
-            const char*
-                action; // an action with both texts, or "" for an edit of rules or exclusions
+            // An action with both texts, "Due_Date" for the due's field, or "" for an edit of the
+            // rules, the exclusions or the dates themselves.
+            const char* action;
             const char* startText;
             const char* dueText;
             const char* rule; // the rules after the edit, or null
@@ -902,6 +905,8 @@ TEST_F(RepeatComplete, WhatComesAfterASteppedCompleteLandsOnOneOccurrence)
             QDateTime now; // the second Complete
             QDateTime start; // where it lands
             QDateTime due;
+            QDateTime movedStart; // where the edit puts the dates themselves, where it does
+            QDateTime movedDue;
         } cases[] = {
             { "Postpone Day", "PostponeDay", "", "", nullptr, nullptr, onMachine(2026, 11, 28, 15),
                 at9(12, 1), at17(12, 5) },
@@ -909,10 +914,15 @@ TEST_F(RepeatComplete, WhatComesAfterASteppedCompleteLandsOnOneOccurrence)
                 onMachine(2026, 12, 4, 15), at9(12, 7), at17(12, 11) },
             { "a due typed in Postpone", "Postpone", "", "2026-12-04 17:00", nullptr, nullptr,
                 onMachine(2026, 12, 4, 15), at9(11, 30), at17(12, 11) },
+            { "a due typed in its field", "Due_Date", "", "2026-12-04 17:00", nullptr, nullptr,
+                onMachine(2026, 12, 4, 15), at9(11, 30), at17(12, 11) },
             { "rules made every two weeks", "", "", "", "+2 Weeks", nullptr,
                 onMachine(2026, 11, 27, 15), at9(11, 30), at17(12, 4) },
             { "the exclusion removed", "", "", "", nullptr, "", onMachine(2026, 11, 27, 15),
                 at9(11, 30), at17(12, 4) },
+            // Where the walk from the held dates puts them, the kept occurrence left behind.
+            { "its dates moved as the version before moves them", "", "", "", nullptr, nullptr,
+                onMachine(2026, 12, 4, 15), at9(11, 30), at17(12, 11), at9(11, 23), at17(12, 4) },
         };
         const auto weekly = [&](const std::string& name) {
             const int id = add(name);
@@ -958,7 +968,10 @@ TEST_F(RepeatComplete, WhatComesAfterASteppedCompleteLandsOnOneOccurrence)
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             const int id = selection[&c - cases].first;
-            if (*c.action) {
+            if (std::string(c.action) == "Due_Date") {
+                ASSERT_EQ(at(id).setVariable(c.action, c.dueText), OVErrC_ok);
+                ASSERT_EQ(plan.commitTransaction("Edit Entry"), OVErrC_ok);
+            } else if (*c.action) {
                 auto param = record({ { id, -1 } });
                 param->setFromAction(c.action, c.startText, c.dueText, "", "");
                 ASSERT_EQ(mgr.doAction(c.action, param.get(), ""), OVErrC_ok);
@@ -969,6 +982,10 @@ TEST_F(RepeatComplete, WhatComesAfterASteppedCompleteLandsOnOneOccurrence)
                 }
                 if (c.excluded)
                     at(id).getRepeat()->setExcludeRepeat(c.excluded);
+                if (c.movedStart.isValid()) {
+                    at(id).getTime()->setStartAfter(ovDate(c.movedStart));
+                    at(id).getTime()->setDue(ovDate(c.movedDue));
+                }
                 ASSERT_EQ(plan.commitTransaction("Edit Entry"), OVErrC_ok);
             }
         }

@@ -150,7 +150,7 @@ int DiaryEntry::complete(const OVDate& date)
     OVDate start = OVDate::infinite();
     OVDate due = OVDate::infinite();
     bool moves = false;
-    OVDateSlot occurrence(OVDate::Infinite);
+    OVDateSlot occurrence;
     if (repeat)
         OV_CHECK(repeat->nextOccurrence(date, start, due, moves, &occurrence));
     if (task && time) {

@@ -72,6 +72,13 @@ private:
     const DiaryEntry& m_entry;
 };
 
+// A kept occurrence that is none, made once: an infinite date costs a placement on the clock.
+const OVDateSlot& noneKept()
+{
+    static const OVDateSlot none(OVDate::Infinite);
+    return none;
+}
+
 // Whether a range starting there has not begun repeating yet: until it does,
 // the rules place the entry's first dates from that start.
 bool hasNotBegun(const OVDate& rangeStart)
@@ -119,8 +126,8 @@ struct EntryRepeat::Impl
     int m_backCount = -1; // occurrences before now; -1 until counted
     // The occurrence of the rules a task's dates were put on, where they do not tell it, and
     // the task's own start-after and due it was kept for; infinite for none.
-    OVDateSlot m_kept = OVDateSlot(OVDate::Infinite);
-    OVDateSlot m_keptFor = OVDateSlot(OVDate::Infinite);
+    OVDateSlot m_kept = noneKept();
+    OVDateSlot m_keptFor = noneKept();
     // The occurrences a calendar showed last (shownSlots), with what they were built from; a
     // copy starts without them.
     struct Shown
@@ -167,8 +174,8 @@ void EntryRepeat::clear()
     m.m_excludeRepDates.clear();
     m.m_slotCache.clear();
     m.m_backCount = -1;
-    m.m_kept = OVDateSlot(OVDate::Infinite);
-    m.m_keptFor = OVDateSlot(OVDate::Infinite);
+    m.m_kept = noneKept();
+    m.m_keptFor = noneKept();
 }
 
 int EntryRepeat::serialise(
@@ -185,14 +192,13 @@ int EntryRepeat::serialise(
         OV_CHECK(m.m_repeatRange.serialise(*owner, in, out, prefix, "rr"));
         OV_CHECK(owner->serialiseString(in, out, prefix, "er", m.m_excludeRepeat, false));
         // Written only where kept; a record without them has none.
-        const OVDateSlot none(OVDate::Infinite);
         if (in) {
-            m.m_kept = none;
-            m.m_keptFor = none;
+            m.m_kept = noneKept();
+            m.m_keptFor = noneKept();
         }
-        OVSrlValue<OVDateSlot> kept(&m.m_kept, none);
+        OVSrlValue<OVDateSlot> kept(&m.m_kept, noneKept());
         OV_CHECK(owner->serialiseValue(in, out, prefix, "ro", kept));
-        OVSrlValue<OVDateSlot> keptFor(&m.m_keptFor, none);
+        OVSrlValue<OVDateSlot> keptFor(&m.m_keptFor, noneKept());
         OV_CHECK(owner->serialiseValue(in, out, prefix, "rh", keptFor));
         return OVErrC_ok;
     };
@@ -258,7 +264,7 @@ void EntryRepeat::setExcludeRepeat(const std::string& text)
 
 template <typename Set> void EntryRepeat::changeKeepingOccurrence(Set set)
 {
-    OVDateSlot own(OVDate::Infinite);
+    OVDateSlot own;
     if (!ownDates(own)) {
         set(*impl);
         changed();
@@ -383,7 +389,7 @@ const OVDateSlot* EntryRepeat::keptOrigin() const
     // A task without a start-after keeps none for its occurrence either.
     if (!m.m_kept.getStart().isValid() && !m.m_kept.getEnd().isValid())
         return nullptr;
-    OVDateSlot own(OVDate::Infinite);
+    OVDateSlot own;
     return ownDates(own) && m.m_keptFor == own ? &m.m_kept : nullptr;
 }
 
@@ -398,7 +404,7 @@ OVDateSlot EntryRepeat::readBack(const OVDateSlot& own) const
 
 OVDateSlot EntryRepeat::occurrenceOn() const
 {
-    OVDateSlot own(OVDate::Infinite);
+    OVDateSlot own;
     if (!ownDates(own))
         return own;
     const OVDateSlot* kept = keptOrigin();
@@ -407,7 +413,7 @@ OVDateSlot EntryRepeat::occurrenceOn() const
 
 void EntryRepeat::keepOccurrence(const OVDateSlot& occurrence)
 {
-    OVDateSlot own(OVDate::Infinite);
+    OVDateSlot own;
     if (!ownDates(own))
         return;
     const auto orOwn
@@ -416,8 +422,8 @@ void EntryRepeat::keepOccurrence(const OVDateSlot& occurrence)
         orOwn(occurrence.getStart(), own.getStart()), orOwn(occurrence.getEnd(), own.getEnd()));
     Impl& m = *impl;
     const bool tells = kept == own && readBack(own) == own;
-    m.m_kept = tells ? OVDateSlot(OVDate::Infinite) : kept;
-    m.m_keptFor = tells ? OVDateSlot(OVDate::Infinite) : own;
+    m.m_kept = tells ? noneKept() : kept;
+    m.m_keptFor = tells ? noneKept() : own;
 }
 
 OVDateSlot EntryRepeat::currentOccurrence() const
@@ -458,7 +464,7 @@ int EntryRepeat::collectFrom(const OVDateSlot& first, const OVDate& from, const 
     prepareRun(run);
     run.keepsHours = type == 'A';
     // The occurrences after a task's own come after the occurrence its dates are on.
-    OVDateSlot own(OVDate::Infinite);
+    OVDateSlot own;
     if (ownDates(own) && first == own)
         run.origin = keptOrigin();
     if (!run.generate(first, from, horizon, out))

@@ -1227,7 +1227,7 @@ bool RepeatRun::next(const OVDateSlot& current, const OVDate& now, OVDate& start
     }
     // A task's dates each step on their own over excluded days; an appointment's occurrence, and
     // a task's where that would start it after its due, is passed whole.
-    OVDateSlot reached(OVDate::Infinite);
+    OVDateSlot reached;
     const bool found = (task && nextByEachDate(*this, first, after, start, due, reached))
         || nextByWhole(*this, first, after, start, due, reached);
     if (occurrence)
