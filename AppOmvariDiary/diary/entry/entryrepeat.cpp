@@ -277,7 +277,7 @@ template <typename Set> void EntryRepeat::changeKeepingOccurrence(Set set)
     set(*impl);
     buildExclusions();
     changed();
-    keepOccurrence(on);
+    keep(on, own);
 }
 
 void EntryRepeat::setRepeatRange(const OVDateSlot& range)
@@ -386,11 +386,14 @@ const OVDateSlot* EntryRepeat::keptOrigin() const
     if (!impl.exists())
         return nullptr;
     const Impl& m = *impl;
-    // A task without a start-after keeps none for its occurrence either.
-    if (!m.m_kept.getStart().isValid() && !m.m_kept.getEnd().isValid())
-        return nullptr;
     OVDateSlot own;
-    return ownDates(own) && m.m_keptFor == own ? &m.m_kept : nullptr;
+    return hasKept(m) && ownDates(own) && m.m_keptFor == own ? &m.m_kept : nullptr;
+}
+
+bool EntryRepeat::hasKept(const Impl& m)
+{
+    // A task without a start-after keeps none for its occurrence either.
+    return m.m_kept.getStart().isValid() || m.m_kept.getEnd().isValid();
 }
 
 OVDateSlot EntryRepeat::readBack(const OVDateSlot& own) const
@@ -413,9 +416,15 @@ OVDateSlot EntryRepeat::occurrenceOn() const
 
 void EntryRepeat::keepOccurrence(const OVDateSlot& occurrence)
 {
+    // Without excluded days no date is stepped off its occurrence, nor read back as another's.
     OVDateSlot own;
-    if (!ownDates(own))
+    if (!impl.exists() || (impl->m_excludeRepDates.empty() && !hasKept(*impl)) || !ownDates(own))
         return;
+    keep(occurrence, own);
+}
+
+void EntryRepeat::keep(const OVDateSlot& occurrence, const OVDateSlot& own)
+{
     const auto orOwn
         = [](const OVDate& date, const OVDate& held) { return date.isValid() ? date : held; };
     const OVDateSlot kept(

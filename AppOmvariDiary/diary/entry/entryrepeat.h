@@ -159,6 +159,8 @@ private:
     bool ownDates(OVDateSlot& own) const;
     // The occurrence a task's own dates came from as far as they tell (RepeatRun::originOf).
     OVDateSlot readBack(const OVDateSlot& own) const;
+    // keepOccurrence for a task whose own dates are own, whatever its exclusions.
+    void keep(const OVDateSlot& occurrence, const OVDateSlot& own);
     // A change of a rule or the exclusions, made by set: the task stays on the occurrence it was
     // on, as the rules and exclusions before the change tell it.
     template <typename Set> void changeKeepingOccurrence(Set set);
@@ -178,6 +180,8 @@ private:
     void warnLimit(const char* what) const;
 
     struct Impl;
+    // Whether a record keeps an occurrence, whether or not it belongs to the dates.
+    static bool hasKept(const Impl& m);
     // Whether a record holds in its stored values only those of a cleared aspect.
     static bool readsCleared(const Impl& m);
     AspectRecord<Impl> impl; // made when the aspect is first given a value

@@ -1104,14 +1104,16 @@ bool nextByWhole(const RepeatRun& run, const OVDateSlot& first, const OVDate& no
         return false;
     start = reached.start;
     due = reached.due;
-    occurrence = OVDateSlot(start, due);
-    if (run.keepsHours)
-        return true;
-    keepUnruled(run, start, due);
-    if (startsAfterDue(first, start, due)) {
-        const OVDate& before = reached.startBefore;
-        start = before.isValid() && !(due < before) ? before : due;
+    if (!run.keepsHours) {
+        keepUnruled(run, start, due);
+        if (startsAfterDue(first, start, due)) {
+            const OVDate& before = reached.startBefore;
+            start = before.isValid() && !(due < before) ? before : due;
+        }
     }
+    // Passed whole, no date of it is stepped: a start kept no later than the due is walked on from
+    // as it stands, as it always was.
+    occurrence = OVDateSlot(start, due);
     return true;
 }
 
