@@ -45,6 +45,8 @@ public:
     // --- Setters: a different value is stored, the entry touched, its
     // structure and its schedule marked changed ---------------------------------
     void setRepeating(bool repeating);
+    // A task whose rules or exclusions change stays on the occurrence it was on, as the rules
+    // and exclusions before the change give it (keepOccurrence).
     void setStartRepeat(const std::string& rule);
     void setDueRepeat(const std::string& rule);
     void setExcludeRepeat(const std::string& text);
