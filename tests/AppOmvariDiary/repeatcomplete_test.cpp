@@ -884,7 +884,7 @@ void dropKeptOccurrences(const std::string& file)
 // the kept one behind, and are read as they tell: Undo and Redo of that Complete, and a save and
 // reopen, keep it.  The occurrences the calendars show after the stepped Complete follow the
 // occurrence the task is on.  A plan written without the occurrence kept reads the dates back as
-// they tell, as before.
+// they tell, as before; its exclusion removed, the task stays on the occurrence they told.
 TEST_F(RepeatComplete, WhatComesAfterASteppedCompleteLandsOnOneOccurrence)
 {
     for (const char* tz : { tzBerlin, tzNewYork }) {
@@ -939,8 +939,10 @@ TEST_F(RepeatComplete, WhatComesAfterASteppedCompleteLandsOnOneOccurrence)
             selection.emplace_back(weekly(c.name), -1);
         const int calendar = weekly("shown in the calendars");
         const int old = weekly("written without the occurrence kept");
+        const int oldEdited = weekly("written without it, its exclusion removed");
         selection.emplace_back(calendar, -1);
         selection.emplace_back(old, -1);
+        selection.emplace_back(oldEdited, -1);
         ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
         saveAndReopen();
         OVClock::setFixed(onMachine(2026, 11, 13, 15).toSecsSinceEpoch() * 1000000);
@@ -1011,8 +1013,12 @@ TEST_F(RepeatComplete, WhatComesAfterASteppedCompleteLandsOnOneOccurrence)
                       m_file, false, "", true, plan.hasPartialFile(m_file), false, "", true),
             OVErrC_ok);
         OVClock::setFixed(onMachine(2026, 11, 27, 15).toSecsSinceEpoch() * 1000000);
-        ASSERT_EQ(run("Complete", { { old, -1 } }), OVErrC_ok);
-        EXPECT_EQ(datesOf(at(old)), shownQt(at9(11, 30)) + " to " + shownQt(at17(12, 4)));
+        // Its exclusion removed, it stays on the occurrence its dates told before.
+        at(oldEdited).getRepeat()->setExcludeRepeat("");
+        ASSERT_EQ(plan.commitTransaction("Edit Entry"), OVErrC_ok);
+        ASSERT_EQ(run("Complete", { { old, -1 }, { oldEdited, -1 } }), OVErrC_ok);
+        for (const int id : { old, oldEdited })
+            EXPECT_EQ(datesOf(at(id)), shownQt(at9(11, 30)) + " to " + shownQt(at17(12, 4)));
         saveAndReopen();
         for (const auto& c : cases) {
             EXPECT_EQ(datesOf(at(selection[&c - cases].first)),
