@@ -1016,6 +1016,7 @@ TEST_F(RepeatComplete, WhatComesAfterASteppedCompleteLandsOnOneOccurrence)
         // Its exclusion removed, it stays on the occurrence its dates told before.
         at(oldEdited).getRepeat()->setExcludeRepeat("");
         ASSERT_EQ(plan.commitTransaction("Edit Entry"), OVErrC_ok);
+        ASSERT_EQ(plan.recalculate(), OVErrC_ok);
         ASSERT_EQ(run("Complete", { { old, -1 }, { oldEdited, -1 } }), OVErrC_ok);
         for (const int id : { old, oldEdited })
             EXPECT_EQ(datesOf(at(id)), shownQt(at9(11, 30)) + " to " + shownQt(at17(12, 4)));
