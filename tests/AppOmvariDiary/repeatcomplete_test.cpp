@@ -12,6 +12,7 @@
 #include "tests/LibDate/zonescope.h"
 
 #include <QDateTime>
+#include <QFile>
 
 #include <algorithm>
 #include <string>
@@ -685,6 +686,347 @@ TEST_F(RepeatComplete, CompletedAgainAfterAHolidayTheStartAndDueStayOneOccurrenc
             EXPECT_EQ(datesOf(at(row.id)), row.expected[2]);
         }
     });
+}
+
+// --- The occurrence a task is on -----------------------------------------------------------------
+
+// A task repeating by Make Repeat's rules of unit from its first occurrence (start to due, on
+// the machine's clock), with the days excluded (one before the first occurrence among them, a
+// trap for reading the occurrence back from the dates), completed at three moments in a row.
+struct ShapeRule
+{
+    const char* name;
+    int unit;
+    QDateTime start;
+    QDateTime due;
+    std::vector<QDate> excluded;
+    QDateTime now[3];
+    bool workDays = false; // by rules of working days, which step a date to the next one
+
+    // The k-th occurrence's date, the first being k = 0, as the machine's calendar counts.
+    QDateTime step(const QDateTime& first, int k) const
+    {
+        switch (unit) {
+        case RepeatRule::Day:
+            return first.addDays(k);
+        case RepeatRule::Week:
+            return first.addDays(7 * k);
+        case RepeatRule::Month:
+            return first.addMonths(k);
+        default:
+            return first.addYears(k);
+        }
+    }
+    bool isExcluded(const QDate& day) const
+    {
+        return std::find(excluded.begin(), excluded.end(), day) != excluded.end();
+    }
+    // A date of occurrence k stepped on by its own rule off the excluded days: by rules of
+    // working days to the next working day.
+    QDateTime stepped(const QDateTime& first, int k) const
+    {
+        QDateTime at = step(first, k);
+        while (workDays && (isExcluded(at.date()) || at.date().dayOfWeek() > 5))
+            at = at.addDays(1);
+        while (isExcluded(step(first, k).date()))
+            ++k;
+        return workDays ? at : step(first, k);
+    }
+    std::string exclusionText() const
+    {
+        std::string text;
+        for (const QDate& day : excluded)
+            text += (text.empty() ? "" : ",") + day.toString("yyyy-MM-dd").toStdString();
+        return text;
+    }
+    // The dates after each Complete, counted by occurrence: the first whose due comes after the
+    // due held and after now, each date then stepped on its own.
+    std::vector<std::string> expected() const
+    {
+        std::vector<std::string> out;
+        int held = 0;
+        QDateTime heldDue = due;
+        for (const QDateTime& at : now) {
+            const QDateTime after = std::max(heldDue, at);
+            int j = held + 1;
+            while (!(step(due, j) > after))
+                ++j;
+            held = j;
+            heldDue = stepped(due, j);
+            out.push_back(shownQt(stepped(start, j)) + " to " + shownQt(heldDue));
+        }
+        return out;
+    }
+};
+
+QDateTime onMachine(int year, int month, int day, int hour)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, 0), Qt::LocalTime);
+}
+
+// Every weekend from 2026-11-07 to 2026-12-27.
+std::vector<QDate> weekends()
+{
+    std::vector<QDate> days;
+    for (QDate day(2026, 11, 7); day < QDate(2026, 12, 28); day = day.addDays(7)) {
+        days.push_back(day);
+        days.push_back(day.addDays(1));
+    }
+    return days;
+}
+
+// The rules, their dates made on the clock of the zone in force.
+std::vector<ShapeRule> shapeRules()
+{
+    return {
+        { "weekly, of no length", RepeatRule::Week, onMachine(2026, 11, 13, 17),
+            onMachine(2026, 11, 13, 17), { QDate(2026, 11, 6), QDate(2026, 11, 27) },
+            { onMachine(2026, 11, 13, 16), onMachine(2026, 11, 20, 16),
+                onMachine(2026, 12, 4, 16) } },
+        { "daily, of no length, weekends excluded", RepeatRule::Day, onMachine(2026, 11, 16, 17),
+            onMachine(2026, 11, 16, 17), weekends(),
+            { onMachine(2026, 11, 16, 16), onMachine(2026, 11, 20, 18),
+                onMachine(2026, 11, 23, 16) } },
+        { "monthly, of no length", RepeatRule::Month, onMachine(2026, 11, 15, 17),
+            onMachine(2026, 11, 15, 17), { QDate(2026, 10, 15), QDate(2027, 1, 15) },
+            { onMachine(2026, 11, 15, 16), onMachine(2026, 12, 15, 16),
+                onMachine(2027, 2, 15, 16) } },
+        { "weekly, over two weeks", RepeatRule::Week, onMachine(2026, 11, 2, 9),
+            onMachine(2026, 11, 13, 17), { QDate(2026, 11, 6), QDate(2026, 11, 27) },
+            { onMachine(2026, 11, 13, 15), onMachine(2026, 11, 20, 15),
+                onMachine(2026, 12, 4, 15) } },
+        { "monthly, into the next month", RepeatRule::Month, onMachine(2027, 6, 4, 9),
+            onMachine(2027, 7, 15, 17), { QDate(2027, 6, 15), QDate(2027, 9, 15) },
+            { onMachine(2027, 7, 15, 15), onMachine(2027, 8, 15, 15),
+                onMachine(2027, 10, 15, 15) } },
+        { "yearly", RepeatRule::Year, onMachine(2026, 12, 1, 9), onMachine(2026, 12, 24, 17),
+            { QDate(2027, 12, 24) },
+            { onMachine(2026, 12, 24, 15), onMachine(2028, 12, 24, 15),
+                onMachine(2029, 12, 24, 15) } },
+        { "weekly, working days only, the due excluded", RepeatRule::Week, onMachine(2026, 3, 9, 9),
+            onMachine(2026, 3, 13, 17), { QDate(2026, 3, 6), QDate(2026, 3, 20) },
+            { onMachine(2026, 3, 13, 14), onMachine(2026, 3, 23, 15), onMachine(2026, 3, 27, 15) },
+            true },
+    };
+}
+
+// Tasks of no length (weekly, daily with weekends excluded, monthly), tasks longer than a step
+// (weekly over two weeks, monthly into the next month), a yearly one and one by rules of working
+// days, each with an excluded day a step before its dates and one on a reached occurrence's due
+// (the working days' Friday due, which their rule steps to the Monday), completed three times in
+// a row in Berlin and New York: after each Complete the task holds the first occurrence of its
+// rules whose due comes after the due it held and after now, each date stepped on its own over
+// the excluded days, as the machine's calendar counts them.  Undo of the last Complete gives the
+// second's dates back, Redo the third's, and a save and reopen keeps them.
+TEST_F(RepeatComplete, EveryShapeOfTaskStaysOnTheOccurrenceItWasPutOn)
+{
+    for (const char* tz : { tzBerlin, tzNewYork }) {
+        SCOPED_TRACE(tz);
+        ZoneScope zone(tz);
+        const std::vector<ShapeRule> rules = shapeRules();
+        std::vector<int> ids;
+        for (const ShapeRule& r : rules) {
+            const int id = add(r.name);
+            at(id).getTime()->setStartAfter(ovDate(r.start));
+            at(id).getTime()->setDue(ovDate(r.due));
+            RepeatRule::Choice choice;
+            choice.unit = r.unit;
+            if (r.workDays)
+                choice.work = " Workday";
+            RepeatRule::compose(at(id), choice).applyTo(at(id));
+            at(id).getRepeat()->setExcludeRepeat(r.exclusionText());
+            ids.push_back(id);
+        }
+        ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+        saveAndReopen();
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            const ShapeRule& r = rules[i];
+            SCOPED_TRACE(r.name);
+            const std::vector<std::string> expected = r.expected();
+            for (int c = 0; c < 3; ++c) {
+                OVClock::setFixed(r.now[c].toSecsSinceEpoch() * 1000000);
+                ASSERT_EQ(run("Complete", { { ids[i], -1 } }), OVErrC_ok);
+                EXPECT_EQ(datesOf(at(ids[i])), expected[c]) << "Complete " << c + 1;
+            }
+            ASSERT_EQ(plan.undo(), OVErrC_ok);
+            EXPECT_EQ(datesOf(at(ids[i])), expected[1]);
+            ASSERT_EQ(plan.redo(), OVErrC_ok);
+            EXPECT_EQ(datesOf(at(ids[i])), expected[2]);
+        }
+        saveAndReopen();
+        for (std::size_t i = 0; i < rules.size(); ++i)
+            EXPECT_EQ(datesOf(at(ids[i])), rules[i].expected()[2]) << rules[i].name;
+    }
+}
+
+// The plan file without what a version that keeps no occurrence would not have written.
+void dropKeptOccurrences(const std::string& file)
+{
+    QFile plan(QString::fromStdString(file));
+    ASSERT_TRUE(plan.open(QIODevice::ReadOnly));
+    QByteArray kept;
+    for (const QByteArray& line : plan.readAll().split('\n')) {
+        if (!line.startsWith("!ro!") && !line.startsWith("!rh!"))
+            kept += line + '\n';
+    }
+    plan.close();
+    kept.chop(1);
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(plan.write(kept), kept.size());
+}
+
+// A weekly task, Monday 9 November 09:00 to Friday 13 November 17:00 by "+1 Week" at both
+// ends, with Friday 20 November excluded: Complete on the 13th puts it on 16 to 20 November, its
+// due stepped to the 27th.  What the user does next moves it, or its rules, and the next Complete
+// lands on one occurrence of the rules as they then are, counted from the one the task is on
+// (Postpone and Postpone Day move that occurrence as far as the task's dates; a due typed a week
+// on makes it a week longer); dates moved by what keeps no occurrence (the version before) leave
+// the kept one behind, and are read as they tell: Undo and Redo of that Complete, and a save and
+// reopen, keep it.  The occurrences the calendars show after the stepped Complete follow the
+// occurrence the task is on.  A plan written without the occurrence kept reads the dates back as
+// they tell, as before; its exclusion removed, the task stays on the occurrence they told.
+TEST_F(RepeatComplete, WhatComesAfterASteppedCompleteLandsOnOneOccurrence)
+{
+    for (const char* tz : { tzBerlin, tzNewYork }) {
+        SCOPED_TRACE(tz);
+        ZoneScope zone(tz);
+        const auto at9 = [](int month, int day) { return onMachine(2026, month, day, 9); };
+        const auto at17 = [](int month, int day) { return onMachine(2026, month, day, 17); };
+        const struct
+        {
+            const char* name;
+            // An action with both texts, "Due_Date" for the due's field, or "" for an edit of the
+            // rules, the exclusions or the dates themselves.
+            const char* action;
+            const char* startText;
+            const char* dueText;
+            const char* rule; // the rules after the edit, or null
+            const char* excluded; // the exclusions after the edit, or null
+            QDateTime now; // the second Complete
+            QDateTime start; // where it lands
+            QDateTime due;
+            QDateTime movedStart; // where the edit puts the dates themselves, where it does
+            QDateTime movedDue;
+        } cases[] = {
+            { "Postpone Day", "PostponeDay", "", "", nullptr, nullptr, onMachine(2026, 11, 28, 15),
+                at9(12, 1), at17(12, 5) },
+            { "Postpone by a week", "Postpone", "+1 Week", "+1 Week", nullptr, nullptr,
+                onMachine(2026, 12, 4, 15), at9(12, 7), at17(12, 11) },
+            { "a due typed in Postpone", "Postpone", "", "2026-12-04 17:00", nullptr, nullptr,
+                onMachine(2026, 12, 4, 15), at9(11, 30), at17(12, 11) },
+            { "a due typed in its field", "Due_Date", "", "2026-12-04 17:00", nullptr, nullptr,
+                onMachine(2026, 12, 4, 15), at9(11, 30), at17(12, 11) },
+            { "rules made every two weeks", "", "", "", "+2 Weeks", nullptr,
+                onMachine(2026, 11, 27, 15), at9(11, 30), at17(12, 4) },
+            { "the exclusion removed", "", "", "", nullptr, "", onMachine(2026, 11, 27, 15),
+                at9(11, 30), at17(12, 4) },
+            // Where the walk from the held dates puts them, the kept occurrence left behind.
+            { "its dates moved as the version before moves them", "", "", "", nullptr, nullptr,
+                onMachine(2026, 12, 4, 15), at9(11, 30), at17(12, 11), at9(11, 23), at17(12, 4) },
+        };
+        const auto weekly = [&](const std::string& name) {
+            const int id = add(name);
+            at(id).getTime()->setStartAfter(ovDate(at9(11, 9)));
+            at(id).getTime()->setDue(ovDate(at17(11, 13)));
+            at(id).getRepeat()->setRepeating(true);
+            at(id).getRepeat()->setStartRepeat("+1 Week");
+            at(id).getRepeat()->setDueRepeat("+1 Week");
+            at(id).getRepeat()->setExcludeRepeat("2026-11-20");
+            return id;
+        };
+        std::vector<std::pair<int, int>> selection;
+        for (const auto& c : cases)
+            selection.emplace_back(weekly(c.name), -1);
+        const int calendar = weekly("shown in the calendars");
+        const int old = weekly("written without the occurrence kept");
+        const int oldEdited = weekly("written without it, its exclusion removed");
+        selection.emplace_back(calendar, -1);
+        selection.emplace_back(old, -1);
+        selection.emplace_back(oldEdited, -1);
+        ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+        saveAndReopen();
+        OVClock::setFixed(onMachine(2026, 11, 13, 15).toSecsSinceEpoch() * 1000000);
+        ASSERT_EQ(run("Complete", selection), OVErrC_ok);
+        const std::string stepped = shownQt(at9(11, 16)) + " to " + shownQt(at17(11, 27));
+        for (const auto& [id, sequence] : selection)
+            EXPECT_EQ(datesOf(at(id)), stepped);
+
+        // The calendars, once the plan is worked out again: the task's own occurrence, then each
+        // one after the one it is on.
+        ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+        const std::vector<OVDateSlot>* occurrences = nullptr;
+        ASSERT_EQ(at(calendar).getRepeat()->shownSlots(ovDate(at9(11, 16)),
+                      ovDate(onMachine(2026, 12, 14, 0)), RepeatTasks, occurrences),
+            OVErrC_ok);
+        std::vector<std::string> shownDates;
+        for (const OVDateSlot& slot : *occurrences)
+            shownDates.push_back(shown(slot.getStart()) + " to " + shown(slot.getEnd()));
+        const std::vector<std::string> rulesGive
+            = { stepped, shownQt(at9(11, 30)) + " to " + shownQt(at17(12, 4)),
+                  shownQt(at9(12, 7)) + " to " + shownQt(at17(12, 11)) };
+        EXPECT_EQ(shownDates, rulesGive);
+
+        ASSERT_NO_FATAL_FAILURE(saveAndReopen());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const int id = selection[&c - cases].first;
+            if (std::string(c.action) == "Due_Date") {
+                ASSERT_EQ(at(id).setVariable(c.action, c.dueText), OVErrC_ok);
+                ASSERT_EQ(plan.commitTransaction("Edit Entry"), OVErrC_ok);
+            } else if (*c.action) {
+                auto param = record({ { id, -1 } });
+                param->setFromAction(c.action, c.startText, c.dueText, "", "");
+                ASSERT_EQ(mgr.doAction(c.action, param.get(), ""), OVErrC_ok);
+            } else {
+                if (c.rule) {
+                    at(id).getRepeat()->setStartRepeat(c.rule);
+                    at(id).getRepeat()->setDueRepeat(c.rule);
+                }
+                if (c.excluded)
+                    at(id).getRepeat()->setExcludeRepeat(c.excluded);
+                if (c.movedStart.isValid()) {
+                    at(id).getTime()->setStartAfter(ovDate(c.movedStart));
+                    at(id).getTime()->setDue(ovDate(c.movedDue));
+                }
+                ASSERT_EQ(plan.commitTransaction("Edit Entry"), OVErrC_ok);
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(saveAndReopen());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const int id = selection[&c - cases].first;
+            const std::string before = datesOf(at(id));
+            OVClock::setFixed(c.now.toSecsSinceEpoch() * 1000000);
+            ASSERT_EQ(run("Complete", { { id, -1 } }), OVErrC_ok);
+            const std::string landed = shownQt(c.start) + " to " + shownQt(c.due);
+            EXPECT_EQ(datesOf(at(id)), landed);
+            ASSERT_EQ(plan.undo(), OVErrC_ok);
+            EXPECT_EQ(datesOf(at(id)), before);
+            ASSERT_EQ(plan.redo(), OVErrC_ok);
+            EXPECT_EQ(datesOf(at(id)), landed);
+        }
+        // Read back as a plan written without it: the dates tell no more than they did.
+        ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_EQ(plan.close(), OVErrC_ok);
+        ASSERT_NO_FATAL_FAILURE(dropKeptOccurrences(m_file));
+        ASSERT_EQ(plan.openWritable(
+                      m_file, false, "", true, plan.hasPartialFile(m_file), false, "", true),
+            OVErrC_ok);
+        OVClock::setFixed(onMachine(2026, 11, 27, 15).toSecsSinceEpoch() * 1000000);
+        // Its exclusion removed, it stays on the occurrence its dates told before.
+        at(oldEdited).getRepeat()->setExcludeRepeat("");
+        ASSERT_EQ(plan.commitTransaction("Edit Entry"), OVErrC_ok);
+        ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+        ASSERT_EQ(run("Complete", { { old, -1 }, { oldEdited, -1 } }), OVErrC_ok);
+        for (const int id : { old, oldEdited })
+            EXPECT_EQ(datesOf(at(id)), shownQt(at9(11, 30)) + " to " + shownQt(at17(12, 4)));
+        saveAndReopen();
+        for (const auto& c : cases) {
+            EXPECT_EQ(datesOf(at(selection[&c - cases].first)),
+                shownQt(c.start) + " to " + shownQt(c.due))
+                << c.name;
+        }
+    }
 }
 
 } // namespace

@@ -306,6 +306,9 @@ public:
     // named time type (else the entry's own); Monday to Friday without a
     // plan or resource.
     bool isWorkDay(const OVDateDetails& day, const std::string& timeTypeName) const override;
+    // The same as if no repeat date were excluded: the days a repeat's rules of working days
+    // give its occurrences on, before an excluded day steps them.
+    bool isWorkDayBesideExclusions(const OVDateDetails& day, const std::string& timeTypeName) const;
 
     // --- Actions (inside the caller's transaction) ----------------------------
     // Completes at date; a repeating entry moves to its next occurrence.
@@ -336,6 +339,12 @@ public:
     int setTimeItem(const std::string& startText, const std::string& endText, int itemId);
     // The same with each date given as a date, an offset or a text (ItemDateMove).
     int setTimeItem(const ItemDateMove& startMove, const ItemDateMove& endMove, int itemId);
+    // A task's own start-after and due put where the user moved them, each by its move; the
+    // occurrence of its repeat's rules that the task is on moves along, each of its dates by the
+    // same move (EntryRepeat::keepOccurrence), so that the next Complete and the calendars walk
+    // on from it.
+    void moveTaskDates(const OVDate& start, const OVDate& due, const ItemDateMove& startMove,
+        const ItemDateMove& dueMove);
     // The new start and end that setTimeItem would store; the entry does not
     // change.  What setTimeItem refuses gives false and, in reason, why.
     bool readTimeItem(const std::string& startText, const std::string& endText, int itemId,

@@ -150,13 +150,16 @@ int DiaryEntry::complete(const OVDate& date)
     OVDate start = OVDate::infinite();
     OVDate due = OVDate::infinite();
     bool moves = false;
+    OVDateSlot occurrence;
     if (repeat)
-        OV_CHECK(repeat->nextOccurrence(date, start, due, moves));
+        OV_CHECK(repeat->nextOccurrence(date, start, due, moves, &occurrence));
     if (task && time) {
         if (due.isValid())
             time->setDue(due);
         if (start.isValid())
             time->setStartAfter(start);
+        if (repeat)
+            repeat->keepOccurrence(occurrence);
     } else if (spent) {
         spent->setDate(nextSlot(spent->getDate(), start, due));
     }
@@ -304,6 +307,27 @@ bool movedDate(const OVDate& present, const ItemDateMove& move, const std::strin
     return false;
 }
 
+// Where a date of the occurrence a task is on goes when the task's own date moves from present
+// to moved: by the same offset where the move is one, else as far on the clock; a date that
+// cannot move so, or is not dated, is no occurrence's date any more.
+OVDate movedAlong(
+    const OVDate& kept, const OVDate& present, const OVDate& moved, const ItemDateMove& move)
+{
+    if (moved == present)
+        return kept;
+    if (!isDated(kept) || !isDated(present) || !isDated(moved))
+        return moved;
+    OVDate out;
+    OVDate unused;
+    std::string why;
+    if (move.byOffset)
+        return OVWallClock::moveSlotBy(kept, kept, move.offset, out, unused, why) ? out : moved;
+    OVWallClock to = OVWallClock::of(kept);
+    to.second += OVWallClock::of(moved).wallSeconds() - OVWallClock::of(present).wallSeconds();
+    out = to.placedLike(kept);
+    return out.isValid() && out.isInHeldYears() ? out : moved;
+}
+
 } // namespace
 
 bool DiaryEntry::readTimeItem(const std::string& startText, const std::string& endText, int itemId,
@@ -399,14 +423,30 @@ int DiaryEntry::setTimeItem(const ItemDateMove& startMove, const ItemDateMove& e
     if (place == ItemPlace::OwnSlot) {
         getSpent()->setDate(OVDateSlot(start, end, true));
     } else if (place == ItemPlace::TaskDates) {
-        getTime()->setStartAfter(start);
-        getTime()->setDue(end);
+        moveTaskDates(start, end, startMove, endMove);
     } else if (place == ItemPlace::ItemSlot) {
         itemSlot(*this, itemId, true)->setSlot(OVDateSlot(start, end, true));
     }
     markModified();
     markChanged(true);
     return OVErrC_ok;
+}
+
+void DiaryEntry::moveTaskDates(const OVDate& start, const OVDate& due,
+    const ItemDateMove& startMove, const ItemDateMove& dueMove)
+{
+    EntryTime* time = getTime();
+    if (!time)
+        return;
+    EntryRepeat* repeat = getRepeat();
+    const OVDateSlot on = repeat ? repeat->occurrenceOn() : infiniteSlot();
+    const OVDate presentStart = time->getOwnStartAfter();
+    const OVDate presentDue = time->getOwnDue();
+    time->setStartAfter(start);
+    time->setDue(due);
+    if (repeat)
+        repeat->keepOccurrence(OVDateSlot(movedAlong(on.getStart(), presentStart, start, startMove),
+            movedAlong(on.getEnd(), presentDue, due, dueMove)));
 }
 
 int DiaryEntry::deleteTimeItem(int itemId)

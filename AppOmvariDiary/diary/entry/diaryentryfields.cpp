@@ -278,10 +278,11 @@ void writeTimeLimit(DiaryEntry& entry, const OVDate& date, bool startAfter)
     // entered again only for a new date.
     if (date == current)
         return;
+    const ItemDateMove to = ItemDateMove::to(date);
     if (startAfter)
-        time->setStartAfter(date);
+        entry.moveTaskDates(date, time->getOwnDue(), to, ItemDateMove());
     else
-        time->setDue(date);
+        entry.moveTaskDates(time->getOwnStartAfter(), date, ItemDateMove(), to);
     spent->initDate(spent->getDate());
 }
 

@@ -289,6 +289,12 @@ bool DiaryEntry::isWorkDay(const OVDateDetails& day, const std::string& timeType
     const EntryRepeat* repeat = getRepeat();
     if (repeat && !repeat->getExcludeRepeat().empty() && repeat->isExcluded(day.toDate(90001)))
         return false;
+    return isWorkDayBesideExclusions(day, timeTypeName);
+}
+
+bool DiaryEntry::isWorkDayBesideExclusions(
+    const OVDateDetails& day, const std::string& timeTypeName) const
+{
     const DiaryBase* plan = getDiary();
     const EntryProperties* props = getProps();
     const Resource* resource = plan && props ? plan->getResource(props->getResource()) : nullptr;

@@ -55,6 +55,30 @@ ReportedLimits& reportedLimits()
     return limits;
 }
 
+// An entry's work days as they would be without its repeat's excluded days.
+class PlainWorkDays : public OVWorkDayList
+{
+public:
+    explicit PlainWorkDays(const DiaryEntry& entry)
+        : m_entry(entry)
+    {
+    }
+    bool isWorkDay(const OVDateDetails& day, const std::string& calendar) const override
+    {
+        return m_entry.isWorkDayBesideExclusions(day, calendar);
+    }
+
+private:
+    const DiaryEntry& m_entry;
+};
+
+// A kept occurrence that is none, made once: an infinite date costs a placement on the clock.
+const OVDateSlot& noneKept()
+{
+    static const OVDateSlot none(OVDate::Infinite);
+    return none;
+}
+
 // Whether a range starting there has not begun repeating yet: until it does,
 // the rules place the entry's first dates from that start.
 bool hasNotBegun(const OVDate& rangeStart)
@@ -87,6 +111,8 @@ struct EntryRepeat::Impl
         m_excludeRepDates = other.m_excludeRepDates;
         m_slotCache = other.m_slotCache;
         m_backCount = other.m_backCount;
+        m_kept = other.m_kept;
+        m_keptFor = other.m_keptFor;
         return *this;
     }
 
@@ -98,6 +124,10 @@ struct EntryRepeat::Impl
     std::vector<OVDateSlot> m_excludeRepDates; // the exclusion text as slots
     std::vector<OVDateSlot> m_slotCache; // occurrences, the current one first
     int m_backCount = -1; // occurrences before now; -1 until counted
+    // The occurrence of the rules a task's dates were put on, where they do not tell it, and
+    // the task's own start-after and due it was kept for; infinite for none.
+    OVDateSlot m_kept = noneKept();
+    OVDateSlot m_keptFor = noneKept();
     // The occurrences a calendar showed last (shownSlots), with what they were built from; a
     // copy starts without them.
     struct Shown
@@ -144,6 +174,8 @@ void EntryRepeat::clear()
     m.m_excludeRepDates.clear();
     m.m_slotCache.clear();
     m.m_backCount = -1;
+    m.m_kept = noneKept();
+    m.m_keptFor = noneKept();
 }
 
 int EntryRepeat::serialise(
@@ -159,6 +191,15 @@ int EntryRepeat::serialise(
         OV_CHECK(owner->serialiseString(in, out, prefix, "rd", m.m_dueRepeat, false));
         OV_CHECK(m.m_repeatRange.serialise(*owner, in, out, prefix, "rr"));
         OV_CHECK(owner->serialiseString(in, out, prefix, "er", m.m_excludeRepeat, false));
+        // Written only where kept; a record without them has none.
+        if (in) {
+            m.m_kept = noneKept();
+            m.m_keptFor = noneKept();
+        }
+        OVSrlValue<OVDateSlot> kept(&m.m_kept, noneKept());
+        OV_CHECK(owner->serialiseValue(in, out, prefix, "ro", kept));
+        OVSrlValue<OVDateSlot> keptFor(&m.m_keptFor, noneKept());
+        OV_CHECK(owner->serialiseValue(in, out, prefix, "rh", keptFor));
         return OVErrC_ok;
     };
     return in ? impl.read(members, &readsCleared) : members(impl.forWriting());
@@ -177,6 +218,8 @@ std::ostream& EntryRepeat::dump(std::ostream& os, int indent) const
     d.addArray("impl->m_excludeRepDates", m.m_excludeRepDates);
     d.addArray("impl->m_slotCache", m.m_slotCache);
     OV_DUMP(d, impl->m_backCount);
+    d.add("impl->m_kept", m.m_kept);
+    d.add("impl->m_keptFor", m.m_keptFor);
     return d.base<OVDBObjectChild<DiaryEntry>>(*this);
 }
 
@@ -202,24 +245,39 @@ void EntryRepeat::setStartRepeat(const std::string& rule)
 {
     if (impl->m_startRepeat == rule)
         return;
-    impl->m_startRepeat = rule;
-    changed();
+    changeKeepingOccurrence([&rule](Impl& m) { m.m_startRepeat = rule; });
 }
 
 void EntryRepeat::setDueRepeat(const std::string& rule)
 {
     if (impl->m_dueRepeat == rule)
         return;
-    impl->m_dueRepeat = rule;
-    changed();
+    changeKeepingOccurrence([&rule](Impl& m) { m.m_dueRepeat = rule; });
 }
 
 void EntryRepeat::setExcludeRepeat(const std::string& text)
 {
     if (impl->m_excludeRepeat == text)
         return;
-    impl->m_excludeRepeat = text;
+    changeKeepingOccurrence([&text](Impl& m) { m.m_excludeRepeat = text; });
+}
+
+template <typename Set> void EntryRepeat::changeKeepingOccurrence(Set set)
+{
+    OVDateSlot own;
+    if (!ownDates(own)) {
+        set(*impl);
+        changed();
+        return;
+    }
+    // Read with the exclusions as their text is now: the list is otherwise made at the next
+    // recalculation.
+    buildExclusions();
+    const OVDateSlot on = occurrenceOn();
+    set(*impl);
+    buildExclusions();
     changed();
+    keep(on, own);
 }
 
 void EntryRepeat::setRepeatRange(const OVDateSlot& range)
@@ -313,6 +371,70 @@ int EntryRepeat::buildSlots(const OVDate& horizon, unsigned kinds, SlotCache cac
     return collectSlots(horizon, kinds, m.m_slotCache);
 }
 
+bool EntryRepeat::ownDates(OVDateSlot& own) const
+{
+    const DiaryEntry* entry = get_parent();
+    if (!impl.exists() || !impl->m_repeating || !entry || entry->getEntryType() != 'T'
+        || entry->getChildCount() > 0 || !entry->getTime())
+        return false;
+    own = OVDateSlot(entry->getTime()->getOwnStartAfter(), entry->getTime()->getOwnDue());
+    return true;
+}
+
+const OVDateSlot* EntryRepeat::keptOrigin() const
+{
+    if (!impl.exists())
+        return nullptr;
+    const Impl& m = *impl;
+    OVDateSlot own;
+    return hasKept(m) && ownDates(own) && m.m_keptFor == own ? &m.m_kept : nullptr;
+}
+
+bool EntryRepeat::hasKept(const Impl& m)
+{
+    // A task without a start-after keeps none for its occurrence either.
+    return m.m_kept.getStart().isValid() || m.m_kept.getEnd().isValid();
+}
+
+OVDateSlot EntryRepeat::readBack(const OVDateSlot& own) const
+{
+    if (impl->m_excludeRepDates.empty())
+        return own;
+    RepeatRun run;
+    prepareRun(run);
+    return run.originOf(own);
+}
+
+OVDateSlot EntryRepeat::occurrenceOn() const
+{
+    OVDateSlot own;
+    if (!ownDates(own))
+        return own;
+    const OVDateSlot* kept = keptOrigin();
+    return kept ? *kept : readBack(own);
+}
+
+void EntryRepeat::keepOccurrence(const OVDateSlot& occurrence)
+{
+    // Without excluded days no date is stepped off its occurrence, nor read back as another's.
+    OVDateSlot own;
+    if (!impl.exists() || (impl->m_excludeRepDates.empty() && !hasKept(*impl)) || !ownDates(own))
+        return;
+    keep(occurrence, own);
+}
+
+void EntryRepeat::keep(const OVDateSlot& occurrence, const OVDateSlot& own)
+{
+    const auto orOwn
+        = [](const OVDate& date, const OVDate& held) { return date.isValid() ? date : held; };
+    const OVDateSlot kept(
+        orOwn(occurrence.getStart(), own.getStart()), orOwn(occurrence.getEnd(), own.getEnd()));
+    Impl& m = *impl;
+    const bool tells = kept == own && readBack(own) == own;
+    m.m_kept = tells ? noneKept() : kept;
+    m.m_keptFor = tells ? noneKept() : own;
+}
+
 OVDateSlot EntryRepeat::currentOccurrence() const
 {
     const DiaryEntry* entry = get_parent();
@@ -350,6 +472,10 @@ int EntryRepeat::collectFrom(const OVDateSlot& first, const OVDate& from, const 
     RepeatRun run;
     prepareRun(run);
     run.keepsHours = type == 'A';
+    // The occurrences after a task's own come after the occurrence its dates are on.
+    OVDateSlot own;
+    if (ownDates(own) && first == own)
+        run.origin = keptOrigin();
     if (!run.generate(first, from, horizon, out))
         warnLimit("before the horizon");
     return OVErrC_ok;
@@ -419,7 +545,8 @@ bool EntryRepeat::isExcluded(const OVDate& date) const
     return run.isExcluded(date);
 }
 
-int EntryRepeat::nextOccurrence(const OVDate& now, OVDate& start, OVDate& due, bool& more)
+int EntryRepeat::nextOccurrence(
+    const OVDate& now, OVDate& start, OVDate& due, bool& more, OVDateSlot* occurrence)
 {
     impl->m_backCount = -1;
     start = OVDate::infinite();
@@ -437,7 +564,10 @@ int EntryRepeat::nextOccurrence(const OVDate& now, OVDate& start, OVDate& due, b
     RepeatRun run;
     prepareRun(run);
     run.keepsHours = !task;
-    const bool found = run.next(current, onOwnClock(now), start, due, more);
+    run.origin = keptOrigin();
+    const PlainWorkDays plainWorkDays(*entry);
+    run.plainWorkDays = &plainWorkDays;
+    const bool found = run.next(current, onOwnClock(now), start, due, more, occurrence);
     const EntryProperties* props = entry->getProps();
     // A rule that names no date gives never; any date it gives lies in the years a date may hold.
     const auto held = [](const OVDate& date) { return date.isInfinite() || date.isInHeldYears(); };
@@ -614,7 +744,8 @@ bool EntryRepeat::readsCleared(const Impl& m)
 {
     const Impl& c = AspectRecord<Impl>::cleared();
     return m.m_repeating == c.m_repeating && m.m_startRepeat.empty() && m.m_dueRepeat.empty()
-        && m.m_repeatRange.orig == c.m_repeatRange.orig && m.m_excludeRepeat.empty();
+        && m.m_repeatRange.orig == c.m_repeatRange.orig && m.m_excludeRepeat.empty()
+        && m.m_kept == c.m_kept && m.m_keptFor == c.m_keptFor;
 }
 
 void EntryRepeat::dropRecordIfCleared()

@@ -35,7 +35,8 @@ public:
     EntryRepeat& operator=(const EntryRepeat& other);
     ~EntryRepeat() override;
 
-    // "rp", "rs", "rd", "rr" (the entered range), "er".
+    // "rp", "rs", "rd", "rr" (the entered range), "er", and where one is kept, "ro" (the
+    // occurrence a task's dates are on) with "rh" (the dates it was kept for).
     int serialise(
         std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
     std::ostream& dump(std::ostream& os, int indent) const override;
@@ -44,6 +45,8 @@ public:
     // --- Setters: a different value is stored, the entry touched, its
     // structure and its schedule marked changed ---------------------------------
     void setRepeating(bool repeating);
+    // A task whose rules or exclusions change stays on the occurrence it was on, as the rules
+    // and exclusions before the change give it (keepOccurrence).
     void setStartRepeat(const std::string& rule);
     void setDueRepeat(const std::string& rule);
     void setExcludeRepeat(const std::string& text);
@@ -100,7 +103,20 @@ public:
     // then each stepped on its own over excluded days, an appointment's passed whole.  Where none
     // comes after now, a user error that says so, and nothing to move to: the caller changes
     // nothing.
-    int nextOccurrence(const OVDate& now, OVDate& start, OVDate& due, bool& more);
+    // occurrence, where given, receives the occurrence of the rules a task lands on, before its
+    // dates are stepped (for keepOccurrence).
+    int nextOccurrence(const OVDate& now, OVDate& start, OVDate& due, bool& more,
+        OVDateSlot* occurrence = nullptr);
+    // The occurrence of the rules a repeating task's own start-after and due are on: the one
+    // kept with them where it still belongs to them, else as the dates tell
+    // (RepeatRun::originOf).
+    OVDateSlot occurrenceOn() const;
+    // Keeps occurrence (a date it lacks is the task's own) as the one the task's own dates, as
+    // they are now, are on, where the dates alone would not tell it: an excluded day stepped one
+    // of them, or reading them back would take another.  Anything that moves the task's dates
+    // afterwards without keeping its occurrence leaves the kept one behind: it no longer
+    // belongs to them, and the dates are read as they tell.
+    void keepOccurrence(const OVDateSlot& occurrence);
     // The same instant on the clock of the repeat's own dates, as a rule placing an occurrence
     // after it must read it: "now" on another machine or under a zone preference would put the
     // next occurrence's day and hours on that clock.
@@ -138,6 +154,18 @@ private:
     void changed();
     // The rules, range and exclusions as a run over this entry.
     void prepareRun(RepeatRun& run) const;
+    // The kept occurrence where it still belongs to the task's own dates; null otherwise.  The
+    // one place that decides whether it does.
+    const OVDateSlot* keptOrigin() const;
+    // A repeating leaf task's own start-after and due; false for any other entry.
+    bool ownDates(OVDateSlot& own) const;
+    // The occurrence a task's own dates came from as far as they tell (RepeatRun::originOf).
+    OVDateSlot readBack(const OVDateSlot& own) const;
+    // keepOccurrence for a task whose own dates are own, whatever its exclusions.
+    void keep(const OVDateSlot& occurrence, const OVDateSlot& own);
+    // A change of a rule or the exclusions, made by set: the task stays on the occurrence it was
+    // on, as the rules and exclusions before the change tell it.
+    template <typename Set> void changeKeepingOccurrence(Set set);
     // The occurrence the entry holds, which the others follow: an appointment's slot, a task's
     // start-after and due (its completion's end once complete).
     OVDateSlot currentOccurrence() const;
@@ -154,6 +182,8 @@ private:
     void warnLimit(const char* what) const;
 
     struct Impl;
+    // Whether a record keeps an occurrence, whether or not it belongs to the dates.
+    static bool hasKept(const Impl& m);
     // Whether a record holds in its stored values only those of a cleared aspect.
     static bool readsCleared(const Impl& m);
     AspectRecord<Impl> impl; // made when the aspect is first given a value

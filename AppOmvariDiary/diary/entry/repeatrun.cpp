@@ -841,9 +841,10 @@ bool RepeatRun::generate(const OVDateSlot& first, const OVDate& from, const OVDa
     if (rangeEnd.isValid() && rangeEnd < passUntil)
         passUntil = rangeEnd;
     bool passing = !fromAll;
-    OVDate start = first.getStart();
-    OVDate end = first.getEnd();
-    OccurrenceWalk walk(*this, first);
+    const OVDateSlot& walkFrom = origin ? *origin : first;
+    OVDate start = walkFrom.getStart();
+    OVDate end = walkFrom.getEnd();
+    OccurrenceWalk walk(*this, walkFrom);
     out.push_back(first);
     const auto goesOn = [&]() {
         return (end < rangeEnd || rangeEnd.isInfinite()) && end < horizon && start < horizon;
@@ -884,8 +885,10 @@ bool RepeatRun::generate(const OVDateSlot& first, const OVDate& from, const OVDa
             break;
         // Where the clock moved a skipped time onto the occurrence before, it is that one.
         const bool later = start > prevStart || end > prevEnd;
-        if (later && (end >= rangeStart || rangeStart.isInfinite()) && (fromAll || !(end < from))
-            && !isExcluded(end))
+        // Walked from an origin, those due by the task's own due are the task's own occurrence.
+        const bool own = origin && !(end > first.getEnd());
+        if (later && !own && (end >= rangeStart || rangeStart.isInfinite())
+            && (fromAll || !(end < from)) && !isExcluded(end))
             out.emplace_back(start, end);
     }
     return true;
@@ -1050,18 +1053,16 @@ void takeOrigin(const RepeatRun& run, OVDateSlot& held, OVDate& after)
     const OVDate start = held.getStart();
     const OVDate due = held.getEnd();
     // A date is stepped only over excluded days before it, within a step, which no clock moves
-    // by more than 26 hours.
-    const OVDate& later = due < start ? start : due;
-    if (!isDated(start) || !isDated(due)
-        || !excludesAfter(run, std::numeric_limits<std::int64_t>::min(), later))
+    // by more than 26 hours.  A task due before its start was put so by the user: stepping never
+    // turns the order round.
+    if (!isDated(start) || !isDated(due) || due < start
+        || !excludesAfter(run, std::numeric_limits<std::int64_t>::min(), due))
         return;
     const std::shared_ptr<const WalkRule> startRule = walkRuleOf(run.startRule);
     const std::shared_ptr<const WalkRule> dueRule = walkRuleOf(run.dueRule);
     const std::int64_t reach = std::max(startRule->shape.longest(), dueRule->shape.longest());
-    const OVDate& earlier = due < start ? due : start;
     if (reach == 0
-        || !excludesAfter(
-            run, static_cast<std::int64_t>(earlier.toTimeT()) - reach - 26 * 3600, later))
+        || !excludesAfter(run, static_cast<std::int64_t>(start.toTimeT()) - reach - 26 * 3600, due))
         return;
     const RuleChain starts(run, *startRule, start, true);
     const RuleChain dues(run, *dueRule, due, true);
@@ -1072,13 +1073,13 @@ void takeOrigin(const RepeatRun& run, OVDateSlot& held, OVDate& after)
     if (startsFrom.size() == 1 && duesFrom.size() == 1)
         return;
     // Both lists run back in time: the further back the start, the further back the first due
-    // after it.
+    // at or after it.  A task of no length pairs its start with a due at the same moment.
     std::int64_t shortest = std::numeric_limits<std::int64_t>::max();
     std::size_t d = 0;
     for (const OVDate& from : startsFrom) {
-        while (d + 1 < duesFrom.size() && duesFrom[d + 1] > from)
+        while (d + 1 < duesFrom.size() && !(duesFrom[d + 1] < from))
             ++d;
-        if (!(duesFrom[d] > from))
+        if (duesFrom[d] < from)
             continue;
         const std::int64_t length = static_cast<std::int64_t>(duesFrom[d].toTimeT())
             - static_cast<std::int64_t>(from.toTimeT());
@@ -1095,21 +1096,24 @@ void takeOrigin(const RepeatRun& run, OVDateSlot& held, OVDate& after)
 // task's start kept no later than its due: rules of other paces, or a start stepped from a due
 // on a day the next month lacks ("+1 Month 1st" from 31 January is 1 March), may start an
 // occurrence after its due; it starts where the one before started, and never after its due.
-bool nextByWhole(
-    const RepeatRun& run, const OVDateSlot& first, const OVDate& now, OVDate& start, OVDate& due)
+bool nextByWhole(const RepeatRun& run, const OVDateSlot& first, const OVDate& now, OVDate& start,
+    OVDate& due, OVDateSlot& occurrence)
 {
     const Reached reached = walkToNext(run, first, now, true);
     if (!reached.found)
         return false;
     start = reached.start;
     due = reached.due;
-    if (run.keepsHours)
-        return true;
-    keepUnruled(run, start, due);
-    if (startsAfterDue(first, start, due)) {
-        const OVDate& before = reached.startBefore;
-        start = before.isValid() && !(due < before) ? before : due;
+    if (!run.keepsHours) {
+        keepUnruled(run, start, due);
+        if (startsAfterDue(first, start, due)) {
+            const OVDate& before = reached.startBefore;
+            start = before.isValid() && !(due < before) ? before : due;
+        }
     }
+    // Passed whole, no date of it is stepped: a start kept no later than the due is walked on from
+    // as it stands, as it always was.
+    occurrence = OVDateSlot(start, due);
     return true;
 }
 
@@ -1147,8 +1151,8 @@ bool stepOverExcluded(const RepeatRun& run, const std::string& text, OVDate& dat
 // the plans made in it with it.  False where that leaves a date on no ordinary day out of the
 // excluded ones, or the start after the due, for the walk that passes whole occurrences to
 // answer.
-bool nextByEachDate(
-    const RepeatRun& run, const OVDateSlot& first, const OVDate& now, OVDate& start, OVDate& due)
+bool nextByEachDate(const RepeatRun& run, const OVDateSlot& first, const OVDate& now, OVDate& start,
+    OVDate& due, OVDateSlot& occurrence)
 {
     const Reached reached = walkToNext(run, first, now, false);
     if (!reached.found)
@@ -1156,6 +1160,7 @@ bool nextByEachDate(
     start = reached.start;
     due = reached.due;
     keepUnruled(run, start, due);
+    occurrence = OVDateSlot(start, due);
     for (OVDate* date : { &start, &due }) {
         if (date->isValid() && date->getYear() > OVDate::lastYear)
             return false;
@@ -1164,10 +1169,44 @@ bool nextByEachDate(
         && !startsAfterDue(first, start, due);
 }
 
+// The occurrence a task's walk from first reaches, as the rules give it on the work days as they
+// would be without the exclusions (RepeatRun::plainWorkDays): a rule of working days passes an
+// excluded day by itself, and the day it passes is the occurrence's.  reached where the rules
+// read no work days (their steps are known) or no day is excluded.
+OVDateSlot plainOccurrence(
+    const RepeatRun& run, const OVDateSlot& first, const OVDate& after, const OVDateSlot& reached)
+{
+    if (!run.plainWorkDays || !run.exclusions || run.exclusions->empty())
+        return reached;
+    const auto readsWorkDays = [](const std::string& text) {
+        return !text.empty() && walkRuleOf(text)->shape.longest() == 0;
+    };
+    if (!readsWorkDays(run.startRule) && !readsWorkDays(run.dueRule))
+        return reached;
+    RepeatRun plain = run;
+    plain.workDays = run.plainWorkDays;
+    const Reached found = walkToNext(plain, first, after, false);
+    if (!found.found)
+        return reached;
+    OVDate start = found.start;
+    OVDate due = found.due;
+    keepUnruled(run, start, due);
+    return OVDateSlot(start, due);
+}
+
 } // namespace
 
-bool RepeatRun::next(
-    const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more) const
+OVDateSlot RepeatRun::originOf(const OVDateSlot& held) const
+{
+    OVDateSlot origin = held;
+    OVDate unused = OVDate::infinite();
+    if (!keepsHours)
+        takeOrigin(*this, origin, unused);
+    return origin;
+}
+
+bool RepeatRun::next(const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due,
+    bool& more, OVDateSlot* occurrence) const
 {
     start = OVDate::infinite();
     due = OVDate::infinite();
@@ -1177,15 +1216,24 @@ bool RepeatRun::next(
     if (task && startRule.empty() && dueRule.empty())
         return true;
     OVDateSlot first = task ? taskWalkStart(current, now) : current;
-    // A task walks on from the occurrence its dates came from, to the first whose due comes after
-    // the due it holds and is still to come.
+    // A task walks on from the occurrence its dates were put on, to the first whose due comes
+    // after the due it holds and is still to come.
     OVDate after = now;
-    if (task)
+    if (task && origin) {
+        first = taskWalkStart(*origin, now);
+        const OVDate& heldDue = current.getEnd();
+        if (!dueRule.empty() && isDated(heldDue) && heldDue > after)
+            after = heldDue;
+    } else if (task) {
         takeOrigin(*this, first, after);
+    }
     // A task's dates each step on their own over excluded days; an appointment's occurrence, and
     // a task's where that would start it after its due, is passed whole.
-    const bool found = (task && nextByEachDate(*this, first, after, start, due))
-        || nextByWhole(*this, first, after, start, due);
+    OVDateSlot reached;
+    const bool found = (task && nextByEachDate(*this, first, after, start, due, reached))
+        || nextByWhole(*this, first, after, start, due, reached);
+    if (occurrence)
+        *occurrence = found && task ? plainOccurrence(*this, first, after, reached) : reached;
     if (!found) {
         start = OVDate::infinite();
         due = OVDate::infinite();

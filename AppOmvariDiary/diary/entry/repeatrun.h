@@ -46,6 +46,16 @@ public:
     // Every step reads the rules, none is taken by a rule's shape and none is passed at once:
     // the walk those must give, for checking them.
     bool readsEachStep = false;
+    // A task's occurrence of the rules that its dates were put on, each stepped on its own over
+    // excluded days since: where it is known, Complete walks on from it and the occurrences
+    // after the task's own are walked from it, rather than from dates an excluded day moved.
+    // Null where it is not kept (a plan written without it): next() reads it back from the
+    // dates as well as they tell.
+    const OVDateSlot* origin = nullptr;
+    // The work days as they would be without the exclusions, where they differ from workDays:
+    // a rule of working days gives a task's occurrence on them, and only then is a date that
+    // falls on an excluded day stepped (next()'s occurrence).
+    const OVWorkDayList* plainWorkDays = nullptr;
 
     // Some exclusion slot holds the date (both ends included).
     bool isExcluded(const OVDate& date) const;
@@ -86,6 +96,8 @@ public:
     // The same, less the occurrences after first that end before from (none when from is no
     // valid date): the walk passes them without keeping them, and where the rules' steps are
     // known passes at once those that end well before from, so that a repeat's age sets no cost.
+    // With an origin, first is the task's own occurrence and the walk begins at the origin; of
+    // the occurrences after it, those due no later than first are first's own.
     bool generate(const OVDateSlot& first, const OVDate& from, const OVDate& horizon,
         std::vector<OVDateSlot>& out) const;
     // Due dates after the range start and before now (with keepsHours and no
@@ -96,22 +108,29 @@ public:
     // from current gives after it that is still to come, however late current was completed;
     // completed on time or early, the one after current.  Still to come is an appointment's
     // start after now, a task's due after now (its start where no rule moves the due).  A task
-    // whose dates an earlier Complete stepped over excluded days walks on from the occurrence they
-    // came from, to the first whose due comes after the due it holds, so that its start and due
-    // stay one occurrence's.  An appointment's occurrence whose end falls on an excluded day is
-    // passed whole.  A task's dates are then each stepped again by its own rule while it falls
-    // on an excluded day (at most RepeatSkipLimit steps one by one, runs passed at once where the
-    // steps are known), so that the working days before a holiday stay its own.  Where that
-    // leaves its start after its due, or a date on no ordinary day out of the excluded ones, the
-    // task's occurrence is passed whole too, with its start where the one before started or at
-    // its due, never after it (unless its own dates were in that order).  A task's date it does
-    // not have is stepped from its other date, or from now without either; a date without a rule
-    // is given infinite, and a task without rules keeps both.  False, with start and due
-    // infinite, where none comes (the rules stop moving forward, or every one of
-    // RepeatNextStepLimit is excluded); one past the years a date may hold is given as it is, for
-    // the caller to refuse.  more is false once the start reaches the range end.
-    bool next(
-        const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more) const;
+    // walks on from the occurrence its dates were put on (origin, else originOf), to the first
+    // whose due comes after the due it holds, so that its start and due stay one occurrence's.  An
+    // appointment's occurrence whose end falls on an excluded day is passed whole.  A task's dates
+    // are then each stepped again by its own rule while it falls on an excluded day (at most
+    // RepeatSkipLimit steps one by one, runs passed at once where the steps are known), so that the
+    // working days before a holiday stay its own.  Where that leaves its start after its due, or a
+    // date on no ordinary day out of the excluded ones, the task's occurrence is passed whole too,
+    // with its start where the one before started or at its due, never after it (unless its own
+    // dates were in that order).  A task's date it does not have is stepped from its other date, or
+    // from now without either; a date without a rule is given infinite, and a task without rules
+    // keeps both.  False, with start and due infinite, where none comes (the rules stop moving
+    // forward, or every one of RepeatNextStepLimit is excluded); one past the years a date may hold
+    // is given as it is, for the caller to refuse.  more is false once the start reaches the range
+    // end. occurrence, where given, receives the occurrence of the rules a task lands on, before
+    // any of its dates is stepped over excluded days (a date without a rule infinite).
+    bool next(const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more,
+        OVDateSlot* occurrence = nullptr) const;
+    // The occurrence of the rules a task's held dates came from as far as the dates tell, with
+    // no origin kept: the held dates themselves unless an excluded day lies a step before one of
+    // them and another pairing of the rules' dates is shorter.  A guess: a date moved onto the
+    // next occurrence looks like that occurrence, so that what the rules gave is kept beside the
+    // dates where this reads it wrong.
+    OVDateSlot originOf(const OVDateSlot& held) const;
     // Occurrences the walks of this thread (generate, next) have stepped to one by one, which is
     // what a walk costs: those passed at once are not among them.
     static long long walkSteps();
