@@ -667,7 +667,7 @@ TEST_F(ParamFileTest, ASettingsFileKeepsItsModeGroupAndOwnerWhenWritten)
             EXPECT_EQ(writeTab(), OVErrC_ok);
             EXPECT_EQ(accessOf(cfg), (Access { c.written, before.owner, before.group }));
         }
-        EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=1\n");
+        EXPECT_EQ(OvTest::settingsLines(cfg), "# kept\nSystem=tab=1\n");
     }
     ::umask(mask);
 }
@@ -700,7 +700,7 @@ TEST_F(ParamFileTest, AWriteThatCannotKeepTheFilesModeLeavesTheFileAsItWas)
     faults.clear();
     file.setSystemValue("System", "other", "2");
     EXPECT_EQ(file.write(), OVErrC_ok);
-    EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=1\nSystem=other=2\n");
+    EXPECT_EQ(OvTest::settingsLines(cfg), "# kept\nSystem=tab=1\nSystem=other=2\n");
     EXPECT_EQ(accessOf(cfg).mode, 0600u);
     EXPECT_EQ(file.unwritten(), OVParamFile::Unwritten::None);
 }
