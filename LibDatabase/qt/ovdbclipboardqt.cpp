@@ -161,6 +161,7 @@ int OVDBClipboardQt::cutObject(const std::vector<int>& ids, bool cut)
     if (!proceed)
         return OVErrC_ok;
 
+    OV_CHECK(database->commitRefusedStep());
     getObjects().clear();
     for (int id : ids) {
         std::unique_ptr<OVDBObject> copy;

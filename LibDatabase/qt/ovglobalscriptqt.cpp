@@ -81,6 +81,8 @@ std::string scriptsText(const OVDatabase& database)
 
 int OVGlobalScriptQt::showGlobalScripts(OVDatabase* database, QWidget* parent)
 {
+    // The dialog changes the scripts in place, for a step of their own.
+    OV_CHECK(database->commitRefusedStep());
     const std::string before = scriptsText(*database);
     OVGlobalScriptQt dialog(parent);
     OV_CHECK(dialog.setDatabase(database));

@@ -707,6 +707,7 @@ void ImportTasks::setFailingStepForTest(int step)
 
 int ImportTasks::run(DiaryBase& plan)
 {
+    OV_CHECK(plan.commitRefusedStep());
     impl->plan = &plan;
     impl->target = nullptr;
     impl->m_columns.clear();

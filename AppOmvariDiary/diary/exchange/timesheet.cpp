@@ -287,6 +287,9 @@ int Timesheet::save(DiaryBase& plan)
 {
     if (!isChanged())
         return OVErrC_ok;
+    // Submitted hours are recorded in place, where no Undo reaches: a step the disk refused goes
+    // first as its own step, else its Undo would be lost with them.
+    OV_CHECK(plan.commitRefusedStep());
     const int days = getDayCount();
     for (const TimesheetRow* row : impl->m_row) {
         DiaryEntry* entry = plan.getEntry(row->getId());

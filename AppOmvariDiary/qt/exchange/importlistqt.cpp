@@ -160,6 +160,7 @@ void ImportListQt::delete_pressed()
             "Are you sure you want to delete \"" + tasks->getName() + "\"?", msgBoxYes, msgBoxNo,
             this);
         if (answer == msgBoxYes) {
+            OV_CHECK(impl->plan->commitRefusedStep());
             list->removeImportTasks(index);
             impl->plan->markModified();
             OV_CHECK(impl->plan->commitInPlace());

@@ -156,6 +156,7 @@ std::ostream& ImportTasksQt::dump(std::ostream& os, int indent) const
 
 int ImportTasksQt::run(Diary* plan, int index, QWidget* parent)
 {
+    OV_CHECK(plan->commitRefusedStep());
     const int status = showDialog(new ImportTasksQt(plan, index, parent));
     if (isError(status))
         return OV_TRACE();

@@ -294,8 +294,11 @@ void DiaryMainQt::on_actionToolsWorkHours_triggered()
     const bool timesheetShown = ui->mainTab->currentWidget() == m_timesheet.get();
     const int user = timesheetShown ? m_timesheet->userId() : m_qtData->getUser();
     const int changes = m_diary->getLastChangeCount();
-    dropStatus(ResourceCalQt::run(m_diary, user, this));
-    OV_SLOT({ return showChanges(changes); });
+    // Refused (a step the disk refused still waits), the dialog does not open, and says why.
+    OV_SLOT({
+        OV_CHECK(ResourceCalQt::run(m_diary, user, this));
+        return showChanges(changes);
+    });
 }
 
 void DiaryMainQt::on_actionChangeUser_triggered()

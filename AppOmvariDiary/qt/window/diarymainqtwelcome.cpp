@@ -28,6 +28,7 @@ int DiaryMainQt::showWelcome()
     // Stored with the plan, so a plan greets once whichever way the welcome
     // was closed; in place, so that no undo brings the greeting back.
     if (!m_diary->getSettings().isSetUp()) {
+        OV_CHECK(m_diary->commitRefusedStep());
         m_diary->getSettings().setSetUp(true);
         OV_CHECK(m_diary->commitInPlace());
     }

@@ -141,6 +141,7 @@ int PropertiesQt::applySettings()
     // An OK that changes nothing records nothing, and so leaves Redo offered.
     if (lookahead == settings.getLookahead() && hours == settings.getWorkHours())
         return OVErrC_ok;
+    OV_CHECK(m.m_diary->commitRefusedStep());
     settings.setLookahead(lookahead);
     settings.setWorkHours(hours);
     // The plan takes its settings in place, as no undo step.

@@ -166,6 +166,7 @@ int WelcomeQt::takeName()
     const std::string name = getLineEditText(m.nameField);
     if (!owner || owner->getName() == name)
         return OVErrC_ok;
+    OV_CHECK(m.m_diary->commitRefusedStep());
     owner->setName(name);
     owner->markModified();
     // A change in place, no undo step: undoing the user's first step must

@@ -249,6 +249,8 @@ void ResourceCalQt::addButtons()
 
 int ResourceCalQt::run(Diary* diary, int resourceId, QWidget* parent)
 {
+    // Each change of the dialog is recorded in place as it is made.
+    OV_CHECK(diary->commitRefusedStep());
     ResourceCalQt dialog(diary, resourceId, parent);
     dialog.setDeleteOnClose(false);
     execDialog(&dialog);

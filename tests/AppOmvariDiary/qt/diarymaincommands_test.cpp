@@ -3502,9 +3502,22 @@ TEST_F(MainCommandsTest, CompleteSessionRecordsEachLineByTheWordsItRanWith)
     EXPECT_NE(started[0].back(), "/") << "the session's times";
     EXPECT_NE(started[1].back(), "until ");
 
+    // The programs run side by side: their lines reach the log in whatever order they end.
+    std::vector<std::string> logged = fileLines(log);
+    std::vector<std::string> ranWith;
+    for (const std::vector<std::string>& words : started) {
+        EXPECT_EQ(std::vector<std::string>(words.begin(), words.end() - 1),
+            (std::vector<std::string> { "sh", "-c", "echo \"$1\" >> " + log, "-" }));
+        ranWith.push_back(words.back());
+    }
+    std::sort(logged.begin(), logged.end());
+    std::sort(ranWith.begin(), ranWith.end());
+    EXPECT_EQ(ranWith, logged) << "each program wrote the words it was started with";
+
     ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
     window = openAgain(plan->getCompleteFile());
     ASSERT_NE(window, nullptr);
+    const std::vector<std::vector<std::string>> startedFirst = started;
     started.clear();
     window->starting = [&](const std::string& program, const std::vector<std::string>&) {
         started.push_back({ program });
@@ -3518,9 +3531,7 @@ TEST_F(MainCommandsTest, CompleteSessionRecordsEachLineByTheWordsItRanWith)
         const std::string& text = commands.getCommands()[k].getCommand();
         EXPECT_TRUE(commands.getCommands()[k].isExecuted()) << text;
         EXPECT_TRUE(DiaryCommand::isInExecuted(text, commands.getExecutedCommands())) << text;
-        EXPECT_EQ(DiaryActionMgr::splitCommandLine(text, {}),
-            (std::vector<std::string> {
-                "sh", "-c", "echo \"$1\" >> " + log, "-", fileLines(log)[k] }));
+        EXPECT_EQ(DiaryActionMgr::splitCommandLine(text, {}), startedFirst[k]);
     }
     select(window, { { id, -1 } });
     window->on_actionCommandRunAll_triggered();

@@ -7,6 +7,8 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/exchange/timesheet.h"
+#include "AppOmvariDiary/diary/exchange/timesheetrow.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
@@ -17,6 +19,7 @@
 #include "AppOmvariDiary/qt/views/entrydetailsqt.h"
 #include "AppOmvariDiary/qt/views/summarypageqt.h"
 #include "AppOmvariDiary/qt/views/tasklistqt.h"
+#include "AppOmvariDiary/qt/views/timesheetqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
 #include "LibCore/base/ovclock.h"
@@ -51,6 +54,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -218,7 +222,11 @@ protected:
 
     OvTest::TempParams params;
     Boxes boxes;
-    OvMainTest::ProductHooks hooks;
+    // Submit in the Timesheet writes the hours into the plan, as the project kind's.
+    struct SheetHooks : OvMainTest::ProductHooks
+    {
+        int saveTimesheet(Timesheet* sheet, Diary& diary) override { return sheet->save(diary); }
+    } hooks;
     QTemporaryDir dir;
     Diary* plan = nullptr;
     DiaryMainQt* window = nullptr;
@@ -1149,6 +1157,79 @@ TEST_F(PasteTest, APasteWhoseStepTheDiskRefusedIsRecordedOnItsOwnOnceItHasRoom)
             EXPECT_EQ(plan->getUndoText(), undoBefore);
         }
     }
+}
+
+// A Paste whose step the disk refused, then a Submit in the Timesheet, which records its hours in
+// place, out of Undo's reach.  While the disk still refuses, Submit is refused with that reason and
+// the plan's hours stay as they were.  With room again, Submit records the paste first as a step of
+// its own: Undo takes the paste back and leaves the submitted hours.
+TEST_F(PasteTest, ATimesheetSubmitAfterARefusedPasteLeavesThePasteItsOwnStep)
+{
+    plan->setAutoSave(false);
+    const int user = window->getQtData()->getUser();
+    const OVDate monday(2026, 2, 2, 9, 0, 0, 0, 0);
+    ASSERT_EQ(
+        plan->getEntry(plain)->getSpent()->addSpent(monday, OVDuration(3600), user), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Spent"), OVErrC_ok);
+    OVDateSlot always;
+    always.setInfinite();
+    const auto hours = [&] {
+        return plan->getEntry(plain)->sumTimeSpent(always, user).getTotalSeconds() / 3600;
+    };
+    copy({ copied, second });
+    const std::string undoBefore = plan->getUndoText();
+    std::optional<OvTest::FileFaults> faults;
+    faults.emplace();
+    faults->failWrites(
+        directoryPart(OVDBStorage::companionNames(plan->getCompleteFile()).partial), ENOSPC);
+    {
+        OvTest::DelayedHandlerCount shown;
+        click(weekly);
+        ui().actionPaste->trigger();
+        settle();
+    }
+    ASSERT_EQ(plan->refusedStep(), "Paste objects");
+    ASSERT_EQ(childCount(weekly), 2);
+
+    TimesheetQt* sheet = window->timesheet();
+    sheet->timesheet().setPeriod(OVDate(2026, 2, 1, 0, 0, 0, 0, 0), 7);
+    ui().actionTimesheet->trigger();
+    QCoreApplication::processEvents();
+    int row = 0;
+    while (
+        row < sheet->timesheet().getRowCount() && sheet->timesheet().getRow(row)->getId() != plain)
+        ++row;
+    ASSERT_LT(row, sheet->timesheet().getRowCount());
+    const int mondayColumn = 1; // the sheet's days start on Sunday the 1st
+    sheet->table()->item(row, mondayColumn)->setText("03:00:00");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sheet->timesheet().isChanged());
+    boxes.pressCaption = "Ok";
+    {
+        OvTest::DelayedHandlerCount shown;
+        sheet->submit_pressed();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shown.count(), 1);
+        EXPECT_NE(
+            shown.lastMessage().find("\"Paste objects\" could not be recorded"), std::string::npos)
+            << shown.lastMessage();
+    }
+    EXPECT_EQ(hours(), 1) << "submitted while the disk refused";
+    EXPECT_EQ(plan->refusedStep(), "Paste objects");
+    EXPECT_TRUE(sheet->timesheet().isChanged()) << "the sheet keeps what was typed";
+
+    faults.reset();
+    sheet->submit_pressed();
+    settle();
+    ASSERT_FALSE(sheet->timesheet().isChanged());
+    EXPECT_EQ(hours(), 3);
+    EXPECT_EQ(plan->refusedStep(), "");
+    EXPECT_EQ(plan->getUndoText(), "Paste objects");
+    ui().actionUndo->trigger();
+    settle();
+    EXPECT_EQ(childCount(weekly), 0);
+    EXPECT_EQ(hours(), 3) << "the Undo took the submitted hours";
+    EXPECT_EQ(plan->getUndoText(), undoBefore);
 }
 
 // Two rows highlighted: Return, Edit and Paste take the current one, the row clicked last; Return
