@@ -2531,31 +2531,12 @@ TEST_F(CommandAnswers, TheLaterOfAYesAndANoGivenInTwoCopiesHoldsWhicheverIsWritt
     // A Yes in the file; a No given while a stopped copy holds the lock, then the end.
     PlanCommands::allow(m_file, lines);
     ASSERT_NE(OvTest::readFile(settings).find(key + "|yes:"), std::string::npos);
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t holder = fork();
-    ASSERT_NE(holder, -1);
-    if (holder == 0) {
-        OVFileLock lock(OVFileLock::lockPathFor(settings));
-        const char taken = lock.lock(0) == OVFileLock::Locked ? 1 : 0;
-        if (::write(report[1], &taken, 1) != 1)
-            _exit(3);
-        raise(SIGSTOP);
-        _exit(0);
-    }
-    char taken = 0;
-    ASSERT_EQ(OvTest::readReport(report[0], taken), OvTest::ReportRead::Read);
-    ASSERT_EQ(taken, 1);
-    int status = 0;
-    ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
-    ASSERT_TRUE(WIFSTOPPED(status));
+    OvTest::StoppedLockHolder holder(settings);
+    ASSERT_TRUE(holder.stopped());
     OVClock::setFixed(yesAt + 5000000);
     PlanCommands::refuse(m_file, lines);
     OVParam::instance()->keepUnwrittenSettings(0);
-    ASSERT_EQ(kill(holder, SIGCONT), 0);
-    ASSERT_EQ(waitpid(holder, &status, 0), holder);
-    close(report[0]);
-    close(report[1]);
+    ASSERT_TRUE(holder.resume());
     ASSERT_EQ(OvTest::readFile(settings).find(key + "|no:"), std::string::npos) << "not written";
     ASSERT_NO_FATAL_FAILURE(restart());
     EXPECT_NE(OvTest::readFile(settings).find(key + "|no:" + lines), std::string::npos);

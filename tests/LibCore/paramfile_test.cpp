@@ -453,35 +453,18 @@ TEST_F(ParamFileTest, AWriteWhileAStoppedCopyHoldsTheLockIsWrittenOnceTheLockIsF
     const std::string cfg = path("p.cfg");
     writeFile(cfg, "# kept\nSystem=tab=0\n");
     ParamStoreScope store(cfg);
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t holder = fork();
-    ASSERT_NE(holder, -1);
-    if (holder == 0) {
-        OVFileLock lock(OVFileLock::lockPathFor(cfg));
-        const char taken = lock.lock(0) == OVFileLock::Locked ? 1 : 0;
-        if (::write(report[1], &taken, 1) != 1)
-            _exit(3);
-        raise(SIGSTOP);
-        _exit(0);
-    }
-    char taken = 0;
-    ASSERT_EQ(OvTest::readReport(report[0], taken), OvTest::ReportRead::Read);
-    ASSERT_EQ(taken, 1);
-    int wstatus = 0;
-    ASSERT_EQ(waitpid(holder, &wstatus, WUNTRACED), holder);
-    ASSERT_TRUE(WIFSTOPPED(wstatus));
+    OvTest::StoppedLockHolder holder(cfg);
+    ASSERT_TRUE(holder.stopped());
 
     ASSERT_EQ(OVParam::instance()->setSystemValue("tab", "1"), OVErrC_ok);
     ASSERT_EQ(OVParam::instance()->setSystemValue("tab", "2"), OVErrC_ok);
     ASSERT_EQ(OVParam::instance()->setSystemValue("other", "3"), OVErrC_ok);
-    EXPECT_EQ(waitpid(holder, &wstatus, WNOHANG), 0) << "the holder is still stopped";
+    int wstatus = 0;
+    EXPECT_EQ(waitpid(holder.pid(), &wstatus, WNOHANG), 0) << "the holder is still stopped";
     EXPECT_EQ(OVParam::instance()->systemValue("tab"), "2");
     EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=0\n") << "nothing written without the lock";
 
-    ASSERT_EQ(kill(holder, SIGCONT), 0);
-    ASSERT_EQ(waitpid(holder, &wstatus, 0), holder);
-    ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    ASSERT_TRUE(holder.resume());
     EXPECT_TRUE(
         processEventsUntil([&] { return readFile(cfg).find("other") != std::string::npos; }));
     EXPECT_EQ(OvTest::settingsLines(cfg), "# kept\nSystem=tab=2\nSystem=other=3\n");

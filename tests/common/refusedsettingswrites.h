@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -79,6 +80,56 @@ private:
     pid_t m_holder = -1;
     int m_release = -1;
     bool m_held = false;
+};
+
+// A copy stopped while it holds the settings lock (a debugger, Ctrl+Z in a terminal): forked,
+// seen holding the lock, and seen stopped before the constructor returns.
+class StoppedLockHolder
+{
+public:
+    explicit StoppedLockHolder(const std::string& settings)
+    {
+        int report[2];
+        if (pipe(report) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            Omvari::OVFileLock lock(Omvari::OVFileLock::lockPathFor(settings));
+            const char taken = lock.lock(0) == Omvari::OVFileLock::Locked ? 1 : 0;
+            if (::write(report[1], &taken, 1) != 1)
+                _exit(3);
+            raise(SIGSTOP);
+            _exit(0);
+        }
+        char taken = 0;
+        int status = 0;
+        m_stopped = m_pid > 0 && readReport(report[0], taken) == ReportRead::Read && taken == 1
+            && waitpid(m_pid, &status, WUNTRACED) == m_pid && WIFSTOPPED(status);
+        close(report[0]);
+        close(report[1]);
+    }
+    ~StoppedLockHolder() { resume(); }
+    StoppedLockHolder(const StoppedLockHolder&) = delete;
+    StoppedLockHolder& operator=(const StoppedLockHolder&) = delete;
+
+    // Whether it holds the lock and is stopped.
+    bool stopped() const { return m_stopped; }
+    pid_t pid() const { return m_pid; }
+    // Lets it go on and end, the lock with it; whether it ended well.
+    bool resume()
+    {
+        if (m_pid <= 0)
+            return false;
+        int status = 0;
+        const bool ended = kill(m_pid, SIGCONT) == 0 && waitpid(m_pid, &status, 0) == m_pid
+            && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        m_pid = -1;
+        return ended;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_stopped = false;
 };
 
 } // namespace OvTest
