@@ -909,17 +909,17 @@ TEST_F(RepeatComplete, WhatComesAfterASteppedCompleteLandsOnOneOccurrence)
             QDateTime movedDue;
         } cases[] = {
             { "Postpone Day", "PostponeDay", "", "", nullptr, nullptr, onMachine(2026, 11, 28, 15),
-                at9(12, 1), at17(12, 5) },
+                at9(12, 1), at17(12, 5), QDateTime(), QDateTime() },
             { "Postpone by a week", "Postpone", "+1 Week", "+1 Week", nullptr, nullptr,
-                onMachine(2026, 12, 4, 15), at9(12, 7), at17(12, 11) },
+                onMachine(2026, 12, 4, 15), at9(12, 7), at17(12, 11), QDateTime(), QDateTime() },
             { "a due typed in Postpone", "Postpone", "", "2026-12-04 17:00", nullptr, nullptr,
-                onMachine(2026, 12, 4, 15), at9(11, 30), at17(12, 11) },
+                onMachine(2026, 12, 4, 15), at9(11, 30), at17(12, 11), QDateTime(), QDateTime() },
             { "a due typed in its field", "Due_Date", "", "2026-12-04 17:00", nullptr, nullptr,
-                onMachine(2026, 12, 4, 15), at9(11, 30), at17(12, 11) },
+                onMachine(2026, 12, 4, 15), at9(11, 30), at17(12, 11), QDateTime(), QDateTime() },
             { "rules made every two weeks", "", "", "", "+2 Weeks", nullptr,
-                onMachine(2026, 11, 27, 15), at9(11, 30), at17(12, 4) },
+                onMachine(2026, 11, 27, 15), at9(11, 30), at17(12, 4), QDateTime(), QDateTime() },
             { "the exclusion removed", "", "", "", nullptr, "", onMachine(2026, 11, 27, 15),
-                at9(11, 30), at17(12, 4) },
+                at9(11, 30), at17(12, 4), QDateTime(), QDateTime() },
             // Where the walk from the held dates puts them, the kept occurrence left behind.
             { "its dates moved as the version before moves them", "", "", "", nullptr, nullptr,
                 onMachine(2026, 12, 4, 15), at9(11, 30), at17(12, 11), at9(11, 23), at17(12, 4) },
