@@ -299,6 +299,38 @@ protected:
         OvTest::settleLayouts();
         return window;
     }
+    // "Worked" with an hour on Monday 2 February 2026 and two on the Tuesday, "Other" with three
+    // on the Monday, committed as one step.
+    void addWorkedHours(int user, DiaryEntry*& worked, DiaryEntry*& other)
+    {
+        worked = addEntry(nullptr, "Worked");
+        other = addEntry(nullptr, "Other");
+        const OVDate monday(2026, 2, 2, 9, 0, 0, 0, 0);
+        const OVDate tuesday(2026, 2, 3, 9, 0, 0, 0, 0);
+        ASSERT_EQ(worked->getSpent()->addSpent(monday, OVDuration(3600), user), OVErrC_ok);
+        ASSERT_EQ(worked->getSpent()->addSpent(tuesday, OVDuration(2 * 3600), user), OVErrC_ok);
+        ASSERT_EQ(other->getSpent()->addSpent(monday, OVDuration(3 * 3600), user), OVErrC_ok);
+        ASSERT_EQ(plan->commitTransaction("Spent"), OVErrC_ok);
+    }
+    // The Timesheet page shown on the week of those hours, its window the active one.
+    static void openSheetOnTheWeek(RecordingWindow* window)
+    {
+        TimesheetQt* sheet = window->timesheet();
+        sheet->timesheet().setPeriod(OVDate(2026, 2, 1, 0, 0, 0, 0, 0), 7);
+        window->form().actionTimesheet->trigger();
+        ASSERT_EQ(window->form().mainTab->currentWidget(), sheet);
+        QApplication::setActiveWindow(window);
+        QCoreApplication::processEvents();
+    }
+    // The sheet's row of entry id; the row count where it has none.
+    static int sheetRowOf(TimesheetQt* sheet, int id)
+    {
+        int row = 0;
+        while (
+            row < sheet->timesheet().getRowCount() && sheet->timesheet().getRow(row)->getId() != id)
+            ++row;
+        return row;
+    }
     // Closes the windows and opens file in a new one, as a restart does; null when it failed.
     // The name is a copy: the plan that the windows close may hold it.
     RecordingWindow* openAgain(const std::string file)
@@ -876,33 +908,17 @@ TEST_F(MainCommandsTest, ASubmitAfterAnUndoLeavesNoRedo)
 TEST_F(MainCommandsTest, DeleteOnATimesheetCellRemovesItsHoursOnly)
 {
     RecordingWindow* window = showSheetWindow();
-    const Ui_DiaryMainQt& ui = window->form();
     const int user = window->getQtData()->getUser();
-    DiaryEntry* worked = addEntry(nullptr, "Worked");
-    DiaryEntry* other = addEntry(nullptr, "Other");
+    DiaryEntry* worked = nullptr;
+    DiaryEntry* other = nullptr;
+    ASSERT_NO_FATAL_FAILURE(addWorkedHours(user, worked, other));
     const int workedId = worked->getId();
     const int otherId = other->getId();
-    const OVDate monday(2026, 2, 2, 9, 0, 0, 0, 0);
-    const OVDate tuesday(2026, 2, 3, 9, 0, 0, 0, 0);
-    ASSERT_EQ(worked->getSpent()->addSpent(monday, OVDuration(3600), user), OVErrC_ok);
-    ASSERT_EQ(worked->getSpent()->addSpent(tuesday, OVDuration(2 * 3600), user), OVErrC_ok);
-    ASSERT_EQ(other->getSpent()->addSpent(monday, OVDuration(3 * 3600), user), OVErrC_ok);
-    ASSERT_EQ(plan->commitTransaction("Spent"), OVErrC_ok);
     ASSERT_EQ(window->updateWindow(), OVErrC_ok);
 
     TimesheetQt* sheet = window->timesheet();
-    sheet->timesheet().setPeriod(OVDate(2026, 2, 1, 0, 0, 0, 0, 0), 7);
-    ui.actionTimesheet->trigger();
-    ASSERT_EQ(ui.mainTab->currentWidget(), sheet);
-    QApplication::setActiveWindow(window);
-    QCoreApplication::processEvents();
-    const auto rowOf = [&](int id) {
-        int row = 0;
-        while (
-            row < sheet->timesheet().getRowCount() && sheet->timesheet().getRow(row)->getId() != id)
-            ++row;
-        return row;
-    };
+    ASSERT_NO_FATAL_FAILURE(openSheetOnTheWeek(window));
+    const auto rowOf = [&](int id) { return sheetRowOf(sheet, id); };
     const int row = rowOf(workedId);
     ASSERT_LT(row, sheet->timesheet().getRowCount());
     QTableWidget* grid = sheet->table();
@@ -996,34 +1012,19 @@ TEST_F(MainCommandsTest, UndoWaitsWhileTheTimesheetHoldsRemovedHours)
     RecordingWindow* window = showSheetWindow();
     const Ui_DiaryMainQt& ui = window->form();
     const int user = window->getQtData()->getUser();
-    DiaryEntry* worked = addEntry(nullptr, "Worked");
-    DiaryEntry* other = addEntry(nullptr, "Other");
+    DiaryEntry* worked = nullptr;
+    DiaryEntry* other = nullptr;
+    ASSERT_NO_FATAL_FAILURE(addWorkedHours(user, worked, other));
     const int workedId = worked->getId();
     const int otherId = other->getId();
-    const OVDate monday(2026, 2, 2, 9, 0, 0, 0, 0);
-    const OVDate tuesday(2026, 2, 3, 9, 0, 0, 0, 0);
-    ASSERT_EQ(worked->getSpent()->addSpent(monday, OVDuration(3600), user), OVErrC_ok);
-    ASSERT_EQ(worked->getSpent()->addSpent(tuesday, OVDuration(2 * 3600), user), OVErrC_ok);
-    ASSERT_EQ(other->getSpent()->addSpent(monday, OVDuration(3 * 3600), user), OVErrC_ok);
-    ASSERT_EQ(plan->commitTransaction("Spent"), OVErrC_ok);
     other->getProps()->setTitle("Renamed");
     ASSERT_EQ(plan->commitTransaction("Edit Entry"), OVErrC_ok);
     ASSERT_EQ(window->updateWindow(), OVErrC_ok);
     ASSERT_EQ(ui.actionUndo->text().toStdString(), "&Undo Edit Entry");
 
     TimesheetQt* sheet = window->timesheet();
-    sheet->timesheet().setPeriod(OVDate(2026, 2, 1, 0, 0, 0, 0, 0), 7);
-    ui.actionTimesheet->trigger();
-    ASSERT_EQ(ui.mainTab->currentWidget(), sheet);
-    QApplication::setActiveWindow(window);
-    QCoreApplication::processEvents();
-    const auto rowOf = [&](int id) {
-        int row = 0;
-        while (
-            row < sheet->timesheet().getRowCount() && sheet->timesheet().getRow(row)->getId() != id)
-            ++row;
-        return row;
-    };
+    ASSERT_NO_FATAL_FAILURE(openSheetOnTheWeek(window));
+    const auto rowOf = [&](int id) { return sheetRowOf(sheet, id); };
     QTableWidget* grid = sheet->table();
     const auto cellText = [&](int r, int day) {
         const QTableWidgetItem* item = grid->item(r, day);
