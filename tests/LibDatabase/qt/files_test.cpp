@@ -148,6 +148,21 @@ protected:
     OvTest::FakeTray tray;
     FileBoxes boxes;
     Plan plan;
+    // file opened in the window with a change committed ("Committed") and one not yet
+    // ("Uncommitted"), the window shown.
+    void openWithTwoChanges(const std::string& file, bool autoSave)
+    {
+        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+        plan.setAutoSave(autoSave);
+        auto* committed = new Entry;
+        committed->setName("Committed");
+        ASSERT_EQ(plan.addObject(committed, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        auto* uncommitted = new Entry;
+        uncommitted->setName("Uncommitted");
+        ASSERT_EQ(plan.addObject(uncommitted, &plan, "E", "", -1, ""), OVErrC_ok);
+        window->show();
+    }
+
     std::unique_ptr<OVDBManagerQt> window;
 };
 
@@ -1749,15 +1764,7 @@ TEST_F(FilesTest, QuitWithAPlanWhoseDiskIsGoneOffersToKeepItsChangesForItsReturn
                 }
                 const std::string file = existing(name + "/plan.ovp", "Saved");
                 const std::string keptFile = OVDBStorage::companionNames(file).partial;
-                ASSERT_EQ(window->loadFile(file), OVErrC_ok);
-                plan.setAutoSave(autoSave);
-                auto* committed = new Entry;
-                committed->setName("Committed");
-                ASSERT_EQ(plan.addObject(committed, &plan, "E", "", -1, "Add"), OVErrC_ok);
-                auto* uncommitted = new Entry;
-                uncommitted->setName("Uncommitted");
-                ASSERT_EQ(plan.addObject(uncommitted, &plan, "E", "", -1, ""), OVErrC_ok);
-                window->show();
+                ASSERT_NO_FATAL_FAILURE(openWithTwoChanges(file, autoSave));
                 stick.pull(file);
 
                 boxes.boxes.clear();
@@ -1831,15 +1838,7 @@ TEST_F(FilesTest, ChangesThatCannotBeKeptAtQuitAreSaidAndTheWindowStays)
         ASSERT_TRUE(stick.insert());
         const std::string file = existing(name + "/plan.ovp", "Saved");
         const std::string keptFile = OVDBStorage::companionNames(file).partial;
-        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
-        plan.setAutoSave(true);
-        auto* committed = new Entry;
-        committed->setName("Committed");
-        ASSERT_EQ(plan.addObject(committed, &plan, "E", "", -1, "Add"), OVErrC_ok);
-        auto* uncommitted = new Entry;
-        uncommitted->setName("Uncommitted");
-        ASSERT_EQ(plan.addObject(uncommitted, &plan, "E", "", -1, ""), OVErrC_ok);
-        window->show();
+        ASSERT_NO_FATAL_FAILURE(openWithTwoChanges(file, true));
         stick.pull(file);
 
         OvTest::FileFaults faults;
