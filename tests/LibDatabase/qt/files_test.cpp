@@ -163,6 +163,18 @@ protected:
         window->show();
     }
 
+    // file opened, a change committed ("Kept"), and the program ended without a save: the
+    // change is kept in the plan's partial-change file.
+    void endWithAKeptChange(const std::string& file)
+    {
+        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+        auto* kept = new Entry;
+        kept->setName("Kept");
+        ASSERT_EQ(plan.addObject(kept, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        window->releaseDatabase();
+        ASSERT_EQ(plan.close(), OVErrC_ok);
+    }
+
     std::unique_ptr<OVDBManagerQt> window;
 };
 
@@ -1630,13 +1642,8 @@ TEST_F(FilesTest, ChangesKeptForAPlanWhoseDiskIsGoneOutliveEachAnswerAtTheNextSt
                 continue;
             }
             const std::string file = existing(name + "/plan.ovp", "Saved");
-            ASSERT_EQ(window->loadFile(file), OVErrC_ok);
-            auto* kept = new Entry;
-            kept->setName("Kept");
-            ASSERT_EQ(plan.addObject(kept, &plan, "E", "", -1, "Add"), OVErrC_ok);
             // The program ends without a save, and the stick goes.
-            window->releaseDatabase();
-            ASSERT_EQ(plan.close(), OVErrC_ok);
+            ASSERT_NO_FATAL_FAILURE(endWithAKeptChange(file));
             const std::string keptFile = OVDBStorage::companionNames(file).partial;
             const std::string keptBytes = readFile(keptFile);
             ASSERT_FALSE(keptBytes.empty());
@@ -1701,12 +1708,7 @@ TEST_F(FilesTest, ANewPlanIsNotMadeOverTheChangesKeptForAMissingPlan)
     Stick stick(path("stick"), false);
     ASSERT_TRUE(stick.insert());
     const std::string file = existing("stick/plan.ovp", "Saved");
-    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
-    auto* kept = new Entry;
-    kept->setName("Kept");
-    ASSERT_EQ(plan.addObject(kept, &plan, "E", "", -1, "Add"), OVErrC_ok);
-    window->releaseDatabase();
-    ASSERT_EQ(plan.close(), OVErrC_ok);
+    ASSERT_NO_FATAL_FAILURE(endWithAKeptChange(file));
     const std::string keptFile = OVDBStorage::companionNames(file).partial;
     const std::string keptBytes = readFile(keptFile);
     stick.pull(file);
