@@ -1,8 +1,10 @@
-// Entry of the widget test executables: a QApplication, the C locale for
-// numbers and times, then GoogleTest.
+// Entry of the widget test executables: a home of its own, a QApplication,
+// the C locale for numbers and times, then GoogleTest.
 #include <QApplication>
 #include <clocale>
 #include <gtest/gtest.h>
+
+#include "tests/common/processhome.h"
 
 int main(int argc, char** argv)
 {
@@ -10,6 +12,7 @@ int main(int argc, char** argv)
     // X server): listing the cases needs no screen either.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const OvTest::ProcessHome home;
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_TIME, "C");

@@ -1,11 +1,14 @@
-// Entry of every test executable: a Qt application object, the C locale for
-// numbers and times, then GoogleTest.
+// Entry of every test executable: a home of its own, a Qt application
+// object, the C locale for numbers and times, then GoogleTest.
 #include <QCoreApplication>
 #include <clocale>
 #include <gtest/gtest.h>
 
+#include "tests/common/processhome.h"
+
 int main(int argc, char** argv)
 {
+    const OvTest::ProcessHome home;
     QCoreApplication app(argc, argv);
     // Qt takes the process locale from the environment; numbers and times
     // inside the system are always read and written in the C locale.
