@@ -6,7 +6,7 @@
 #include "LibCore/param/ovparam.h"
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
-#include "locationsandbox.h"
+#include "tests/common/locationsandbox.h"
 #include "tests/common/testfiles.h"
 
 #include <QDir>

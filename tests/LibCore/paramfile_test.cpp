@@ -9,7 +9,7 @@
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
 #include "LibCore/param/ovsettingentries.h"
-#include "locationsandbox.h"
+#include "tests/common/locationsandbox.h"
 #include "tests/common/childreport.h"
 #include "tests/common/filefaults.h"
 #include "tests/common/paramfileform.h"

@@ -6,7 +6,7 @@
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
-#include "tests/LibCore/locationsandbox.h"
+#include "tests/common/locationsandbox.h"
 
 #include <QDir>
 #include <QFile>

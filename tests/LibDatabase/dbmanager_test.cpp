@@ -3,7 +3,7 @@
 #include "LibCore/param/ovparam.h"
 #include "LibCore/param/ovparamoption.h"
 #include "LibDatabase/db/database/ovdbmanager.h"
-#include "tests/LibCore/locationsandbox.h"
+#include "tests/common/locationsandbox.h"
 #include "tests/common/paramstorescope.h"
 
 #include <QTemporaryDir>

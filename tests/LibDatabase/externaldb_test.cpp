@@ -7,7 +7,7 @@
 #include "LibDatabase/db/storage/ovexternaldb.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
-#include "tests/LibCore/locationsandbox.h"
+#include "tests/common/locationsandbox.h"
 
 #include <gtest/gtest.h>
 

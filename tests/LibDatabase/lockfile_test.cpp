@@ -1,7 +1,7 @@
 // The plan file's lock against a second running program.
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/storage/ovlockfile.h"
-#include "tests/LibCore/locationsandbox.h"
+#include "tests/common/locationsandbox.h"
 
 #include <QDir>
 #include <QFile>

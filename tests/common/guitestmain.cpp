@@ -4,7 +4,7 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
-#include "tests/common/processhome.h"
+#include "tests/common/locationsandbox.h"
 
 int main(int argc, char** argv)
 {
@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     // X server): listing the cases needs no screen either.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const OvTest::ProcessHome home;
+    const LocationSandbox home;
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_TIME, "C");

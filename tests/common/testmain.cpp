@@ -4,11 +4,11 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
-#include "tests/common/processhome.h"
+#include "tests/common/locationsandbox.h"
 
 int main(int argc, char** argv)
 {
-    const OvTest::ProcessHome home;
+    const LocationSandbox home;
     QCoreApplication app(argc, argv);
     // Qt takes the process locale from the environment; numbers and times
     // inside the system are always read and written in the C locale.

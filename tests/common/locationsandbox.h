@@ -1,4 +1,4 @@
-// Points the platform's standard folders at a temporary folder for one test.
+// Points the platform's standard folders at a temporary folder.
 #pragma once
 
 #include <QByteArray>
@@ -8,7 +8,12 @@
 #include <string>
 
 // HOME and the XDG folders lead into a fresh temporary folder while the
-// sandbox lives, so no test touches the real user's configuration.
+// sandbox lives, so no test touches the real user's configuration.  Every
+// test process lives in one (the test entries make it first): cases run side
+// by side in separate processes and would otherwise meet in the user's
+// folders, one plan's lock or cache file met by another case's plan, or a
+// new plan made under a name another case is making.  Child processes
+// inherit it; a case may open a sandbox of its own inside.
 class LocationSandbox
 {
 public:
