@@ -4,7 +4,7 @@
 #include "AppOmvariDiary/diary/actions/commandnotes.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/object/ovsettinglist.h"
-#include "fuzz/inputpieces.h"
+#include "fuzz/zerosplit.h"
 #include "tests/common/paramstorescope.h"
 
 #include <QCoreApplication>
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // the line, the outcome, the error head and the words of a note of its
     // own, which may hold the record's separators.
     const std::vector<std::string> parts
-        = OvFuzz::pieces(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), 5);
+        = OvFuzz::splitAtZeros(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), 5);
     std::string bytes = parts[0];
     CommandNote mark;
     mark.kind = CommandNote::Failed;

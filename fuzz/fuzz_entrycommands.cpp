@@ -10,7 +10,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibObject/object/ovserialisation.h"
-#include "fuzz/inputpieces.h"
+#include "fuzz/zerosplit.h"
 
 #include <QCoreApplication>
 
@@ -139,8 +139,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 // after a whole record it reads as itself, after the runs before it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::vector<std::string> parts
-        = OvFuzz::pieces(withoutScripts(std::string(reinterpret_cast<const char*>(data), size)), 5);
+    const std::vector<std::string> parts = OvFuzz::splitAtZeros(
+        withoutScripts(std::string(reinterpret_cast<const char*>(data), size)), 5);
     const std::string& commands = parts[0];
     const std::string& value = parts[1];
     const std::string& picks = parts[2];

@@ -3,7 +3,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
-#include "fuzz/inputpieces.h"
+#include "fuzz/zerosplit.h"
 #include "tests/common/paramfileform.h"
 
 #include <QDir>
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The settings file, then, after a zero byte, the changes an ended run kept for it. Its
     // first line, naming the settings file, is the target's: the input cannot know the folder.
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::vector<std::string> parts = OvFuzz::pieces(input, 2);
+    const std::vector<std::string> parts = OvFuzz::splitAtZeros(input, 2);
     writeFile(path, parts[0]);
     if (input.find('\0') != std::string::npos)
         writeFile(kept, "File=" + path + "\n" + parts[1]);

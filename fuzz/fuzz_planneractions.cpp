@@ -10,7 +10,7 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibGui/base/ovprompter.h"
 #include "LibObject/object/ovidlist.h"
-#include "fuzz/inputpieces.h"
+#include "fuzz/zerosplit.h"
 
 #include <QCoreApplication>
 
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const unsigned choice = data[0];
     const std::vector<std::string> text
-        = OvFuzz::pieces(std::string(reinterpret_cast<const char*>(data + 1), size - 1), 5);
+        = OvFuzz::splitAtZeros(std::string(reinterpret_cast<const char*>(data + 1), size - 1), 5);
 
     Diary plan;
     try {

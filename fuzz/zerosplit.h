@@ -1,4 +1,4 @@
-// The fuzz targets' reading of one input as several: pieces parted by zero bytes.
+// The fuzz targets' reading of one input as several: texts parted by zero bytes.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +7,9 @@
 
 namespace OvFuzz {
 
-// The zero-byte separated pieces of input, count of them: the last holds the rest, zero bytes
+// The zero-byte separated texts of input, count of them: the last holds the rest, zero bytes
 // and all, and those the input lacks are empty.
-inline std::vector<std::string> pieces(const std::string& input, std::size_t count)
+inline std::vector<std::string> splitAtZeros(const std::string& input, std::size_t count)
 {
     std::vector<std::string> out;
     std::size_t start = 0;
