@@ -3,29 +3,10 @@
 
 #include <iterator>
 #include <string_view>
-#include <vector>
 
 namespace Omvari {
 
 namespace SettingEntries {
-
-std::set<std::string> parsed(const std::string& text, bool pairs)
-{
-    std::set<std::string> entries;
-    std::vector<std::string> paths;
-    size_t start = 0;
-    while (!text.empty() && start <= text.size()) {
-        size_t end = text.find(separator, start);
-        if (end == std::string::npos)
-            end = text.size();
-        paths.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    const size_t step = pairs ? 2 : 1;
-    for (size_t i = 0; i + step <= paths.size(); i += step)
-        entries.insert(pairs ? paths[i] + separator + paths[i + 1] : paths[i]);
-    return entries;
-}
 
 std::string joined(const std::set<std::string>& entries)
 {
@@ -75,6 +56,14 @@ std::string joinedPart(const std::set<std::string>& entries)
 }
 
 } // namespace
+
+std::set<std::string> parsed(const std::string& text, bool pairs)
+{
+    std::set<std::string> entries;
+    forEachEntry(
+        text, pairs, [&](std::string_view, std::string_view entry) { entries.emplace(entry); });
+    return entries;
+}
 
 std::string partOf(const std::string& text, const std::string& key, bool pairs)
 {
