@@ -125,8 +125,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_file = QDir(m_dir.path()).filePath("plan.ovp").toStdString();
         // What the user allows is remembered in a settings file of the test's own.
-        m_settings = std::make_unique<ParamStoreScope>(
-            QDir(m_dir.path()).filePath("settings.ini").toStdString());
+        m_settings = std::make_unique<ParamStoreScope>(settingsFile());
         ASSERT_EQ(plan.openWritable(m_file, true, "", false, false, false, "", true), OVErrC_ok);
     }
     void TearDown() override
@@ -151,6 +150,11 @@ protected:
         return entry->getId();
     }
     DiaryEntry& at(int id) { return *plan.getEntry(id); }
+    // The settings file of the test's own, read anew by each start of the program.
+    std::string settingsFile() const
+    {
+        return QDir(m_dir.path()).filePath("settings.ini").toStdString();
+    }
 
     int addResource(const std::string& name)
     {

@@ -12,7 +12,6 @@
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "LibCore/base/ovclock.h"
-#include "LibCore/fileutils/ovfilelock.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbscript.h"
@@ -29,9 +28,7 @@
 #include "plantestsupport.h"
 #include "tests/AppOmvariDiary/scripttestsupport.h"
 #include "tests/LibDate/zonescope.h"
-#include "tests/common/childreport.h"
 #include "tests/common/errorscope.h"
-#include "tests/common/filefaults.h"
 #include "tests/common/raisedcapture.h"
 #include "tests/common/refusedsettingswrites.h"
 #include "tests/common/testfiles.h"
@@ -41,7 +38,6 @@
 
 #include <atomic>
 #include <cctype>
-#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -2086,8 +2082,7 @@ protected:
         if (meanwhile)
             meanwhile();
         m_settings.reset();
-        m_settings = std::make_unique<ParamStoreScope>(
-            QDir(m_dir.path()).filePath("settings.ini").toStdString());
+        m_settings = std::make_unique<ParamStoreScope>(settingsFile());
         ASSERT_EQ(plan.openWritable(m_file, false, "", false, false, false, "", true), OVErrC_ok);
         window = std::make_unique<RecordingMgr>(&plan, questions);
         questions = Questions();
@@ -2294,7 +2289,7 @@ TEST_F(CommandAnswers, ANoAnotherRunningCopyGaveHoldsWhateverThisCopyWrites)
     ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
     const std::string key = OVSettingList::pathKey(m_file);
     const std::string lines = digest();
-    const std::string settings = QDir(m_dir.path()).filePath("settings.ini").toStdString();
+    const std::string settings = settingsFile();
     const std::string otherPlan = QDir(m_dir.path()).filePath("other.ovp").toStdString();
     const struct
     {
@@ -2371,61 +2366,29 @@ TEST_F(CommandAnswers, AYesThatCouldNotBeWrittenNeverTakesBackAnotherCopysLaterN
     ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
     const std::string key = OVSettingList::pathKey(m_file);
     const std::string lines = digest();
-    const std::string settings = QDir(m_dir.path()).filePath("settings.ini").toStdString();
-    // Each refusal plays its failure around the Yes.
-    const struct
-    {
-        const char* name;
-        std::function<void(const std::function<void()>&)> refused;
-    } refusals[] = {
-        { "a full disk",
-            [](const std::function<void()>& yes) {
-                OvTest::FileFaults faults;
-                faults.failWrites("settings.ini", ENOSPC);
-                yes();
-                EXPECT_GT(faults.failedWrites, 0);
-            } },
-        { "the lock held by another copy",
-            [&settings](const std::function<void()>& yes) {
-                int report[2];
-                int release[2];
-                ASSERT_EQ(pipe(report), 0);
-                ASSERT_EQ(pipe(release), 0);
-                const pid_t holder = fork();
-                ASSERT_NE(holder, -1);
-                if (holder == 0) {
-                    close(release[1]);
-                    OVFileLock lock(OVFileLock::lockPathFor(settings));
-                    const char taken = lock.lock(0) == OVFileLock::Locked ? 1 : 0;
-                    char none = 0;
-                    if (::write(report[1], &taken, 1) != 1 || ::read(release[0], &none, 1) < 0)
-                        _exit(3);
-                    _exit(0);
-                }
-                close(release[0]);
-                char taken = 0;
-                ASSERT_EQ(OvTest::readReport(report[0], taken), OvTest::ReportRead::Read);
-                ASSERT_EQ(taken, 1);
-                yes();
-                close(release[1]);
-                int status = 0;
-                ASSERT_EQ(waitpid(holder, &status, 0), holder);
-                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-                close(report[0]);
-                close(report[1]);
-            } },
-    };
+    const std::string settings = settingsFile();
+    using Refusal = OvTest::RefusedSettingsWrites;
     char round = 'a';
-    for (const auto& refusal : refusals) {
+    for (const Refusal::Kind kind : { Refusal::FullDisk, Refusal::LockHeld }) {
         for (const bool noBefore : { false, true }) {
-            SCOPED_TRACE(std::string(refusal.name) + (noBefore ? ", over a No given before" : ""));
+            SCOPED_TRACE(std::string(kind == Refusal::FullDisk ? "a full disk"
+                                                               : "the lock held by another copy")
+                + (noBefore ? ", over a No given before" : ""));
             ++round;
             // A No the other copy gives again leaves such a file as it was.
             ASSERT_EQ(OVParam::instance()->setSystemValue(
                           "PlanCommandAnswers", noBefore ? key + "|no:" + lines : ""),
                 OVErrC_ok);
             ASSERT_NO_FATAL_FAILURE(restart());
-            ASSERT_NO_FATAL_FAILURE(refusal.refused([&] { PlanCommands::allow(m_file, lines); }));
+            {
+                // The refusal plays its failure around the Yes.
+                Refusal refusal(kind, settings);
+                ASSERT_TRUE(refusal.refuses());
+                PlanCommands::allow(m_file, lines);
+                if (kind == Refusal::FullDisk)
+                    EXPECT_GT(refusal.failedWrites(), 0);
+                ASSERT_TRUE(refusal.room());
+            }
             EXPECT_EQ(OvTest::readFile(settings).find(key + "|yes:"), std::string::npos)
                 << "the Yes waits";
 
@@ -2467,7 +2430,7 @@ TEST_F(CommandAnswers, TheLaterOfAYesAndANoGivenInTwoCopiesHoldsWhicheverIsWritt
     ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
     const std::string key = OVSettingList::pathKey(m_file);
     const std::string lines = digest();
-    const std::string settings = QDir(m_dir.path()).filePath("settings.ini").toStdString();
+    const std::string settings = settingsFile();
     const std::int64_t yesAt = 1900000000000000;
     using Refusal = OvTest::RefusedSettingsWrites;
     for (const Refusal::Kind kind : { Refusal::FullDisk, Refusal::LockHeld }) {
@@ -2480,46 +2443,28 @@ TEST_F(CommandAnswers, TheLaterOfAYesAndANoGivenInTwoCopiesHoldsWhicheverIsWritt
             ASSERT_TRUE(refusal.refuses());
             OVClock::setFixed(yesAt);
             PlanCommands::allow(m_file, lines);
-            int report[2];
-            int go[2];
-            ASSERT_EQ(pipe(report), 0);
-            ASSERT_EQ(pipe(go), 0);
-            const pid_t other = fork();
-            ASSERT_NE(other, -1);
-            if (other == 0) {
+            OvTest::CuedCopy other([&](OvTest::CuedCopy::Cues& cues) {
                 m_settings.reset();
                 m_settings = std::make_unique<ParamStoreScope>(settings);
                 OVClock::setFixed(yesAt + 1000000);
                 PlanCommands::refuse(m_file, lines);
-                const char waits
-                    = OvTest::readFile(settings).find(key + "|no:") == std::string::npos;
-                char none = 0;
-                if (::write(report[1], &waits, 1) != 1 || ::read(go[0], &none, 1) != 1)
-                    _exit(3);
+                cues.tellThenAwaitCue(
+                    OvTest::readFile(settings).find(key + "|no:") == std::string::npos);
                 refusal.room();
                 OVParam::instance()->retryUnwrittenSettings();
-                _exit(OVParam::instance()->userConfigFile()->unwritten()
-                            == OVParamFile::Unwritten::None
-                        ? 0
-                        : 4);
-            }
+                return OVParam::instance()->userConfigFile()->unwritten()
+                    == OVParamFile::Unwritten::None;
+            });
+            ASSERT_TRUE(other.started());
             char waits = 0;
-            ASSERT_EQ(OvTest::readReport(report[0], waits), OvTest::ReportRead::Read);
+            ASSERT_EQ(other.told(waits), OvTest::ReportRead::Read);
             EXPECT_EQ(waits, 1) << "the No waits";
             refusal.room();
-            const auto otherWrites = [&] {
-                ASSERT_EQ(::write(go[1], "g", 1), 1);
-                int status = 0;
-                ASSERT_EQ(waitpid(other, &status, 0), other);
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy";
-            };
             if (laterFirst)
-                ASSERT_NO_FATAL_FAILURE(otherWrites());
+                ASSERT_NO_FATAL_FAILURE(other.cueAndAwaitEnd());
             OVParam::instance()->retryUnwrittenSettings();
             if (!laterFirst)
-                ASSERT_NO_FATAL_FAILURE(otherWrites());
-            for (const int end : { report[0], report[1], go[0], go[1] })
-                close(end);
+                ASSERT_NO_FATAL_FAILURE(other.cueAndAwaitEnd());
             const std::string file = OvTest::readFile(settings);
             EXPECT_NE(file.find(key + "|no:" + lines), std::string::npos) << file;
             EXPECT_EQ(file.find(key + "|yes:"), std::string::npos) << file;

@@ -747,52 +747,34 @@ TEST_F(ParamFileTest, TheLaterOfTwoCopiesSettingsHoldsWhicheverIsWrittenFirst)
             ParamStoreScope store(cfg);
             Refusal refusal(kind, cfg);
             ASSERT_TRUE(refusal.refuses());
-            int report[2];
-            int go[2];
-            ASSERT_EQ(pipe(report), 0);
-            ASSERT_EQ(pipe(go), 0);
-            const pid_t other = fork();
-            ASSERT_NE(other, -1);
-            if (other == 0) {
+            OvTest::CuedCopy other([&](OvTest::CuedCopy::Cues& cues) {
                 ParamStoreScope own(cfg);
                 OVClock::setFixed(offAt);
                 OVParam::instance()->setSystemValue("autosave", "0");
-                const char waits = OVParam::instance()->userConfigFile()->unwritten()
-                    != OVParamFile::Unwritten::None;
-                char none = 0;
-                if (::write(report[1], &waits, 1) != 1 || ::read(go[0], &none, 1) != 1)
-                    _exit(3);
+                cues.tellThenAwaitCue(OVParam::instance()->userConfigFile()->unwritten()
+                    != OVParamFile::Unwritten::None);
                 refusal.room();
                 ToldHandler handler;
                 OVParam::instance()->retryUnwrittenSettings();
                 // Given way or not, this copy holds what the file holds.
                 const bool told = handler.told.size() == 1
                     && handler.told[0].find("autosave") != std::string::npos;
-                _exit(OVParam::instance()->systemValue("autosave") == (laterFirst ? "1" : "0")
-                            && told == laterFirst
-                        ? 0
-                        : 4);
-            }
+                return OVParam::instance()->systemValue("autosave") == (laterFirst ? "1" : "0")
+                    && told == laterFirst;
+            });
+            ASSERT_TRUE(other.started());
             char waits = 0;
-            ASSERT_EQ(OvTest::readReport(report[0], waits), OvTest::ReportRead::Read);
+            ASSERT_EQ(other.told(waits), OvTest::ReportRead::Read);
             EXPECT_EQ(waits, 1) << "the earlier change waits";
             OVClock::setFixed(offAt + 2000000);
             ASSERT_EQ(OVParam::instance()->setSystemValue("autosave", "1"), OVErrC_ok);
             EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=0\n") << "nothing written yet";
             refusal.room();
-            const auto otherWrites = [&] {
-                ASSERT_EQ(::write(go[1], "g", 1), 1);
-                int status = 0;
-                ASSERT_EQ(waitpid(other, &status, 0), other);
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy";
-            };
             if (!laterFirst)
-                ASSERT_NO_FATAL_FAILURE(otherWrites());
+                ASSERT_NO_FATAL_FAILURE(other.cueAndAwaitEnd());
             OVParam::instance()->retryUnwrittenSettings();
             if (laterFirst)
-                ASSERT_NO_FATAL_FAILURE(otherWrites());
-            for (const int end : { report[0], report[1], go[0], go[1] })
-                close(end);
+                ASSERT_NO_FATAL_FAILURE(other.cueAndAwaitEnd());
             EXPECT_EQ(OVParam::instance()->systemValue("autosave"), "1");
             EXPECT_EQ(OvTest::settingsLines(cfg), "# kept\nSystem=tab=0\nSystem=autosave=1\n");
 

@@ -487,18 +487,9 @@ TEST_F(DBCrash, ASaveWithBackupsKilledAtAnyStepKeepsTheVersionBeforeAmongTheBack
                     OVFileIO::writeDurably(part + ".bk" + std::to_string(i), older[i]), OVErrC_ok);
             const std::string versionBefore = readFile(plan);
 
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                OVDatabase db("OmvariProject");
-                if (isError(openPlan(db, plan)) || addUser(db, "Bea", "Add Bea") <= 0)
-                    _exit(3);
-                KillAtStep kill(step, acrossDisks);
-                OVFileIO::setDurabilityHook(&kill);
-                _exit(isError(db.saveDatabase(false, false)) ? 4 : 0);
-            }
+            KillAtStep kill(step, acrossDisks);
             int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_NO_FATAL_FAILURE(saveInAProcess(plan, kill, status));
             finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
             ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
                 << "the saving process ended with " << status;

@@ -137,19 +137,9 @@ TEST_F(DBOpen, ALeftoverCompanionFileStopsAWritableOpen)
         EXPECT_EQ(readFile(plan + ".new"), "the user's own\n");
         ASSERT_EQ(db.close(), OVErrC_ok);
     }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        OVDatabase db("OmvariProject");
-        if (isError(openPlan(db, plan)) || addUser(db, "Bea", "Add Bea") <= 0)
-            _exit(3);
-        KillBeforeReplace kill(plan);
-        OVFileIO::setDurabilityHook(&kill);
-        db.saveDatabase(false, false);
-        _exit(4);
-    }
+    KillBeforeReplace kill(plan);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_NO_FATAL_FAILURE(saveInAProcess(plan, kill, status));
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     OVDatabase db("OmvariProject");
     Raised raised = catchRaised([&] { openPlan(db, plan); });

@@ -5,6 +5,7 @@
 #include "tests/common/testfiles.h"
 
 #include "LibCore/base/ovclock.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/object/ovdbcontainer.h"
@@ -21,6 +22,9 @@
 #include <memory>
 #include <sstream>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace OvDbTest {
 
@@ -109,6 +113,22 @@ protected:
     static int openPlan(OVDatabase& db, const std::string& file)
     {
         return db.openWritable(file, false, "", true, db.hasPartialFile(file), false, "", true);
+    }
+    // A process of its own opens the plan at file, adds the user Bea and saves with hook
+    // installed (a hook that may kill it); status is how it ended: 3 where the plan did not open
+    // or take Bea, 4 where the save failed, 0 where it succeeded.
+    static void saveInAProcess(const std::string& file, OVFileIO::DurabilityHook& hook, int& status)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OVDatabase db("OmvariProject");
+            if (isError(openPlan(db, file)) || addUser(db, "Bea", "Add Bea") <= 0)
+                _exit(3);
+            OVFileIO::setDurabilityHook(&hook);
+            _exit(isError(db.saveDatabase(false, false)) ? 4 : 0);
+        }
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
     }
 
     QTemporaryDir m_dir;

@@ -1,4 +1,5 @@
-// Writes of a settings file refused for a while: its disk full, or its lock held by another copy.
+// Writes of a settings file refused for a while (its disk full, or its lock held by another copy),
+// and another copy that writes it meanwhile, on cue.
 #pragma once
 
 #include "LibCore/fileutils/ovfilelock.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -58,19 +60,25 @@ public:
 
     // Whether the refusal is in place.
     bool refuses() const { return m_kind == FullDisk || m_held; }
+    // The writes the full disk refused so far.
+    int failedWrites() const { return m_faults ? m_faults->failedWrites : 0; }
     // The disk has room again; the holder of the lock ends (in the process that made this).
-    void room()
+    // False where the holder did not end well.
+    bool room()
     {
         m_faults.reset();
         if (m_release < 0)
-            return;
+            return true;
         // A byte, not the pipe's end: a process forked meanwhile holds a copy of it.
-        if (getpid() == m_owner && ::write(m_release, "r", 1) == 1) {
+        bool ended = true;
+        if (getpid() == m_owner) {
             int status = 0;
-            waitpid(m_holder, &status, 0);
+            ended = ::write(m_release, "r", 1) == 1 && waitpid(m_holder, &status, 0) == m_holder
+                && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
         close(m_release);
         m_release = -1;
+        return ended;
     }
 
 private:
@@ -80,6 +88,95 @@ private:
     pid_t m_holder = -1;
     int m_release = -1;
     bool m_held = false;
+};
+
+// Another copy of the program: a process forked at the making, which runs body and ends with 0
+// where it returns true (4 where it returns false).  The body tells the test a byte and waits
+// for its cue there, so that the test decides which copy writes first; where it cannot tell or
+// hear, it ends with 3.
+class CuedCopy
+{
+public:
+    // The copy's ends of the pipes, in its own process.
+    class Cues
+    {
+    public:
+        Cues(int tell, int cue)
+            : m_tell(tell)
+            , m_cue(cue)
+        {
+        }
+        void tellThenAwaitCue(char byte)
+        {
+            char none = 0;
+            if (::write(m_tell, &byte, 1) != 1 || ::read(m_cue, &none, 1) != 1)
+                _exit(3);
+        }
+
+    private:
+        int m_tell;
+        int m_cue;
+    };
+
+    explicit CuedCopy(const std::function<bool(Cues&)>& body)
+    {
+        int told[2];
+        int cue[2];
+        if (pipe(told) != 0)
+            return;
+        if (pipe(cue) != 0) {
+            close(told[0]);
+            close(told[1]);
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(told[0]);
+            close(cue[1]);
+            Cues cues(told[1], cue[0]);
+            _exit(body(cues) ? 0 : 4);
+        }
+        close(told[1]);
+        close(cue[0]);
+        m_told = told[0];
+        m_cue = cue[1];
+        if (m_pid < 0) {
+            close(m_told);
+            close(m_cue);
+            m_told = m_cue = -1;
+        }
+    }
+    // A copy the test left without its cue and end (a failed assertion) is ended.
+    ~CuedCopy()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        for (const int end : { m_told, m_cue })
+            if (end >= 0)
+                close(end);
+    }
+    CuedCopy(const CuedCopy&) = delete;
+    CuedCopy& operator=(const CuedCopy&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    // The byte the copy told, read within the reports' limit.
+    ReportRead told(char& byte) { return readReport(m_told, byte); }
+    // Gives the copy its cue and waits for its end, which must be well.
+    void cueAndAwaitEnd()
+    {
+        ASSERT_EQ(::write(m_cue, "g", 1), 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(m_pid, &status, 0), m_pid);
+        m_pid = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy";
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_told = -1;
+    int m_cue = -1;
 };
 
 // A copy stopped while it holds the settings lock (a debugger, Ctrl+Z in a terminal): forked,

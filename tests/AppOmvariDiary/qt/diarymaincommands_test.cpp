@@ -301,10 +301,12 @@ protected:
     }
     // "Worked" with an hour on Monday 2 February 2026 and two on the Tuesday, "Other" with three
     // on the Monday, committed as one step.
-    void addWorkedHours(int user, DiaryEntry*& worked, DiaryEntry*& other)
+    void addWorkedHours(int user, int& workedId, int& otherId)
     {
-        worked = addEntry(nullptr, "Worked");
-        other = addEntry(nullptr, "Other");
+        DiaryEntry* worked = addEntry(nullptr, "Worked");
+        DiaryEntry* other = addEntry(nullptr, "Other");
+        workedId = worked->getId();
+        otherId = other->getId();
         const OVDate monday(2026, 2, 2, 9, 0, 0, 0, 0);
         const OVDate tuesday(2026, 2, 3, 9, 0, 0, 0, 0);
         ASSERT_EQ(worked->getSpent()->addSpent(monday, OVDuration(3600), user), OVErrC_ok);
@@ -330,6 +332,12 @@ protected:
             row < sheet->timesheet().getRowCount() && sheet->timesheet().getRow(row)->getId() != id)
             ++row;
         return row;
+    }
+    // The text of the sheet's cell at row and day, "(no cell)" where it has none.
+    static std::string sheetCellText(TimesheetQt* sheet, int row, int day)
+    {
+        const QTableWidgetItem* item = sheet->table()->item(row, day);
+        return item ? item->text().toStdString() : std::string("(no cell)");
     }
     // Closes the windows and opens file in a new one, as a restart does; null when it failed.
     // The name is a copy: the plan that the windows close may hold it.
@@ -909,11 +917,9 @@ TEST_F(MainCommandsTest, DeleteOnATimesheetCellRemovesItsHoursOnly)
 {
     RecordingWindow* window = showSheetWindow();
     const int user = window->getQtData()->getUser();
-    DiaryEntry* worked = nullptr;
-    DiaryEntry* other = nullptr;
-    ASSERT_NO_FATAL_FAILURE(addWorkedHours(user, worked, other));
-    const int workedId = worked->getId();
-    const int otherId = other->getId();
+    int workedId = -1;
+    int otherId = -1;
+    ASSERT_NO_FATAL_FAILURE(addWorkedHours(user, workedId, otherId));
     ASSERT_EQ(window->updateWindow(), OVErrC_ok);
 
     TimesheetQt* sheet = window->timesheet();
@@ -922,10 +928,7 @@ TEST_F(MainCommandsTest, DeleteOnATimesheetCellRemovesItsHoursOnly)
     const int row = rowOf(workedId);
     ASSERT_LT(row, sheet->timesheet().getRowCount());
     QTableWidget* grid = sheet->table();
-    const auto cellText = [&](int r, int day) {
-        const QTableWidgetItem* item = grid->item(r, day);
-        return item ? item->text().toStdString() : std::string("(no cell)");
-    };
+    const auto cellText = [&](int r, int day) { return sheetCellText(sheet, r, day); };
     const int steps = transactions();
     // A click on the cell, then the Delete key, as the user does.
     const auto deleteCell = [&](int r, int day) {
@@ -1012,12 +1015,10 @@ TEST_F(MainCommandsTest, UndoWaitsWhileTheTimesheetHoldsRemovedHours)
     RecordingWindow* window = showSheetWindow();
     const Ui_DiaryMainQt& ui = window->form();
     const int user = window->getQtData()->getUser();
-    DiaryEntry* worked = nullptr;
-    DiaryEntry* other = nullptr;
-    ASSERT_NO_FATAL_FAILURE(addWorkedHours(user, worked, other));
-    const int workedId = worked->getId();
-    const int otherId = other->getId();
-    other->getProps()->setTitle("Renamed");
+    int workedId = -1;
+    int otherId = -1;
+    ASSERT_NO_FATAL_FAILURE(addWorkedHours(user, workedId, otherId));
+    plan->getEntry(otherId)->getProps()->setTitle("Renamed");
     ASSERT_EQ(plan->commitTransaction("Edit Entry"), OVErrC_ok);
     ASSERT_EQ(window->updateWindow(), OVErrC_ok);
     ASSERT_EQ(ui.actionUndo->text().toStdString(), "&Undo Edit Entry");
@@ -1026,10 +1027,7 @@ TEST_F(MainCommandsTest, UndoWaitsWhileTheTimesheetHoldsRemovedHours)
     ASSERT_NO_FATAL_FAILURE(openSheetOnTheWeek(window));
     const auto rowOf = [&](int id) { return sheetRowOf(sheet, id); };
     QTableWidget* grid = sheet->table();
-    const auto cellText = [&](int r, int day) {
-        const QTableWidgetItem* item = grid->item(r, day);
-        return item ? item->text().toStdString() : std::string("(no cell)");
-    };
+    const auto cellText = [&](int r, int day) { return sheetCellText(sheet, r, day); };
     const auto clickCell = [&](int r, int day, Qt::KeyboardModifiers keys) {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, keys,
             grid->visualItemRect(grid->item(r, day)).center());

@@ -219,6 +219,38 @@ protected:
         EXPECT_NE(details().find(titleOf(id)), std::string::npos) << details();
     }
     int transactions() const { return plan->getDBIndex().getTransactionCount(); }
+    // The ways rows move under a highlight between the clicks and the action: before runs
+    // before the rows are highlighted, move after.
+    struct RowsMove
+    {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> move;
+    };
+    // A new sort order, and an Undo that takes a highlighted row's new title back: the row,
+    // titled was, is renamed to title (shown last once sorted) before the highlight.
+    std::vector<RowsMove> rowsMoves(int renamed, const std::string& was, const std::string& title)
+    {
+        const auto sortAlphabetically = [this] {
+            ui().actionAlphabetical->trigger();
+            settle();
+        };
+        return {
+            { "Sort By Alphabetical", [] {}, sortAlphabetically },
+            { "Undo of a rename",
+                [=] {
+                    sortAlphabetically();
+                    plan->getEntry(renamed)->getProps()->setTitle(title);
+                    ASSERT_EQ(plan->commitTransaction("Rename"), OVErrC_ok);
+                    settle();
+                },
+                [=] {
+                    ui().actionUndo->trigger();
+                    settle();
+                    ASSERT_EQ(titleOf(renamed), was);
+                } },
+        };
+    }
 
     OvTest::TempParams params;
     Boxes boxes;
@@ -1353,32 +1385,7 @@ TEST_F(PasteTest, AStepHighlightedWithItsParentTravelsInsideIt)
 // highlighted row's new title back) are pasted in the order shown at the Copy.
 TEST_F(PasteTest, CopiesArePastedInTheOrderShownAtTheCopy)
 {
-    const struct
-    {
-        const char* name;
-        std::function<void()> before; // then three rows are highlighted
-        std::function<void()> move;
-    } cases[] = {
-        { "Sort By Alphabetical", [] {},
-            [&] {
-                ui().actionAlphabetical->trigger();
-                settle();
-            } },
-        { "Undo of a rename",
-            [&] {
-                ui().actionAlphabetical->trigger();
-                settle();
-                plan->getEntry(plain)->getProps()->setTitle("Zeta target");
-                ASSERT_EQ(plan->commitTransaction("Rename"), OVErrC_ok);
-                settle();
-            },
-            [&] {
-                ui().actionUndo->trigger();
-                settle();
-                ASSERT_EQ(titleOf(plain), "Plain target");
-            } },
-    };
-    for (const auto& c : cases) {
+    for (const RowsMove& c : rowsMoves(plain, "Plain target", "Zeta target")) {
         SCOPED_TRACE(c.name);
         c.before();
         click(copied);
@@ -1533,43 +1540,15 @@ TEST_F(HighlightTest, LinkTakesTheRowsInTheOrderShownWhenItRuns)
 {
     const int filler = OVTreeWidgetQt::itemId(tree()->itemBelow(rowOf(gamma)));
     ASSERT_EQ(titleOf(filler), "Filler 10");
-    const auto rename = [&](int id, const std::string& title) {
-        plan->getEntry(id)->getProps()->setTitle(title);
-        ASSERT_EQ(plan->commitTransaction("Rename"), OVErrC_ok);
-        settle();
-    };
-    const struct
-    {
-        const char* name;
-        std::function<void()> before; // then Gamma, Filler 10 and Omega are highlighted
-        std::function<void()> move;
-    } cases[] = {
-        { "Sort By Alphabetical", [] {},
-            [&] {
-                // Shown from Gamma, Filler 10, Omega to Filler 10, Gamma, Omega.
-                ui().actionAlphabetical->trigger();
-                settle();
-            } },
-        { "Undo of a rename",
-            [&] {
-                ui().actionAlphabetical->trigger();
-                settle();
-                rename(filler, "Zulu");
-            },
-            [&] {
-                // Zulu, shown last, is Filler 10 again, shown first.
-                ui().actionUndo->trigger();
-                settle();
-                ASSERT_EQ(titleOf(filler), "Filler 10");
-            } },
-    };
     const std::vector<int> shown { filler, gamma, omega };
     const auto expectChained = [&] {
         EXPECT_TRUE(dependsOn(filler).empty());
         EXPECT_EQ(dependsOn(gamma), std::vector<int> { filler });
         EXPECT_EQ(dependsOn(omega), std::vector<int> { gamma });
     };
-    for (const auto& c : cases) {
+    // Shown from Gamma, Filler 10, Omega to Filler 10, Gamma, Omega by the sort; by the Undo,
+    // Zulu, shown last, is Filler 10 again, shown first.
+    for (const RowsMove& c : rowsMoves(filler, "Filler 10", "Zulu")) {
         SCOPED_TRACE(c.name);
         c.before();
         click(gamma);
