@@ -100,7 +100,7 @@ struct OVParam::Impl
     OVParamCmdLine m_commandLine; // standard and application forms
     std::vector<std::unique_ptr<OVParamFile>> m_configFile; // in the order added
     OVParamSet m_params; // one parameter per name; every lookup goes here
-    std::uint64_t m_takenFromFile = 0; // settings of this run replaced by another copy's later ones
+    std::uint64_t m_takenFromFile = 0; // settings of this run replaced by another copy's
 };
 
 OVParam::OVParam()
@@ -318,9 +318,14 @@ void OVParam::takeLaterSettings(OVParamFile& file)
     if (told.empty())
         return;
     ++impl->m_takenFromFile;
-    tellUser(
-        "Another running copy of the program changed these settings later than this one: " + told
-        + ". This copy now uses the values the settings file " + file.fileName() + " holds.");
+    // Neither copy had read the other's change: which the user made last
+    // cannot be told, and the file's value is the one both copies now use.
+    tellUser("These settings were changed in the settings file " + file.fileName()
+        + " by another running copy of the program while this copy's change of them waited to "
+          "be written: "
+        + told
+        + ". Which change was made last cannot be told, so this copy now uses the values "
+          "the settings file holds.");
 }
 
 std::uint64_t OVParam::takenFromFileCount() const

@@ -88,7 +88,7 @@ public:
     // what is still not written for the next start, or says on the error log
     // and standard error which settings were not kept.
     void keepUnwrittenSettings(int waitMs);
-    // Counts the settings of this run replaced by another copy's later change
+    // Counts the settings of this run replaced by another copy's change
     // (a window that keeps a setting reads it again when this moves).
     std::uint64_t takenFromFileCount() const;
 
@@ -102,8 +102,9 @@ private:
     // change that waits is retried later.
     int storeSetting(
         const std::string& tag, const std::function<int(OVParamFile&, std::string&)>& write);
-    // Where a change of this run gave way to another copy's later one, this
-    // run takes the file's value, and the user is told.
+    // Where a change of this run gave way to another copy's change made
+    // without either having read the other's, this run takes the file's
+    // value, and the user is told.
     void takeLaterSettings(OVParamFile& file);
     std::string usageText() const;
     std::string copyrightYear() const;

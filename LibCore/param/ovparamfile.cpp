@@ -1,7 +1,6 @@
 // Reading and crash-safe rewriting of a parameter file.
 #include "LibCore/param/ovparamfile.h"
 
-#include "LibCore/base/ovclock.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfilelock.h"
@@ -9,6 +8,7 @@
 #include "LibCore/fileutils/ovstandardfolder.h"
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovsettingentries.h"
+#include "LibCore/param/ovsettingorder.h"
 #include "LibCore/textstr/ovtextstr.h"
 
 #include <QCoreApplication>
@@ -17,10 +17,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -83,91 +81,30 @@ void reportAndGoOn(int status)
         OVError::instance()->popPendingError();
 }
 
-// The name of the lines that say when each value was made: one the version
-// before does not know, and keeps as it is.
-const std::string madeLineName = "SettingMade";
-const std::string madeLinePrefix = madeLineName + "=";
+// The lines an earlier build wrote to say when each value was made by the
+// clock, which says nothing of the order in which copies made their changes:
+// dropped at the next write.
+const std::string clockLineName = "SettingMade";
 
-// A line of when a value was made as this program writes it, read without
-// cleaning: a file holds one for each setting and each plan's answers.
-bool isOwnStampLine(const std::string& line)
+// A line of the settings' marks as this program writes it (or an earlier
+// build's line of the clock), read without cleaning: it holds one entry for
+// each setting and each plan's answers.
+bool isOwnLine(const std::string& line, bool& marks)
 {
-    return line.compare(0, madeLinePrefix.size(), madeLinePrefix) == 0
-        && line.find_first_of("\r\t ") == std::string::npos;
+    static const std::string order = std::string(SettingOrder::lineName()) + "=";
+    static const std::string clockLine = clockLineName + "=";
+    marks = line.compare(0, order.size(), order) == 0;
+    const bool clock = !marks && line.compare(0, clockLine.size(), clockLine) == 0;
+    return (marks || clock) && line.find_first_of("\r\t ") == std::string::npos;
 }
 
 // The name of a file of changes kept for the next run, after the settings
 // file's own name or in the cache folder.
 const std::string keptChangesMark = ".unwritten.";
 
-// When a change was made: the clock's time, then, within one process, the
-// order made.  Of two processes' changes made in the same microsecond, which
-// came later cannot be told.
-struct MadeAt
-{
-    std::int64_t micros = 0; // 0: not known
-    std::uint64_t sequence = 0;
-    std::int64_t process = 0;
-
-    static MadeAt now()
-    {
-        static std::atomic<std::uint64_t> made { 0 };
-        return MadeAt { OVClock::nowMicroseconds(), ++made, QCoreApplication::applicationPid() };
-    }
-    std::string text() const
-    {
-        return std::to_string(micros) + "." + std::to_string(sequence) + "."
-            + std::to_string(process);
-    }
-    // A text that does not read whole is a time not known.
-    static MadeAt parse(const std::string& text)
-    {
-        MadeAt made;
-        char tail = 0;
-        long long micros = 0;
-        unsigned long long sequence = 0;
-        long long process = 0;
-        if (std::sscanf(text.c_str(), "%lld.%llu.%lld%c", &micros, &sequence, &process, &tail) != 3
-            || micros <= 0)
-            return made;
-        return MadeAt { micros, sequence, process };
-    }
-    bool known() const { return micros > 0; }
-};
-
-enum class Order { Earlier, Later, Unknown };
-
-// Whether a was made after b.
-Order orderOf(const MadeAt& a, const MadeAt& b)
-{
-    if (!a.known() || !b.known())
-        return Order::Unknown;
-    if (a.micros != b.micros)
-        return a.micros > b.micros ? Order::Later : Order::Earlier;
-    if (a.process != b.process || a.sequence == b.sequence)
-        return Order::Unknown;
-    return a.sequence > b.sequence ? Order::Later : Order::Earlier;
-}
-
-// What a stamp is checked against: the stamp holds for the part it was
-// written with, not for one that the version before or a hand wrote since.
-std::string digestOf(const std::string& part)
-{
-    // FNV-1a: not a guard against forgery, which a hand that edits the file
-    // needs none of, but cheap for the hundreds of stamps of each write.
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const unsigned char c : part) {
-        hash ^= c;
-        hash *= 1099511628211ULL;
-    }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
-
-// What a stamp names: a whole setting ("w:tag"), or the entries of one path in
-// a list of paths ("s:tag|path") or of pairs ("p:tag|path").
-struct StampKey
+// What a part's mark is kept under: a whole setting ("w:tag"), or the entries
+// of one path in a list of paths ("s:tag|path") or of pairs ("p:tag|path").
+struct PartKey
 {
     char kind = 'w';
     std::string tag;
@@ -177,7 +114,7 @@ struct StampKey
     {
         return std::string(1, kind) + ":" + tag + (kind == 'w' ? "" : "|" + listKey);
     }
-    static bool parse(const std::string& text, StampKey& key)
+    static bool parse(const std::string& text, PartKey& key)
     {
         if (text.size() < 3 || text[1] != ':'
             || (text[0] != 'w' && text[0] != 's' && text[0] != 'p'))
@@ -200,26 +137,18 @@ struct StampKey
     }
 };
 
-// A stamp's line, or a kept change's: when it was made, ":", what it holds
-// (the part's digest, or the change's flags), ":" and what it names.
-bool splitRecord(const std::string& text, std::string& made, std::string& middle, StampKey& key)
+// A kept change's record: its marks, ":", its flags, ":" and the part it changes.
+bool splitRecord(const std::string& text, std::string& marks, std::string& flags, PartKey& key)
 {
     const std::string::size_type first = text.find(':');
     const std::string::size_type second
         = first == std::string::npos ? first : text.find(':', first + 1);
-    if (second == std::string::npos || !StampKey::parse(text.substr(second + 1), key))
+    if (second == std::string::npos || !PartKey::parse(text.substr(second + 1), key))
         return false;
-    made = text.substr(0, first);
-    middle = text.substr(first + 1, second - first - 1);
+    marks = text.substr(0, first);
+    flags = text.substr(first + 1, second - first - 1);
     return true;
 }
-
-// When the part a stamp names was made, and what it held then.
-struct Stamp
-{
-    MadeAt made;
-    std::string digest;
-};
 
 } // namespace
 
@@ -233,7 +162,9 @@ struct HeldChange
     OVChangeRule rule; // how it meets another copy's change
     std::string partBefore; // its part of the entry when the change was made
     bool setsValue = false; // change gives one text whatever the entry held
-    MadeAt made; // when the user made it
+    std::string seen; // the part's mark when the change was made: every change this copy had read
+    bool seenKnown = true; // false: what it had seen cannot be told (a damaged record)
+    std::string mark; // the mark it gives the part
 
     std::string partOf(const std::string& text) const
     {
@@ -242,31 +173,31 @@ struct HeldChange
         return rule.listKey.empty() ? text
                                     : SettingEntries::partOf(text, rule.listKey, rule.listPairs);
     }
-    // What the file's stamp of its part is kept under; none for a part of
-    // a kind of its own.
-    bool stampKey(StampKey& key) const
+    // What the part's mark is kept under; none for a part of a kind of its own.
+    bool partKey(PartKey& key) const
     {
         if (rule.part || parameterName != OVParamSystemName)
             return false;
-        key = StampKey { rule.listKey.empty() ? 'w' : (rule.listPairs ? 'p' : 's'), tag,
+        key = PartKey { rule.listKey.empty() ? 'w' : (rule.listPairs ? 'p' : 's'), tag,
             rule.listKey };
         return true;
     }
-    // Whether another copy's change of its part holds over it: one made
-    // later, or, where which came later cannot be told, any change of the
-    // part but for one that holds in doubt.  stamp is the file's for the
-    // part, null where it has none that holds for the part as it is.
-    bool givesWay(const std::string& text, const Stamp* stamp) const
+    // Whether another copy's change of its part holds over it.  It was made
+    // after every change the file holds where the part is as it was then
+    // and, for a part that keeps a mark, has the mark it had then; else the
+    // two were made without either copy having read the other's, and which
+    // came later cannot be told: a change that holds in doubt holds (a No),
+    // any other gives way.  current is the part's mark in the file, null for
+    // a part that keeps none.
+    bool givesWay(const std::string& text, const std::string* current) const
     {
-        const Order order = stamp ? orderOf(made, stamp->made) : Order::Unknown;
-        if (partOf(text) == partBefore)
-            return order == Order::Earlier;
-        if (order != Order::Unknown)
-            return order == Order::Earlier;
-        return !rule.holdsInDoubt;
+        const bool sawEvery
+            = partOf(text) == partBefore && (!current || (seenKnown && *current == seen));
+        return !sawEvery && !rule.holdsInDoubt;
     }
     // Whether, once it had to wait, another copy may have set its part
-    // again, the same, which no file can show: it replaces a part that held something.
+    // again, the same, which no file of the version before can show: it
+    // replaces a part that held something.
     bool inDoubt() const { return rule.givesWayInDoubt && !partBefore.empty(); }
 };
 
@@ -278,7 +209,7 @@ struct OVParamFile::Impl
         : m_unwritten(other.m_unwritten)
         , m_diskStamp(other.m_diskStamp)
         , m_why(other.m_why)
-        , m_stamps(other.m_stamps)
+        , m_order(other.m_order)
     {
     }
 
@@ -289,18 +220,9 @@ struct OVParamFile::Impl
     std::string m_notice; // to be told once, not taken yet
     std::set<std::string> m_told; // every notice made in this run
     bool m_retrying = false; // writeUnwritten runs
-    std::map<std::string, Stamp> m_stamps; // by StampKey::text: when each part was made
+    SettingOrder m_order; // which change of each part the file's set holds
     std::vector<std::string> m_givenWay; // tags whose change gave way, not taken yet
     std::vector<std::string> m_keptFiles; // earlier runs' changes taken in, not written yet
-
-    // The file's stamp of key's part, where it holds for the part text gives.
-    const Stamp* stampOf(const StampKey& key, const std::string& text) const
-    {
-        const auto found = m_stamps.find(key.text());
-        if (found == m_stamps.end() || found->second.digest != digestOf(key.partOf(text)))
-            return nullptr;
-        return &found->second;
-    }
 };
 
 OVParamFile::OVParamFile(const std::string& fileName, bool userConfig)
@@ -380,7 +302,7 @@ std::vector<std::string> keptChangesFiles(const std::string& fileName)
 }
 
 // A change kept by a run that ended: its part set to what that run held.
-HeldChange keptChange(const StampKey& key, const std::string& after)
+HeldChange keptChange(const PartKey& key, const std::string& after)
 {
     HeldChange change;
     change.parameterName = OVParamSystemName;
@@ -397,9 +319,23 @@ HeldChange keptChange(const StampKey& key, const std::string& after)
     return change;
 }
 
+// A kept change's marks: the one it gives its part, '@' and the one its part
+// had when it was made.  Marks that do not read are a change of which what it
+// had seen cannot be told.
+void takeMarks(const std::string& marks, HeldChange& change)
+{
+    const std::string::size_type at = marks.find('@');
+    const std::string mark = marks.substr(0, at);
+    const std::string seen = at == std::string::npos ? std::string() : marks.substr(at + 1);
+    change.seenKnown = at != std::string::npos && SettingOrder::isMark(mark)
+        && (seen.empty() || SettingOrder::isMark(seen));
+    change.seen = seen;
+    change.mark = change.seenKnown ? mark : SettingOrder::nextMark(std::string());
+}
+
 // Whether the file at path keeps changes for fileName; changes receives them,
 // in the order made.  A record that does not read whole is passed over, and
-// one whose time does not read is one whose order cannot be told.
+// one whose marks do not read is one whose order cannot be told.
 bool readKeptChanges(
     const std::string& path, const std::string& fileName, std::vector<HeldChange>& changes)
 {
@@ -408,8 +344,8 @@ bool readKeptChanges(
         return false;
     std::string name;
     std::string value;
-    StampKey key;
-    std::string made;
+    PartKey key;
+    std::string marks;
     std::string flags;
     std::string before;
     bool forFile = false;
@@ -420,14 +356,14 @@ bool readKeptChanges(
         if (name == "File") {
             forFile = value == fileName;
         } else if (name == "Change") {
-            open = splitRecord(value, made, flags, key);
+            open = splitRecord(value, marks, flags, key);
             before.clear();
         } else if (name == "Before") {
             before = value;
         } else if (name == "After" && open && forFile) {
             HeldChange change = keptChange(key, value);
             change.partBefore = before;
-            change.made = MadeAt::parse(made);
+            takeMarks(marks, change);
             change.rule.givesWayInDoubt = flags == "y";
             change.rule.holdsInDoubt = flags == "n";
             changes.push_back(std::move(change));
@@ -483,14 +419,15 @@ int OVParamFile::keepUnwrittenForNextRun()
         << "File=" << escapeParamValue(m_fileName) << '\n';
     bool whole = true;
     for (const HeldChange& change : impl->m_unwritten) {
-        StampKey key;
-        if (!own || !change.stampKey(key)) {
+        PartKey key;
+        if (!own || !change.partKey(key)) {
             whole = false;
             continue;
         }
         const char* flags
             = change.rule.givesWayInDoubt ? "y" : (change.rule.holdsInDoubt ? "n" : "-");
-        out << "Change=" << escapeParamValue(change.made.text() + ":" + flags + ":" + key.text())
+        out << "Change="
+            << escapeParamValue(change.mark + "@" + change.seen + ":" + flags + ":" + key.text())
             << '\n'
             << "Before=" << escapeParamValue(change.partBefore) << '\n'
             << "After=" << escapeParamValue(key.partOf(own->taggedValue(change.tag))) << '\n';
@@ -535,7 +472,7 @@ int OVParamFile::readValues(OVParamSet& params, bool report)
     }
     for (int i = 0; i < m_params.count(); ++i)
         m_params.at(i)->clearValues();
-    impl->m_stamps.clear();
+    impl->m_order.clear();
     if (result != ReadResult::Ok)
         return OVErrC_okEndOfFile;
     std::string name;
@@ -543,8 +480,10 @@ int OVParamFile::readValues(OVParamSet& params, bool report)
     std::string tag;
     std::string tagValue;
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        if (isOwnStampLine(lines[n])) {
-            readStamp(unescapeParamValue(lines[n].substr(madeLinePrefix.size())));
+        bool marks = false;
+        if (isOwnLine(lines[n], marks)) {
+            if (marks)
+                impl->m_order.addLine(lines[n].substr(std::strlen(SettingOrder::lineName()) + 1));
             continue;
         }
         const std::string line = cleanedLine(lines[n]);
@@ -558,8 +497,9 @@ int OVParamFile::readValues(OVParamSet& params, bool report)
             continue;
         }
         value = unescapeParamValue(value);
-        if (name == madeLineName) {
-            readStamp(value);
+        if (name == SettingOrder::lineName() || name == clockLineName) {
+            if (name == SettingOrder::lineName())
+                impl->m_order.addLine(value);
             continue;
         }
         if (findParam(name) && !value.empty()) {
@@ -592,9 +532,11 @@ void OVParamFile::applyUnwritten()
     for (auto it = held.begin(); it != held.end();) {
         const OVParamBase* own = m_params.find(it->parameterName);
         const std::string text = own ? own->taggedValue(it->tag) : std::string();
-        StampKey key;
-        const Stamp* stamp = it->stampKey(key) ? impl->stampOf(key, text) : nullptr;
-        if (!own || it->givesWay(text, stamp)) {
+        PartKey key;
+        const bool marked = it->partKey(key);
+        const std::string current
+            = marked ? impl->m_order.markOf(SettingOrder::idOf(key.text())) : std::string();
+        if (!own || it->givesWay(text, marked ? &current : nullptr)) {
             impl->m_givenWay.push_back(it->tag);
             it = held.erase(it);
             continue;
@@ -608,57 +550,12 @@ void OVParamFile::applyChange(const HeldChange& change, const std::string& text)
 {
     const std::string made = change.change(text);
     OVParamCmdLine::setSystemValue(change.parameterName, change.tag, made);
-    StampKey key;
-    if (change.stampKey(key))
-        impl->m_stamps[key.text()] = Stamp { change.made, digestOf(key.partOf(made)) };
-}
-
-void OVParamFile::readStamp(const std::string& line)
-{
-    // A line damaged in any way is no stamp.
-    std::string made;
-    std::string digest;
-    StampKey key;
-    if (!splitRecord(line, made, digest, key))
+    PartKey key;
+    if (!change.partKey(key))
         return;
-    const MadeAt at = MadeAt::parse(made);
-    if (at.known())
-        impl->m_stamps[key.text()] = Stamp { at, digest };
-}
-
-void OVParamFile::writeStamps(std::ostream& out) const
-{
-    const OVParamBase* system = m_params.find(OVParamSystemName);
-    if (!system)
-        return;
-    // Each list is read once for all its stamps, not once a stamp.
-    std::map<std::string, std::set<std::string>> stampedKeys;
-    for (const auto& [text, stamp] : impl->m_stamps) {
-        StampKey key;
-        if (StampKey::parse(text, key) && key.kind != 'w')
-            stampedKeys[std::string(1, key.kind) + key.tag].insert(key.listKey);
-    }
-    std::map<std::string, std::map<std::string, std::string>> lists;
-    for (const auto& [list, keys] : stampedKeys)
-        lists[list]
-            = SettingEntries::partsOf(system->taggedValue(list.substr(1)), list[0] == 'p', keys);
-    for (const auto& [text, stamp] : impl->m_stamps) {
-        StampKey key;
-        StampKey::parse(text, key);
-        std::string part;
-        if (key.kind == 'w') {
-            part = system->taggedValue(key.tag);
-        } else {
-            const std::map<std::string, std::string>& parts
-                = lists[std::string(1, key.kind) + key.tag];
-            const auto ofKey = parts.find(key.listKey);
-            part = ofKey == parts.end() ? std::string() : ofKey->second;
-        }
-        // A stamp of a part changed since by the version before or by hand says nothing more.
-        if (digestOf(part) == stamp.digest)
-            out << madeLineName << '='
-                << escapeParamValue(stamp.made.text() + ":" + stamp.digest + ":" + text) << '\n';
-    }
+    // A part gone takes its mark along.
+    const bool gone = change.setsValue ? made.empty() : change.partOf(made).empty();
+    impl->m_order.setMark(SettingOrder::idOf(key.text()), gone ? std::string() : change.mark);
 }
 
 int OVParamFile::noteChange(const std::string& parameterName, const std::string& tag,
@@ -668,27 +565,32 @@ int OVParamFile::noteChange(const std::string& parameterName, const std::string&
     if (!own || !findParam(parameterName))
         return raiseWarning(OVErrC_ParamMissing, OV_HERE, "Could not get the system parameters.");
     const std::string text = own->taggedValue(tag);
-    HeldChange made { parameterName, tag, change, rule, std::string(), setsValue, MadeAt::now() };
-    made.partBefore = made.partOf(text);
-    applyChange(made, text);
     std::vector<HeldChange>& held = impl->m_unwritten;
     // A value set again over one not written yet takes its place: a file
     // that stays read-only keeps one change a setting, however often it is set.
-    const auto isPlainSet = [](const HeldChange& each) {
-        return each.setsValue && !each.rule.part && each.rule.listKey.empty()
-            && !each.rule.givesWayInDoubt && !each.rule.holdsInDoubt;
+    const auto isPlainSet = [](const OVChangeRule& each, bool sets) {
+        return sets && !each.part && each.listKey.empty() && !each.givesWayInDoubt
+            && !each.holdsInDoubt;
     };
-    if (isPlainSet(made)) {
+    if (isPlainSet(rule, setsValue)) {
         for (auto it = held.rbegin(); it != held.rend(); ++it) {
             if (it->parameterName != parameterName || it->tag != tag)
                 continue;
-            if (!isPlainSet(*it))
+            if (!isPlainSet(it->rule, it->setsValue))
                 break;
             it->change = change;
-            it->made = made.made;
+            applyChange(*it, text);
             return OVErrC_ok;
         }
     }
+    HeldChange made { parameterName, tag, change, rule, std::string(), setsValue };
+    made.partBefore = made.partOf(text);
+    // What this copy had read of the part: the file's changes, and its own not written yet.
+    PartKey key;
+    if (made.partKey(key))
+        made.seen = impl->m_order.markOf(SettingOrder::idOf(key.text()));
+    made.mark = SettingOrder::nextMark(made.seen);
+    applyChange(made, text);
     held.push_back(std::move(made));
     return OVErrC_ok;
 }
@@ -735,7 +637,8 @@ int OVParamFile::writeChange(const std::string& parameterName, const std::string
     // value the file holds already needs no write, and no turn.
     refresh();
     value = change(own->taggedValue(tag));
-    // A No is written all the same: the file says when it was given.
+    // A No is written all the same: its new mark tells another copy's change
+    // that waits that it was made without having read this one.
     if (own->taggedValue(tag) == value && !rule.holdsInDoubt)
         return OVErrC_ok;
     // While changes wait for a lock held elsewhere, the next tries once:
@@ -882,13 +785,14 @@ int OVParamFile::writeHeld(const OVFileLock& lock, int taken)
     std::ostringstream out;
     std::string name;
     for (const std::string& line : current) {
-        if (isOwnStampLine(line))
+        bool marks = false;
+        if (isOwnLine(line, marks))
             continue;
         const std::string cleaned = cleanedLine(line);
         if (isValueLine(cleaned) && cleaned.find('=') != std::string::npos) {
             extractUntilChar(cleaned, name, '=', 0);
             cleanWhitespace(name, true, true, true, true);
-            if (findParam(name) || name == madeLineName)
+            if (findParam(name) || name == SettingOrder::lineName() || name == clockLineName)
                 continue;
         }
         out << line << '\n';
@@ -896,7 +800,7 @@ int OVParamFile::writeHeld(const OVFileLock& lock, int taken)
     for (int i = 0; i < m_params.count(); ++i)
         if (!m_params.at(i)->name().empty())
             m_params.at(i)->writeValues(out);
-    writeStamps(out);
+    impl->m_order.write(out);
 
     // A settings file that cannot be saved is a warning: it never ends the
     // program.  A private file stays private, a group's stays the group's.

@@ -14,8 +14,11 @@ class OVFileLock;
 struct HeldChange;
 
 // How a change of a setting that waits to be written meets what another
-// running copy wrote meanwhile.  It gives way when the part of the setting
-// it decides changed since it was made: the later change holds.
+// running copy wrote meanwhile.  A change made after this copy had read every
+// change of its part that the file holds is the later one, and holds; where
+// another copy changed the part without having read this one's (which waits,
+// unwritten) and this copy had not read that change, which came later cannot
+// be told, and the rule decides.
 struct OVChangeRule
 {
     // The part of the setting's text the change decides; null: the whole
@@ -24,9 +27,9 @@ struct OVChangeRule
     std::function<std::string(const std::string&)> part;
     // The part is the entries of this path in a list kept in the setting
     // (SettingEntries), of pairs with listPairs.  A change of such a part, as
-    // one of a whole setting, is stamped in the file with when it was made,
-    // so that the later change holds whichever is written first, and it can
-    // be kept past the end of the run.
+    // one of a whole setting, gives the part a new mark in the file
+    // (SettingOrder), so that a copy can tell which of the part's changes it
+    // had read when it made its own, and it can be kept past the end of the run.
     std::string listKey;
     bool listPairs = false;
     // Dropped once it has to wait where it replaces a part that held
@@ -36,9 +39,10 @@ struct OVChangeRule
     // held nothing takes it later unless another copy changed it.
     bool givesWayInDoubt = false;
     // Made over another copy's change where which came later cannot be told
-    // (a value written by the version before or by hand): for a change that
-    // keeps programs from running (a No).  Written even where the file holds
-    // its value, so that the file says when it was given.
+    // (neither copy had read the other's, or the version before or a hand
+    // wrote the value): for a change that keeps programs from running (a No).
+    // Written even where the file holds its value, so that the part's new
+    // mark tells a change made without having read it.
     bool holdsInDoubt = false;
 };
 
@@ -54,10 +58,12 @@ struct OVChangeRule
 // under a lock that the copies take in turn (OVFileLock).  A change is kept
 // as what it does (a key set, an entry added or removed), never as the
 // value it made: one that could not be written is made again, in the order
-// made, on the file as it is when it is written.  Each change carries when it
-// was made, and the file keeps beside the values when each was made (on lines
-// of a name of their own, which the version before keeps as they are): the
-// change made later holds, whichever is written first.
+// made, on the file as it is when it is written.  Which of two copies' changes
+// came later is decided by what each copy had read, never by a clock: each
+// change gives its part a new mark, kept on a line of a name of its own
+// (SettingOrder, which the version before keeps as it is), and a change that
+// waits holds over the file's only where the file still holds the mark and
+// the part this copy had read when it made it (OVChangeRule).
 class OVParamFile : public OVParamCmdLine
 {
 public:
@@ -151,12 +157,9 @@ private:
     // Puts the changes not written yet over the file's set as read, in the
     // order made, dropping each that another copy's change holds over.
     void applyUnwritten();
-    // Makes change on text, the entry as the file's set holds it, and stamps its part.
+    // Makes change on text, the entry as the file's set holds it, and gives
+    // its part the change's mark.
     void applyChange(const HeldChange& change, const std::string& text);
-    // Takes one line of when a part was made, as the file holds it.
-    void readStamp(const std::string& line);
-    // The lines of when each part was made, for those that still hold.
-    void writeStamps(std::ostream& out) const;
     // Writes the file's set where the lock was taken; where it was not, or
     // the file is read-only, the changes wait, and why is kept.
     int writeHeld(const OVFileLock& lock, int taken);

@@ -141,7 +141,7 @@ TEST_F(ParamFileTest, ALineBreakInAValueAddsNoLine)
     EXPECT_EQ(file.read(set), OVErrC_okEndOfFile);
     file.setSystemValue("System", "note", "x\nEditor=rm -rf ~");
     EXPECT_EQ(file.write(), OVErrC_ok);
-    EXPECT_EQ(readFile(cfg), "System=note=x%0AEditor=rm -rf ~\n");
+    EXPECT_EQ(OvTest::settingsLines(cfg), "System=note=x%0AEditor=rm -rf ~\n");
 
     OVParamFile again = OvTest::makeParamFile(cfg);
     OVParamSet reread = storeSet(again);
@@ -729,20 +729,26 @@ TEST_F(ParamFileTest, ALinkedSettingsFileStaysALinkAndAReadOnlyOneIsLeftAsItIs)
     EXPECT_EQ(QFileInfo(QString::fromStdString(cfg)).permissions() & QFileDevice::WriteOwner, 0);
 }
 
-// One copy stores a preference off, and a moment later another stores it on; the settings file
-// refuses both writes (its disk full, its lock held by a third copy), then has room again.
-// Whichever write gets through first, the file ends with the later one, and the copy whose change
-// gave way takes the file's value and says so.  The version before reads the file's values as
-// they are: the lines that say when each was made are no values of its own.
-TEST_F(ParamFileTest, TheLaterOfTwoCopiesSettingsHoldsWhicheverIsWrittenFirst)
+// One copy stores a preference off, and a moment later another stores it on, neither having read
+// the other's change: the settings file refuses both writes (its disk full, its lock held by a
+// third copy), then has room again.  Which change the user made last cannot be told: the one
+// written first holds, and the copy whose change gave way takes the file's value and says so,
+// without claiming that the other's was later.  The version before reads the file's values as
+// they are: the line of the settings' marks is no value of its own.
+TEST_F(ParamFileTest, OfTwoCopiesSettingsMadeUnseenTheFirstWrittenHoldsAndTheOtherSaysSo)
 {
     const std::string cfg = path("p.cfg");
     const std::int64_t offAt = 1900000000000000;
+    const auto toldTruly = [](const std::vector<std::string>& told) {
+        return told.size() == 1 && told[0].find("autosave") != std::string::npos
+            && told[0].find("waited to be written") != std::string::npos
+            && told[0].find("later") == std::string::npos;
+    };
     using Refusal = OvTest::RefusedSettingsWrites;
     for (const Refusal::Kind kind : { Refusal::FullDisk, Refusal::LockHeld }) {
-        for (const bool laterFirst : { false, true }) {
+        for (const bool thisFirst : { false, true }) {
             SCOPED_TRACE(std::string(kind == Refusal::FullDisk ? "a full disk" : "a lock held")
-                + (laterFirst ? ", the later written first" : ", the earlier written first"));
+                + (thisFirst ? ", this copy's written first" : ", the other's written first"));
             writeFile(cfg, "# kept\nSystem=tab=0\n");
             ParamStoreScope store(cfg);
             Refusal refusal(kind, cfg);
@@ -757,33 +763,89 @@ TEST_F(ParamFileTest, TheLaterOfTwoCopiesSettingsHoldsWhicheverIsWrittenFirst)
                 ToldHandler handler;
                 OVParam::instance()->retryUnwrittenSettings();
                 // Given way or not, this copy holds what the file holds.
-                const bool told = handler.told.size() == 1
-                    && handler.told[0].find("autosave") != std::string::npos;
-                return OVParam::instance()->systemValue("autosave") == (laterFirst ? "1" : "0")
-                    && told == laterFirst;
+                return OVParam::instance()->systemValue("autosave") == (thisFirst ? "1" : "0")
+                    && (thisFirst ? toldTruly(handler.told) : handler.told.empty());
             });
             ASSERT_TRUE(other.started());
             char waits = 0;
             ASSERT_EQ(other.told(waits), OvTest::ReportRead::Read);
-            EXPECT_EQ(waits, 1) << "the earlier change waits";
+            EXPECT_EQ(waits, 1) << "the other change waits";
             OVClock::setFixed(offAt + 2000000);
             ASSERT_EQ(OVParam::instance()->setSystemValue("autosave", "1"), OVErrC_ok);
             EXPECT_EQ(readFile(cfg), "# kept\nSystem=tab=0\n") << "nothing written yet";
             refusal.room();
-            if (!laterFirst)
+            if (!thisFirst)
                 ASSERT_NO_FATAL_FAILURE(other.cueAndAwaitEnd());
+            ToldHandler handler;
             OVParam::instance()->retryUnwrittenSettings();
-            if (laterFirst)
+            if (thisFirst)
                 ASSERT_NO_FATAL_FAILURE(other.cueAndAwaitEnd());
-            EXPECT_EQ(OVParam::instance()->systemValue("autosave"), "1");
-            EXPECT_EQ(OvTest::settingsLines(cfg), "# kept\nSystem=tab=0\nSystem=autosave=1\n");
+            const std::string held = thisFirst ? "1" : "0";
+            EXPECT_EQ(OVParam::instance()->systemValue("autosave"), held);
+            EXPECT_EQ(thisFirst ? handler.told.empty() : toldTruly(handler.told), true)
+                << (handler.told.empty() ? "" : handler.told[0]);
+            EXPECT_EQ(
+                OvTest::settingsLines(cfg), "# kept\nSystem=tab=0\nSystem=autosave=" + held + "\n");
 
             OVParamFile before = OvTest::makeParamFile(cfg);
             OVParamSet read = storeSet(before);
             ASSERT_EQ(before.read(read), OVErrC_ok);
-            EXPECT_EQ(valuesOf(read, "System"), "tab=0,autosave=1");
-            EXPECT_EQ(valuesOf(read, "a"), "");
+            EXPECT_EQ(valuesOf(read, "System"), "tab=0,autosave=" + held);
         }
+    }
+    OVClock::clearFixed();
+}
+
+// Another copy, its clock an hour ahead of this one's (another machine sharing the home folder,
+// a clock not yet set right), stores a preference; a moment later this copy, having read it,
+// stores another value, and its write waits for the lock a third copy holds.  This copy's change
+// was made after the other's: it is the one the file holds once written, and nothing is said.
+// The same where this copy's clock is an hour behind.
+TEST_F(ParamFileTest, APreferenceSetAfterReadingAnotherCopysHoldsWhateverTheClocksSay)
+{
+    const std::string cfg = path("p.cfg");
+    const std::int64_t base = 1900000000000000;
+    const std::int64_t hour = 3600LL * 1000000;
+    const struct
+    {
+        const char* name;
+        std::int64_t otherAt, thisAt;
+    } cases[] = {
+        { "the other copy's clock an hour ahead", base + hour, base + 1000000 },
+        { "this copy's clock an hour behind", base, base - hour + 1000000 },
+    };
+    using Refusal = OvTest::RefusedSettingsWrites;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(cfg, "# kept\nSystem=tab=0\n");
+        ParamStoreScope store(cfg);
+        OvTest::CuedCopy other([&](OvTest::CuedCopy::Cues& cues) {
+            ParamStoreScope own(cfg);
+            OVClock::setFixed(c.otherAt);
+            OVParam::instance()->setSystemValue("autosave", "0");
+            cues.tellThenAwaitCue(
+                OVParam::instance()->userConfigFile()->unwritten() == OVParamFile::Unwritten::None);
+            return true;
+        });
+        ASSERT_TRUE(other.started());
+        char written = 0;
+        ASSERT_EQ(other.told(written), OvTest::ReportRead::Read);
+        ASSERT_EQ(written, 1) << "the other copy's change is in the file";
+        ASSERT_NO_FATAL_FAILURE(other.cueAndAwaitEnd());
+
+        OVClock::setFixed(c.thisAt);
+        Refusal refusal(Refusal::LockHeld, cfg);
+        ASSERT_TRUE(refusal.refuses());
+        ToldHandler handler;
+        ASSERT_EQ(OVParam::instance()->setSystemValue("autosave", "1"), OVErrC_ok);
+        EXPECT_EQ(OvTest::settingsLines(cfg), "# kept\nSystem=tab=0\nSystem=autosave=0\n")
+            << "this copy's change waits";
+        ASSERT_TRUE(refusal.room());
+        OVParam::instance()->retryUnwrittenSettings();
+        EXPECT_EQ(OVParam::instance()->userConfigFile()->unwritten(), OVParamFile::Unwritten::None);
+        EXPECT_EQ(OVParam::instance()->systemValue("autosave"), "1");
+        EXPECT_EQ(OvTest::settingsLines(cfg), "# kept\nSystem=tab=0\nSystem=autosave=1\n");
+        EXPECT_TRUE(handler.told.empty()) << handler.told[0];
     }
     OVClock::clearFixed();
 }

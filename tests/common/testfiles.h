@@ -16,14 +16,14 @@ inline std::string readFile(const std::string& path)
     return text.str();
 }
 
-// A settings file's lines but those that say when each value was made, which
-// change with the clock.
+// A settings file's lines but the one of the marks of the settings' changes,
+// which are drawn at random.
 inline std::string settingsLines(const std::string& path)
 {
     std::istringstream in(readFile(path));
     std::string kept;
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("SettingMade=", 0) != 0)
+        if (line.rfind("SettingOrder=", 0) != 0)
             kept += line + "\n";
     return kept;
 }

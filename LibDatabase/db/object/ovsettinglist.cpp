@@ -52,9 +52,9 @@ struct OVSettingList::Impl
 
     // Changes the entries of key as the settings file holds them when it is
     // written, so that what another copy kept meanwhile stays beside this
-    // run's change, and a later change another copy made to key's entries
-    // holds over this one while it waits to be written; nothing is written
-    // when the entries stay as they are.
+    // run's change, and another copy's change of key's entries, made while
+    // this one waits to be written and so without having read it, holds over
+    // it as weight says; nothing is written when the entries stay as they are.
     void update(const std::string& key, const std::function<void(std::set<std::string>&)>& change,
         Weight weight = Weight::Plain) const;
 };
