@@ -2419,11 +2419,12 @@ TEST_F(CommandAnswers, AYesThatCouldNotBeWrittenNeverTakesBackAnotherCopysLaterN
     }
 }
 
-// This copy answers Yes for the plan, and a moment later another copy answers No; the settings
-// file refuses both writes (its disk full, its lock held by a third copy), then has room again.
-// Whichever write gets through first, the No given later is the one in the file: a new start runs
-// nothing of the plan and asks nothing.  A No kept at the end of a run that could not write it
-// (the lock held by a stopped copy) is written by the next start before anything is asked.
+// This copy answers Yes for the plan, and a moment later another copy answers No, neither having
+// read the other's answer: the settings file refuses both writes (its disk full, its lock held by
+// a third copy), then has room again.  Which answer came last cannot be told, so the No holds
+// whichever write gets through first: a new start runs nothing of the plan and asks nothing.  A No
+// kept at the end of a run that could not write it (the lock held by a stopped copy) is written
+// by the next start before anything is asked.
 TEST_F(CommandAnswers, TheLaterOfAYesAndANoGivenInTwoCopiesHoldsWhicheverIsWrittenFirst)
 {
     commandsOf(a, "@AUTOSTART\none");
@@ -2486,6 +2487,76 @@ TEST_F(CommandAnswers, TheLaterOfAYesAndANoGivenInTwoCopiesHoldsWhicheverIsWritt
     ASSERT_NO_FATAL_FAILURE(restart());
     EXPECT_NE(OvTest::readFile(settings).find(key + "|no:" + lines), std::string::npos);
     ASSERT_NO_FATAL_FAILURE(expectStartSessionRunsNothing());
+}
+
+// Another copy answers Yes for the plan, its clock an hour ahead of this one's (another machine
+// sharing the home folder, a clock not yet set right); a moment later this copy, having read that
+// Yes, answers No, and its write waits for the lock a third copy holds.  The No was given after
+// the Yes: once written it is the one the file holds, nothing is said of another copy's change,
+// and a new start runs nothing of the plan and asks nothing.  The same where this copy's clock is
+// an hour behind, and with one copy alone whose clock steps back an hour between its Yes and its
+// No, both waiting for the lock.
+TEST_F(CommandAnswers, ANoGivenAfterAYesWasReadHoldsWhateverTheClocksSay)
+{
+    commandsOf(a, "@AUTOSTART\none");
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    const std::string key = OVSettingList::pathKey(m_file);
+    const std::string lines = digest();
+    const std::string settings = settingsFile();
+    const std::int64_t base = 1900000000000000;
+    const std::int64_t hour = 3600LL * 1000000;
+    const struct
+    {
+        const char* name;
+        bool otherCopy; // the Yes is given in another copy, else in this one
+        std::int64_t yesAt, noAt;
+    } cases[] = {
+        { "the Yes's copy an hour ahead", true, base + hour, base + 1000000 },
+        { "the No's copy an hour behind", true, base, base - hour + 1000000 },
+        { "one copy, its clock stepped back between", false, base, base - hour + 1000000 },
+    };
+    using Refusal = OvTest::RefusedSettingsWrites;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(OVParam::instance()->setSystemValue("PlanCommandAnswers", ""), OVErrC_ok);
+        ASSERT_NO_FATAL_FAILURE(restart());
+        if (c.otherCopy) {
+            OvTest::CuedCopy other([&](OvTest::CuedCopy::Cues& cues) {
+                m_settings.reset();
+                m_settings = std::make_unique<ParamStoreScope>(settings);
+                OVClock::setFixed(c.yesAt);
+                PlanCommands::allow(m_file, lines);
+                cues.tellThenAwaitCue(
+                    OvTest::readFile(settings).find(key + "|yes:") != std::string::npos);
+                return true;
+            });
+            ASSERT_TRUE(other.started());
+            char written = 0;
+            ASSERT_EQ(other.told(written), OvTest::ReportRead::Read);
+            ASSERT_EQ(written, 1) << "the other copy's Yes is in the file";
+            ASSERT_NO_FATAL_FAILURE(other.cueAndAwaitEnd());
+        }
+        Refusal refusal(Refusal::LockHeld, settings);
+        ASSERT_TRUE(refusal.refuses());
+        if (!c.otherCopy) {
+            OVClock::setFixed(c.yesAt);
+            PlanCommands::allow(m_file, lines);
+        }
+        OVClock::setFixed(c.noAt);
+        const std::uint64_t taken = OVParam::instance()->takenFromFileCount();
+        PlanCommands::refuse(m_file, lines);
+        EXPECT_EQ(OvTest::readFile(settings).find(key + "|no:"), std::string::npos)
+            << "the No waits";
+        ASSERT_TRUE(refusal.room());
+        OVParam::instance()->retryUnwrittenSettings();
+        const std::string file = OvTest::readFile(settings);
+        EXPECT_NE(file.find(key + "|no:" + lines), std::string::npos) << file;
+        EXPECT_EQ(file.find(key + "|yes:"), std::string::npos) << file;
+        EXPECT_EQ(OVParam::instance()->takenFromFileCount(), taken)
+            << "nothing is said of another copy's change";
+        ASSERT_NO_FATAL_FAILURE(restart());
+        ASSERT_NO_FATAL_FAILURE(expectStartSessionRunsNothing());
+    }
 }
 
 // Lines whose run a received record may name but cannot tell apart, the second and the fourth,

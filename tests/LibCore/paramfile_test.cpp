@@ -9,6 +9,7 @@
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
 #include "LibCore/param/ovsettingentries.h"
+#include "LibCore/param/ovsettingorder.h"
 #include "tests/common/childreport.h"
 #include "tests/common/filefaults.h"
 #include "tests/common/locationsandbox.h"
@@ -848,6 +849,55 @@ TEST_F(ParamFileTest, APreferenceSetAfterReadingAnotherCopysHoldsWhateverTheCloc
         EXPECT_TRUE(handler.told.empty()) << handler.told[0];
     }
     OVClock::clearFixed();
+}
+
+// A write reads and writes only the marks of the parts it changes: the others stay on the line as
+// they stand, a damaged one too, and a part that is gone (a plan's answers forgotten, a setting
+// emptied) takes its mark along.  The version before reads the line as no value of its own.
+TEST_F(ParamFileTest, AWriteChangesTheMarksOfItsOwnPartsAloneAndAPartGoneTakesItsMarkAlong)
+{
+    const std::string cfg = path("p.cfg");
+    const std::string kept = "aaaaaaaaaaaa:7.0123456789ab,damaged,bbbbbbbbbbbb:2.fedcba987654";
+    const auto marks = [&] {
+        const std::string text = readFile(cfg);
+        const std::string::size_type at = text.find("\nSettingOrder=");
+        return at == std::string::npos ? std::string()
+                                       : text.substr(at + 14, text.find('\n', at + 1) - at - 14);
+    };
+    const std::string tab = SettingOrder::idOf("w:tab");
+    const std::string planA = SettingOrder::idOf("p:answers|/a");
+    writeFile(cfg, "System=tab=0\nSystem=answers=/b|no:2\nSettingOrder=" + kept + "\n");
+    ParamStoreScope store(cfg);
+    const auto answer = [](const std::string& part) {
+        OVChangeRule rule;
+        rule.listKey = "/a";
+        rule.listPairs = true;
+        return OVParam::instance()->updateSystemValue(
+            "answers",
+            [part](const std::string& text) {
+                return SettingEntries::withPart(text, "/a", true, part);
+            },
+            rule);
+    };
+    ASSERT_EQ(OVParam::instance()->setSystemValue("tab", "1"), OVErrC_ok);
+    ASSERT_EQ(answer("/a|yes:1|"), OVErrC_ok);
+    const std::string both = marks();
+    EXPECT_EQ(both.rfind(kept + ",", 0), 0u) << both;
+    ASSERT_NE(both.find("," + tab + ":1."), std::string::npos) << both;
+    ASSERT_NE(both.find("," + planA + ":1."), std::string::npos) << both;
+    EXPECT_EQ(OvTest::settingsLines(cfg), "System=tab=1\nSystem=answers=/a|yes:1|/b|no:2\n");
+
+    ASSERT_EQ(answer(""), OVErrC_ok);
+    EXPECT_EQ(marks().find(planA), std::string::npos) << marks();
+    EXPECT_NE(marks().find("," + tab + ":1."), std::string::npos) << marks();
+    ASSERT_EQ(OVParam::instance()->setSystemValue("tab", ""), OVErrC_ok);
+    EXPECT_EQ(marks(), kept);
+    EXPECT_EQ(OvTest::settingsLines(cfg), "System=tab=\nSystem=answers=/b|no:2\n");
+
+    OVParamFile before = OvTest::makeParamFile(cfg);
+    OVParamSet read = storeSet(before);
+    ASSERT_EQ(before.read(read), OVErrC_ok);
+    EXPECT_EQ(valuesOf(read, "System"), "tab=,answers=/b|no:2");
 }
 
 // The changes the end of a run could not write (the lock held by a stopped copy, the disk full)
