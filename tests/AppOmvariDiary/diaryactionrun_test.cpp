@@ -3150,9 +3150,6 @@ TEST_F(CommandRun, TheQuestionShowsHiddenCharactersByTheirCodes)
     EXPECT_TRUE(mgr.m_runs.empty());
 }
 
-} // namespace
-} // namespace OvActionTest
-
 // The commands question closed with no answer (the program ends while it waits): nothing runs,
 // and no answer is kept, neither a No nor a Yes: the next start asks again, and keeps the answer
 // given then.
@@ -3176,3 +3173,6 @@ TEST_F(CommandAnswers, AQuestionClosedWithNoAnswerKeepsNone)
     EXPECT_TRUE(window->m_runs.empty());
     EXPECT_NE(stored("PlanCommandAnswers").find("no:"), std::string::npos);
 }
+
+} // namespace
+} // namespace OvActionTest

@@ -819,6 +819,7 @@ TEST_F(MainWindowTest, ACloseAfterQuitRunsNoPlanStep)
 TEST_F(MainWindowTest, QuitWithoutQuestionsKeepsTheSessionsTimeAndTheTypedHours)
 {
     const std::int64_t started = 1900000000LL * 1000000;
+    Diary::setProject(true);
     for (const bool autoSave : { true, false }) {
         SCOPED_TRACE(autoSave ? "autosave" : "no autosave");
         const std::string file = path(autoSave ? "saved.ovp" : "kept.ovp");
@@ -833,6 +834,10 @@ TEST_F(MainWindowTest, QuitWithoutQuestionsKeepsTheSessionsTimeAndTheTypedHours)
         task->setEntryType('T');
         task->getProps()->setTitle("Running");
         task->getProps()->setResource(owner);
+        // An hour in the timesheet's week gives the task its row there.
+        ASSERT_EQ(
+            task->getSpent()->addSpent(OVDate(2026, 2, 2, 9, 0, 0, 0, 0), OVDuration(3600), owner),
+            OVErrC_ok);
         const int taskId = task->getId();
         ASSERT_EQ(plan->commitTransaction("Add"), OVErrC_ok);
         ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
@@ -874,8 +879,8 @@ TEST_F(MainWindowTest, QuitWithoutQuestionsKeepsTheSessionsTimeAndTheTypedHours)
         const DiaryEntry* kept = reopened->getEntry(taskId);
         ASSERT_NE(kept, nullptr);
         EXPECT_EQ(reopened->getSessionEntry(), nullptr) << "the session was stopped";
-        // The session's hour and the two hours typed.
-        EXPECT_EQ(kept->getSpent()->getTimeSpent().getTotalSeconds(), 3 * 3600);
+        // The hour it had, the session's hour and the two hours typed.
+        EXPECT_EQ(kept->getSpent()->getTimeSpent().getTotalSeconds(), 4 * 3600);
         DiaryMainQt::closeMainWindows();
     }
     OVClock::clearFixed();
