@@ -129,4 +129,9 @@ int AppProject::openFile(const std::string& path)
     return OVErrC_ok;
 }
 
+void AppProject::quitWithoutQuestions()
+{
+    DiaryMainQt::quitWithoutQuestions();
+}
+
 } // namespace Omvari

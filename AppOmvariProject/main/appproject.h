@@ -25,6 +25,8 @@ public:
     int start() override;
     // Opens the file in the main window, once there is one; always OVErrC_ok.
     int openFile(const std::string& path) override;
+    // The main windows' Quit, without questions.
+    void quitWithoutQuestions() override;
 
 private:
     void init();

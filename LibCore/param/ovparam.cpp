@@ -346,16 +346,17 @@ void OVParam::retryUnwrittenSettings()
     retryWhatWaits(*file);
 }
 
-void OVParam::keepUnwrittenSettings(int waitMs)
+std::string OVParam::keepUnwrittenSettings(int waitMs)
 {
     OVParamFile* file = userConfigFile();
     if (!file)
-        return;
+        return std::string();
     dropWarning(file->writeUnwritten(waitMs));
-    if (file->unwritten() == OVParamFile::Unwritten::None)
-        return;
-    // Kept for the next start, which writes them before it asks anything.
-    dropWarning(file->keepUnwrittenForNextRun());
+    // Kept for the next start, which writes them before it asks anything;
+    // files kept earlier go once their changes are written.
+    std::string notKept;
+    dropWarning(file->keepUnwrittenForNextRun(&notKept));
+    return notKept;
 }
 
 std::string OVParam::copyrightYear() const

@@ -85,9 +85,10 @@ public:
     // keeps the settings from being kept.
     void retryUnwrittenSettings();
     // At the end of the program: waits for the lock up to waitMs, then keeps
-    // what is still not written for the next start, or says on the error log
-    // and standard error which settings were not kept.
-    void keepUnwrittenSettings(int waitMs);
+    // what is still not written and was made to last for the next start (see
+    // OVParamFile::keepUnwrittenForNextRun).  Answers the text that says
+    // which settings could not be kept, also logged; empty when none.
+    std::string keepUnwrittenSettings(int waitMs);
     // Counts the settings of this run replaced by another copy's change
     // (a window that keeps a setting reads it again when this moves).
     std::uint64_t takenFromFileCount() const;

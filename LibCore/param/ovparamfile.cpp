@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +26,10 @@
 #include <sstream>
 #include <utility>
 #include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Omvari {
 
@@ -165,6 +170,9 @@ struct HeldChange
     std::string seen; // the part's mark when the change was made: every change this copy had read
     bool seenKnown = true; // false: what it had seen cannot be told (a damaged record)
     std::string mark; // the mark it gives the part
+    // The user was told that it holds until the program ends (a file made
+    // read-only, no lock to be had): the end keeps it for no later run.
+    bool forThisRun = false;
 
     std::string partOf(const std::string& text) const
     {
@@ -217,12 +225,20 @@ struct OVParamFile::Impl
     std::string m_diskStamp; // OVFileIO::fileStamp of the file the set last read or wrote
     mutable std::mutex m_mutex; // the set is read and written again from any thread of the process
     Unwritten m_why = Unwritten::None; // why m_unwritten waits
-    std::string m_notice; // to be told once, not taken yet
+    std::string m_notice; // to be told once, not taken yet: the changes hold for this run only
     std::set<std::string> m_told; // every notice made in this run
+    std::string m_setAside; // to be told once, not taken yet: kept files that could not be used
     bool m_retrying = false; // writeUnwritten runs
     SettingOrder m_order; // which change of each part the file's set holds
     std::vector<std::string> m_givenWay; // tags whose change gave way, not taken yet
-    std::vector<std::string> m_keptFiles; // earlier runs' changes taken in, not written yet
+    std::vector<std::string> m_keptFiles; // kept changes (earlier runs', this one's) not written
+
+    // Every change that waits now holds for this run only, as the user is told.
+    void promiseForThisRun()
+    {
+        for (HeldChange& change : m_unwritten)
+            change.forThisRun = true;
+    }
 };
 
 OVParamFile::OVParamFile(const std::string& fileName, bool userConfig)
@@ -285,7 +301,8 @@ std::vector<std::string> keptChangesFolders(const std::string& fileName)
     return { directoryPart(fileName), standardFolder(QStandardPaths::CacheLocation) };
 }
 
-// The files of changes kept for fileName by runs that ended.
+// The files of changes kept for fileName by runs that ended; not the
+// temporaries of a keep that was killed before its rename.
 std::vector<std::string> keptChangesFiles(const std::string& fileName)
 {
     std::vector<std::string> files;
@@ -294,11 +311,36 @@ std::vector<std::string> keptChangesFiles(const std::string& fileName)
         const QStringList names
             = QDir(toQString(folder)).entryList({ prefix + "*" }, QDir::Files | QDir::Hidden);
         for (const QString& name : names)
-            files.push_back(joinPath(folder, name.toStdString()));
+            if (!name.endsWith(QStringLiteral(".tmp")))
+                files.push_back(joinPath(folder, name.toStdString()));
     }
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
     return files;
+}
+
+// A name for the changes this run keeps that no other copy has or can take:
+// made with O_EXCL under a random tag, so that two copies sharing a process
+// number (containers sharing a home folder) never write over each other's.
+// Empty when none can be made in folder.
+std::string reserveKeptChangesName(const std::string& folder, const std::string& fileName)
+{
+    constexpr int attempts = 16;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const std::string path = joinPath(folder,
+            fileNamePart(fileName) + keptChangesMark
+                + std::to_string(QCoreApplication::applicationPid()) + "-"
+                + std::to_string(QRandomGenerator::system()->generate64()));
+        const int handle
+            = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (handle >= 0) {
+            ::close(handle);
+            return path;
+        }
+        if (errno != EEXIST)
+            return std::string();
+    }
+    return std::string();
 }
 
 // A change kept by a run that ended: its part set to what that run held.
@@ -333,27 +375,39 @@ void takeMarks(const std::string& marks, HeldChange& change)
     change.mark = change.seenKnown ? mark : SettingOrder::nextMark(std::string());
 }
 
-// Whether the file at path keeps changes for fileName; changes receives them,
-// in the order made.  A record that does not read whole is passed over, and
-// one whose marks do not read is one whose order cannot be told.
-bool readKeptChanges(
+// What a file of kept changes turned out to be.
+enum class KeptFile {
+    ForFile, // it keeps changes for the file
+    OtherFile, // it keeps changes for another settings file of the same name
+    Empty, // its name was taken by a run that ended before it wrote anything
+    Unusable, // it cannot be read, or is no file of kept changes
+};
+
+// What the file at path keeps for fileName; changes receives the changes, in
+// the order made.  A record that does not read whole is passed over, and one
+// whose marks do not read is one whose order cannot be told.
+KeptFile readKeptChanges(
     const std::string& path, const std::string& fileName, std::vector<HeldChange>& changes)
 {
     std::vector<std::string> lines;
     if (readLines(path, lines) != ReadResult::Ok)
-        return false;
+        return KeptFile::Unusable;
+    if (lines.empty())
+        return KeptFile::Empty;
     std::string name;
     std::string value;
     PartKey key;
     std::string marks;
     std::string flags;
     std::string before;
+    bool named = false;
     bool forFile = false;
     bool open = false;
     for (const std::string& line : lines) {
         splitAtChar(cleanedLine(line), '=', name, value);
         value = unescapeParamValue(value);
         if (name == "File") {
+            named = true;
             forFile = value == fileName;
         } else if (name == "Change") {
             open = splitRecord(value, marks, flags, key);
@@ -370,7 +424,25 @@ bool readKeptChanges(
             open = false;
         }
     }
-    return forFile;
+    if (!named)
+        return KeptFile::Unusable;
+    return forFile ? KeptFile::ForFile : KeptFile::OtherFile;
+}
+
+// Moves a file of kept changes that cannot be used out of the way of every
+// later start, under a name no start reads; answers what the user is told.
+std::string setAsideKeptFile(const std::string& path, const std::string& fileName)
+{
+    const std::string folder = directoryPart(path);
+    const std::string own = fileNamePart(path);
+    const std::string prefix = fileNamePart(fileName) + keptChangesMark;
+    const std::string aside
+        = joinPath(folder, fileNamePart(fileName) + ".unusable." + own.substr(prefix.size()));
+    const std::string what = "The settings that a run of the program which ended kept in " + path
+        + " for the settings file " + fileName + " cannot be read";
+    if (!QFile::rename(toQString(path), toQString(aside)))
+        return what + ", and the file could not be set aside: it is read again at the next start.";
+    return what + ": they were not taken in, and the file was set aside as " + aside + ".";
 }
 
 } // namespace
@@ -383,7 +455,14 @@ void OVParamFile::takeKeptChanges(OVParamSet& params)
     std::set<std::string> tags;
     for (const std::string& path : files) {
         std::vector<HeldChange> changes;
-        if (!readKeptChanges(path, m_fileName, changes))
+        const KeptFile kept = readKeptChanges(path, m_fileName, changes);
+        if (kept == KeptFile::Empty)
+            QFile::remove(toQString(path));
+        // One that another copy starting now took in and removed is no longer there.
+        if (kept == KeptFile::Unusable && fileExists(path))
+            impl->m_setAside
+                += (impl->m_setAside.empty() ? "" : "\n") + setAsideKeptFile(path, m_fileName);
+        if (kept != KeptFile::ForFile)
             continue;
         for (HeldChange& change : changes) {
             tags.insert(change.tag);
@@ -407,23 +486,36 @@ void OVParamFile::takeKeptChanges(OVParamSet& params)
     }
 }
 
-int OVParamFile::keepUnwrittenForNextRun()
+void OVParamFile::dropKeptFiles(const std::string& except)
+{
+    for (const std::string& kept : impl->m_keptFiles)
+        if (kept != except)
+            QFile::remove(toQString(kept));
+    impl->m_keptFiles.clear();
+    if (!except.empty())
+        impl->m_keptFiles.push_back(except);
+}
+
+int OVParamFile::keepUnwrittenForNextRun(std::string* notKept)
 {
     std::lock_guard<std::mutex> hold(impl->m_mutex);
-    if (impl->m_unwritten.empty())
-        return OVErrC_ok;
     const OVParamBase* own = m_params.find(OVParamSystemName);
     std::ostringstream out;
     out << "# Settings changed in a run of the program that ended before it could write them "
            "into the file below: the next start writes them.\n"
         << "File=" << escapeParamValue(m_fileName) << '\n';
-    bool whole = true;
+    // Only what the user made to last: a change said to hold until the end ends with the run.
+    std::set<std::string> kept;
+    std::set<std::string> lost;
     for (const HeldChange& change : impl->m_unwritten) {
+        if (change.forThisRun)
+            continue;
         PartKey key;
         if (!own || !change.partKey(key)) {
-            whole = false;
+            lost.insert(change.tag);
             continue;
         }
+        kept.insert(change.tag);
         const char* flags
             = change.rule.givesWayInDoubt ? "y" : (change.rule.holdsInDoubt ? "n" : "-");
         out << "Change="
@@ -432,32 +524,51 @@ int OVParamFile::keepUnwrittenForNextRun()
             << "Before=" << escapeParamValue(change.partBefore) << '\n'
             << "After=" << escapeParamValue(key.partOf(own->taggedValue(change.tag))) << '\n';
     }
-    const std::string name = fileNamePart(m_fileName) + keptChangesMark
-        + std::to_string(QCoreApplication::applicationPid());
+    const auto named = [](const std::set<std::string>& tags) {
+        std::string text;
+        for (const std::string& tag : tags)
+            text += (text.empty() ? "" : ", ") + tag;
+        return text;
+    };
+    const auto said = [notKept](int status) {
+        if (notKept && isError(status))
+            *notKept = OVError::instance()->pendingDetails()->aspect(0);
+        return status;
+    };
+    if (kept.empty()) {
+        // Those taken in at the start were written, or held for this run only.
+        dropKeptFiles(std::string());
+        if (lost.empty())
+            return OVErrC_ok;
+        return said(raiseWarning(OVErrC_FileCreate, OV_HERE,
+            "These settings changed in this run were not kept: %s.", named(lost).c_str()));
+    }
     for (const std::string& folder : keptChangesFolders(m_fileName)) {
         if (folder.empty() || !QDir().mkpath(toQString(folder)))
             continue;
-        const std::string path = joinPath(folder, name);
+        const std::string path = reserveKeptChangesName(folder, m_fileName);
+        if (path.empty())
+            continue;
         if (isError(OVFileIO::replaceDurably(path, out.str(), 1, OVFileIO::Private))) {
             OVError::instance()->popPendingError();
+            QFile::remove(toQString(path));
             continue;
         }
-        // Those taken in at the start are in this one now.
-        for (const std::string& taken : impl->m_keptFiles)
-            if (taken != path)
-                QFile::remove(toQString(taken));
-        impl->m_keptFiles.clear();
-        if (!whole)
-            return raiseWarning(OVErrC_FileCreate, OV_HERE,
-                "Some settings changed in this run were not kept: the settings file %s could "
-                "not be written in time.",
-                m_fileName.c_str());
+        // Those kept before (taken in at the start, or kept earlier in this run) are in this one
+        // now.
+        dropKeptFiles(path);
+        if (!lost.empty())
+            return said(raiseWarning(OVErrC_FileCreate, OV_HERE,
+                "These settings changed in this run were not kept: %s. The settings file %s "
+                "could not be written in time.",
+                named(lost).c_str(), m_fileName.c_str()));
         return OVErrC_ok;
     }
-    return raiseWarning(OVErrC_FileCreate, OV_HERE,
-        "The settings changed in this run were not kept: neither the settings file %s nor a "
-        "file beside it or in the cache folder could be written.",
-        m_fileName.c_str());
+    lost.insert(kept.begin(), kept.end());
+    return said(raiseWarning(OVErrC_FileCreate, OV_HERE,
+        "These settings changed in this run were not kept: %s. Neither the settings file %s nor "
+        "a file beside it or in the cache folder could be written.",
+        named(lost).c_str(), m_fileName.c_str()));
 }
 
 int OVParamFile::readValues(OVParamSet& params, bool report)
@@ -579,6 +690,7 @@ int OVParamFile::noteChange(const std::string& parameterName, const std::string&
             if (!isPlainSet(it->rule, it->setsValue))
                 break;
             it->change = change;
+            it->forThisRun = false;
             applyChange(*it, text);
             return OVErrC_ok;
         }
@@ -710,13 +822,18 @@ OVParamFile::Unwritten OVParamFile::unwritten() const
 std::string OVParamFile::takeNotice()
 {
     std::lock_guard<std::mutex> hold(impl->m_mutex);
-    return std::exchange(impl->m_notice, std::string());
+    // Once told, what waits holds until the program ends, as the notice says.
+    if (!impl->m_notice.empty())
+        impl->promiseForThisRun();
+    const std::string notice = std::exchange(impl->m_notice, std::string());
+    const std::string setAside = std::exchange(impl->m_setAside, std::string());
+    return notice + (notice.empty() || setAside.empty() ? "" : "\n\n") + setAside;
 }
 
 bool OVParamFile::hasNotice() const
 {
     std::lock_guard<std::mutex> hold(impl->m_mutex);
-    return !impl->m_notice.empty();
+    return !impl->m_notice.empty() || !impl->m_setAside.empty();
 }
 
 void OVParamFile::dropDoubtful()
@@ -736,8 +853,12 @@ int OVParamFile::holdBack(Unwritten why, const std::string& text)
     dropDoubtful();
     const bool changed = impl->m_why != why;
     impl->m_why = why;
-    if (why == Unwritten::NotKept && impl->m_told.insert(text).second)
-        impl->m_notice = text;
+    if (why == Unwritten::NotKept) {
+        if (impl->m_told.insert(text).second)
+            impl->m_notice = text;
+        else if (impl->m_notice.empty())
+            impl->promiseForThisRun(); // said already: what is changed since holds as said
+    }
     // A retry that finds the reason standing adds nothing to the log; a
     // write asked for says that it did not write.
     if (!changed && impl->m_retrying)
@@ -819,10 +940,8 @@ int OVParamFile::writeHeld(const OVFileLock& lock, int taken)
     impl->m_diskStamp = lock.holdsLockFile() ? stamp : std::string();
     impl->m_unwritten.clear();
     impl->m_why = Unwritten::None;
-    // What earlier runs kept for this one is in the file now.
-    for (const std::string& kept : impl->m_keptFiles)
-        QFile::remove(toQString(kept));
-    impl->m_keptFiles.clear();
+    // What was kept for a later run is in the file now.
+    dropKeptFiles(std::string());
     return OVErrC_ok;
 }
 

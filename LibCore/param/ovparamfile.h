@@ -100,7 +100,8 @@ public:
     };
     Unwritten unwritten() const;
     // What the user is to be told once about the settings not kept (a lock
-    // that cannot be taken, a file made read-only), then empty.
+    // that cannot be taken, a file made read-only: what waits then holds
+    // until the program ends) or about kept changes set aside, then empty.
     std::string takeNotice();
     bool hasNotice() const;
     // Whether a value of the file changed after it was last read.
@@ -109,11 +110,15 @@ public:
     // one of another copy since last asked; the file's set holds that one.
     std::vector<std::string> takeGivenWay();
 
-    // Keeps the changes not written yet in a file of their own, beside the
-    // settings file or else in the cache folder, which the next read of the
+    // Keeps the changes not written yet that the user made to last in a file
+    // of their own, beside the settings file or else in the cache folder,
+    // under a name no other copy can take, which the next read of the
     // settings file takes in: for the end of a run that could not write them.
-    // Answers an error when they could not all be kept.
-    int keepUnwrittenForNextRun();
+    // A change the user was told holds until the program ends is not kept.
+    // Answers an error when some could not be kept; notKept, when given,
+    // receives its text, which names them.  Again later in the same run, it
+    // keeps what waits then in place of what it kept before.
+    int keepUnwrittenForNextRun(std::string* notKept = nullptr);
 
     // Sets a tagged entry of the multi-valued parameterName in the file's
     // set, as a change of this copy for the next write (in place of
@@ -173,8 +178,12 @@ private:
     // Drops the changes that give way in doubt, as one that waits must.
     void dropDoubtful();
     // Takes in the changes that earlier runs kept for this one, under the
-    // lock, and writes them; params receive the values they make.
+    // lock, and writes them; params receive the values they make.  A kept
+    // file that cannot be read is set aside, and the user is told once.
     void takeKeptChanges(OVParamSet& params);
+    // Removes the files of kept changes taken in or written, but for except,
+    // which stays the one kept.
+    void dropKeptFiles(const std::string& except);
     // Keeps why the changes wait; a new reason is a warning, and one the
     // user must hear of becomes the notice.
     int holdBack(Unwritten why, const std::string& text);

@@ -9,6 +9,7 @@
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/param/ovparam.h"
+#include "LibCore/param/ovparamfile.h"
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
@@ -832,6 +833,10 @@ int OVDBManagerQt::askAutoSave(bool created)
         withPath("Would you like to switch on auto-save for %s",
             OVApplication::instance()->application()),
         msgBoxYes, msgBoxNo, this);
+    // A question closed with no answer (the program ends) keeps none: it is
+    // asked again at the next start.
+    if (answer.empty())
+        return OVErrC_ok;
     impl->m_database->setAutoSave(answer == msgBoxYes);
     return OVErrC_ok;
 }
@@ -1292,6 +1297,13 @@ int OVDBManagerQt::confirmClose()
             const int saved = saveForClose();
             if (saved != OVErrC_ok)
                 return isError(saved) ? OV_TRACE() : saved;
+        } else if (OVQuestionsQt::questionsEnded()) {
+            // The program ends without a question (a logout): nothing is
+            // saved or discarded that the user did not choose, and the
+            // changes return with the plan.
+            const int kept = keepChangesForReturn();
+            if (kept != OVErrC_ok)
+                return isError(kept) ? OV_TRACE() : kept;
         } else {
             const int answer = OVQuestionsQt::instance()->choose(nullptr, QMessageBox::Question,
                 "Save", qt(file + " has changes and needs to be saved."),
@@ -1313,9 +1325,11 @@ int OVDBManagerQt::confirmClose()
             }
         }
     }
+    // Ended without a question, cut entries stay in the clipboard's file,
+    // which the plan's next opening reads.
     if (!impl->m_dbClipboard->hasCutObjects()) {
         OV_CHECK(impl->m_dbClipboard->deleteClipboardFile());
-    } else {
+    } else if (!OVQuestionsQt::questionsEnded()) {
         const int answer = OVQuestionsQt::instance()->choose(nullptr, QMessageBox::Question, "Save",
             qt(file + " has data on the clipboard that will be lost if you quit."),
             { { "&Discard", QMessageBox::RejectRole }, { "&Cancel", QMessageBox::RejectRole } }, 0,
@@ -1360,6 +1374,9 @@ int OVDBManagerQt::saveForClose()
 
 int OVDBManagerQt::askKeepForReturn(const std::string& notSaved)
 {
+    // The program ends without a question (a logout): what Keep Changes does.
+    if (OVQuestionsQt::questionsEnded())
+        return keepChangesForReturn();
     OVDatabase* db = impl->m_database;
     const std::string kept = OVDBStorage::companionNames(db->getCompleteFile()).partial;
     // Closing the box keeps the window with its plan: nothing is lost.
@@ -1451,8 +1468,36 @@ int OVDBManagerQt::closeWindow(bool closeLast, bool closeWidget)
     return OVErrC_ok;
 }
 
+namespace {
+
+// Whether the settings of this run that could not be written are kept for
+// the next start, or the user chose to quit without them: a No that can be
+// kept nowhere (neither the settings folder nor the cache can be written) is
+// said before anything closes, and Wait keeps the program running, which
+// tries again to write it.  Ended without a question, the end says it.
+bool settingsKeptForQuit()
+{
+    OVParam* store = OVParam::current();
+    if (!store || OVQuestionsQt::questionsEnded())
+        return true;
+    const std::string notKept = store->keepUnwrittenSettings(OVParamFile::lockWaitMs);
+    if (notKept.empty())
+        return true;
+    const int answer
+        = OVQuestionsQt::instance()->choose(nullptr, QMessageBox::Warning, "Settings Not Kept",
+            qt(notKept
+                + "\n\nWait keeps the program running and tries again to write them. Quit ends it "
+                  "without them."),
+            { { "&Wait", QMessageBox::RejectRole }, { "&Quit", QMessageBox::AcceptRole } }, 0, 0);
+    return answer == 1;
+}
+
+} // namespace
+
 int OVDBManagerQt::quit()
 {
+    if (!settingsKeptForQuit())
+        return OVErrC_okCancel;
     for (OVDBManagerQt* window = firstManager(); window;) {
         const int status = window->confirmClose();
         if (isError(status))

@@ -3221,5 +3221,29 @@ TEST_F(CommandRun, TheQuestionShowsHiddenCharactersByTheirCodes)
     EXPECT_TRUE(mgr.m_runs.empty());
 }
 
+// The commands question closed with no answer (the program ends while it waits): nothing runs,
+// and no answer is kept, neither a No nor a Yes: the next start asks again, and keeps the answer
+// given then.
+TEST_F(CommandAnswers, AQuestionClosedWithNoAnswerKeepsNone)
+{
+    commandsOf(a, "one");
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    ASSERT_NO_FATAL_FAILURE(restart());
+    const std::string before = stored("PlanCommandAnswers");
+    questions.answers = { OVPrompter::NoChoice };
+    ASSERT_EQ(act("CommandRunAll", a), OVErrC_ok);
+    EXPECT_TRUE(window->m_runs.empty());
+    EXPECT_EQ(questions.lists.size(), 1u);
+    EXPECT_EQ(stored("PlanCommandAnswers"), before);
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_EQ(stored("PlanCommandAnswers"), before);
+    questions.answers = { OVPrompter::No };
+    ASSERT_EQ(act("CommandRunAll", a), OVErrC_ok);
+    EXPECT_EQ(questions.lists.size(), 1u) << "asked again";
+    EXPECT_TRUE(window->m_runs.empty());
+    EXPECT_NE(stored("PlanCommandAnswers").find("no:"), std::string::npos);
+}
+
 } // namespace
 } // namespace OvActionTest

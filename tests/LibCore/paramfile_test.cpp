@@ -989,3 +989,186 @@ TEST_F(ParamFileTest, ChangesTheEndCouldNotWriteAreWrittenByTheNextStart)
     EXPECT_EQ(OvTest::settingsLines(cfg), "System=tab=5\nSystem=answers=/a|no:1|/b|yes:2\n");
     EXPECT_TRUE(keptFiles().isEmpty());
 }
+
+namespace {
+
+// The files of changes kept for the settings file p.cfg, beside it and in the cache folder.
+QStringList keptChangeFiles(const std::string& root, const char* pattern = "p.cfg.unwritten.*")
+{
+    QStringList found;
+    for (const std::string& folder : { root, standardFolder(QStandardPaths::CacheLocation) })
+        for (const QString& name :
+            QDir(QString::fromStdString(folder)).entryList({ pattern }, QDir::Files))
+            found << QString::fromStdString(folder) + "/" + name;
+    return found;
+}
+
+// A Yes for plan /a, kept in a list of answers as the commands question keeps it.
+int answerYes()
+{
+    OVChangeRule yes;
+    yes.listKey = "/a";
+    yes.listPairs = true;
+    yes.givesWayInDoubt = true;
+    return OVParam::instance()->updateSystemValue(
+        "answers",
+        [](const std::string& text) {
+            return SettingEntries::withPart(text, "/a", true, "/a|yes:1|");
+        },
+        yes);
+}
+
+} // namespace
+
+// A read-only settings file: a Yes given in a run holds until the program ends, as the user is
+// told, and no later start takes it: the next start asks again, and says nothing.  A change made
+// before the notice could be told (the end came first) was made to last: the next start takes
+// it in, says once that it holds until that run ends, and the start after that has neither the
+// change nor a word.
+TEST_F(ParamFileTest, AChangePromisedForThisRunOnlyEndsWithTheRun)
+{
+    const std::string cfg = path("p.cfg");
+    const std::string text = "# kept\nSystem=tab=0\n";
+    writeFile(cfg, text);
+    ASSERT_EQ(chmod(cfg.c_str(), 0444), 0);
+    {
+        ParamStoreScope store(cfg);
+        ToldHandler handler;
+        ASSERT_EQ(answerYes(), OVErrC_ok);
+        EXPECT_EQ(OVParam::instance()->systemValue("answers"), "/a|yes:1");
+        ASSERT_TRUE(processEventsUntil([&] { return !handler.told.empty(); }));
+        EXPECT_NE(handler.told[0].find("hold until the program ends"), std::string::npos)
+            << handler.told[0];
+        EXPECT_EQ(OVParam::instance()->keepUnwrittenSettings(0), "");
+    }
+    EXPECT_TRUE(keptChangeFiles(sandbox.root()).isEmpty());
+    {
+        ToldHandler handler;
+        ParamStoreScope next(cfg);
+        OVParam::instance()->retryUnwrittenSettings();
+        EXPECT_EQ(OVParam::instance()->systemValue("answers"), "") << "asked again";
+        EXPECT_TRUE(handler.told.empty());
+    }
+
+    // The end before the notice: kept, then held for the next run only.
+    {
+        ParamStoreScope store(cfg);
+        ASSERT_EQ(answerYes(), OVErrC_ok);
+        EXPECT_EQ(OVParam::instance()->keepUnwrittenSettings(0), "");
+    }
+    ASSERT_EQ(keptChangeFiles(sandbox.root()).size(), 1);
+    {
+        ToldHandler handler;
+        ParamStoreScope next(cfg);
+        EXPECT_EQ(OVParam::instance()->systemValue("answers"), "/a|yes:1");
+        OVParam::instance()->retryUnwrittenSettings();
+        ASSERT_EQ(handler.told.size(), 1u);
+        EXPECT_NE(handler.told[0].find("read-only"), std::string::npos) << handler.told[0];
+        EXPECT_EQ(OVParam::instance()->keepUnwrittenSettings(0), "");
+    }
+    EXPECT_TRUE(keptChangeFiles(sandbox.root()).isEmpty());
+    {
+        ToldHandler handler;
+        ParamStoreScope after(cfg);
+        OVParam::instance()->retryUnwrittenSettings();
+        EXPECT_EQ(OVParam::instance()->systemValue("answers"), "");
+        EXPECT_TRUE(handler.told.empty());
+    }
+    EXPECT_EQ(readFile(cfg), text);
+}
+
+// Two copies that share a process number (containers sharing a home folder) both end while
+// another copy holds the lock: each keeps its changes in a file of its own, and the next start
+// takes in both.
+TEST_F(ParamFileTest, TwoCopiesSharingAProcessNumberKeepTheirChangesApart)
+{
+    const std::string cfg = path("p.cfg");
+    writeFile(cfg, "# kept\nSystem=tab=0\n");
+    {
+        OvTest::RefusedSettingsWrites refusal(OvTest::RefusedSettingsWrites::LockHeld, cfg);
+        ASSERT_TRUE(refusal.refuses());
+        // Two files in one process: one process number.
+        OVParamFile first = OvTest::makeParamFile(cfg);
+        OVParamFile second = OvTest::makeParamFile(cfg);
+        OVParamSet firstSet = storeSet(first);
+        OVParamSet secondSet = storeSet(second);
+        ASSERT_EQ(first.read(firstSet), OVErrC_ok);
+        ASSERT_EQ(second.read(secondSet), OVErrC_ok);
+        ASSERT_TRUE(isError(first.storeSystemValue("System", "first", "1")));
+        OVError::instance()->popPendingError();
+        ASSERT_TRUE(isError(second.storeSystemValue("System", "second", "2")));
+        OVError::instance()->popPendingError();
+        EXPECT_EQ(first.keepUnwrittenForNextRun(), OVErrC_ok);
+        EXPECT_EQ(second.keepUnwrittenForNextRun(), OVErrC_ok);
+        EXPECT_EQ(keptChangeFiles(sandbox.root()).size(), 2);
+    }
+    ParamStoreScope next(cfg);
+    EXPECT_EQ(OVParam::instance()->systemValue("first"), "1");
+    EXPECT_EQ(OVParam::instance()->systemValue("second"), "2");
+    const std::string lines = OvTest::settingsLines(cfg);
+    EXPECT_NE(lines.find("System=first=1\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("System=second=2\n"), std::string::npos) << lines;
+    EXPECT_TRUE(keptChangeFiles(sandbox.root()).isEmpty());
+}
+
+// A file of kept changes that cannot be read (damaged past its first line, too large to read) is
+// set aside at the next start, which says so once and takes in the rest; the start after it
+// neither reads it nor says anything.  A kept file of another settings file of the same name (in
+// the shared cache folder) is left to it, and an empty one, whose run ended before it wrote, goes.
+TEST_F(ParamFileTest, AKeptFileThatCannotBeReadIsSetAsideOnceWithAWord)
+{
+    const std::string cfg = path("p.cfg");
+    const std::string cache = standardFolder(QStandardPaths::CacheLocation);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(cache)));
+    const std::string good
+        = "File=" + cfg + "\nChange=1.000000000001@:-:w:tab\nBefore=0\nAfter=2\n";
+    const std::string other = path("elsewhere/p.cfg");
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        { "damaged", [](const std::string& at) { writeFile(at, std::string("\x7f\x01\xff", 3)); } },
+        { "too large",
+            [](const std::string& at) {
+                writeFile(at, "");
+                ASSERT_EQ(::truncate(at.c_str(), OVParamFile::maxFileSize + 1), 0);
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(cfg, "# kept\nSystem=tab=0\n");
+        const std::string bad = path("p.cfg.unwritten.7-1");
+        c.make(bad);
+        writeFile(path("p.cfg.unwritten.7-2"), good);
+        writeFile(path("p.cfg.unwritten.7-3"), "");
+        const std::string foreign = cache + "/p.cfg.unwritten.8-1";
+        writeFile(foreign, "File=" + other + "\nChange=:-:w:tab\nBefore=0\nAfter=9\n");
+        {
+            ToldHandler handler;
+            ParamStoreScope next(cfg);
+            EXPECT_EQ(OVParam::instance()->systemValue("tab"), "2");
+            ASSERT_TRUE(processEventsUntil([&] { return !handler.told.empty(); }));
+            ASSERT_EQ(handler.told.size(), 1u);
+            EXPECT_NE(
+                handler.told[0].find(bad + " for the settings file " + cfg + " cannot be read"),
+                std::string::npos)
+                << handler.told[0];
+            EXPECT_NE(handler.told[0].find("set aside as " + path("p.cfg.unusable.7-1")),
+                std::string::npos)
+                << handler.told[0];
+        }
+        EXPECT_EQ(keptChangeFiles(sandbox.root()), QStringList { QString::fromStdString(foreign) });
+        EXPECT_EQ(keptChangeFiles(sandbox.root(), "p.cfg.unusable.*"),
+            QStringList { QString::fromStdString(path("p.cfg.unusable.7-1")) });
+        {
+            ToldHandler handler;
+            ParamStoreScope after(cfg);
+            OVParam::instance()->retryUnwrittenSettings();
+            EXPECT_TRUE(handler.told.empty());
+            EXPECT_EQ(OVParam::instance()->systemValue("tab"), "2");
+        }
+        QFile::remove(QString::fromStdString(path("p.cfg.unusable.7-1")));
+        QFile::remove(QString::fromStdString(foreign));
+    }
+}

@@ -377,10 +377,13 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
     // No is the default: Enter or Escape starts no program.
     const QuestionLines question = questionLines(asked, commands, impl->m_runsNow, impl->m_reached,
         doubtfulNow(*impl->m_diary, impl->m_runsNow));
-    const bool yes
-        = prompter->promptList("Run Commands", commandsQuestion(question), OVPrompter::Yes,
-              OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
-        == OVPrompter::Yes;
+    const int answer = prompter->promptList("Run Commands", commandsQuestion(question),
+        OVPrompter::Yes, OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice);
+    // A question closed with no answer (the program ends) runs nothing and
+    // keeps no answer: it is asked again.
+    if (answer != OVPrompter::Yes && answer != OVPrompter::No)
+        return false;
+    const bool yes = answer == OVPrompter::Yes;
     impl->m_commandsAllowed = yes ? 1 : 0;
     if (!yes) {
         PlanCommands::refuse(file, digest);

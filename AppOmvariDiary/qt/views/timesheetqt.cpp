@@ -19,6 +19,7 @@
 #include "LibDate/date/ovtimezone.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovplaintextqt.h"
+#include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 
 #include <QComboBox>
@@ -473,11 +474,18 @@ int TimesheetQt::confirmChanges()
     readGrid();
     if (!hasEdits())
         return OVErrC_ok;
+    // The program ends without a question (a logout): the hours typed are
+    // kept, submitted, where the sheet can be; a refused cell keeps it from that.
+    const bool ended = OVQuestionsQt::questionsEnded();
+    if (ended && !impl->m_refused.empty())
+        return OVErrC_ok;
     if (!impl->m_refused.empty())
         return confirmRefusedChanges();
-    const std::string answer = askQuestion("Submit Timesheet",
-        "The timesheet has been changed.   Do you want to:", "Submit", "Discard", msgBoxCancel,
-        this);
+    const std::string answer = ended
+        ? std::string("Submit")
+        : askQuestion("Submit Timesheet",
+            "The timesheet has been changed.   Do you want to:", "Submit", "Discard", msgBoxCancel,
+            this);
     if (answer == "Submit") {
         OV_CHECK(impl->m_timesheet->save(*impl->plan));
         OV_CHECK(load());

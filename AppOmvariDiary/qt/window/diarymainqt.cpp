@@ -42,6 +42,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QPushButton>
@@ -397,6 +398,24 @@ int DiaryMainQt::closeSteps(QCloseEvent*)
     OV_CHECK(m_diary->stopSession());
     OV_CHECK(update());
     return OVErrC_ok;
+}
+
+void DiaryMainQt::quitWithoutQuestions()
+{
+    for (OVDBManagerQt* manager = firstManager(); manager; manager = manager->nextManager()) {
+        auto* window = dynamic_cast<DiaryMainQt*>(manager);
+        if (!window || !window->database()->isLoaded())
+            continue;
+        // Each step as Quit runs it; one that fails is said and the next goes on.
+        OV_SLOT({
+            OV_CHECK(window->confirmTimesheet());
+            OV_CHECK(window->m_diary->stopSession());
+            OV_CHECK(window->update());
+            return OVErrC_ok;
+        });
+    }
+    OV_SLOT({ return OVDBManagerQt::quit(); });
+    QCoreApplication::exit(0);
 }
 
 void DiaryMainQt::quit_selected()

@@ -59,6 +59,11 @@ public:
     // stopped, lock released), the windows are deleted, the plans' threads
     // stop and the plans are deleted, in that order.
     static void closeMainWindows();
+    // A request to end (a logout) is Quit without questions
+    // (OVQuestionsQt::endQuestions): each window's Timesheet hours submitted
+    // where they can be, its session stopped and kept, its plan saved or its
+    // changes kept for its return; the event loop ends whatever fails.
+    static void quitWithoutQuestions();
     // The plan documents of the process, owned.
     static OVPtrArray<Diary>& planDocuments();
 

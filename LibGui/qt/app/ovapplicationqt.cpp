@@ -9,9 +9,11 @@
 #include "LibGui/qt/app/overrhandlerqt.h"
 #include "LibGui/qt/app/ovqtapp.h"
 #include "LibGui/qt/help/ovhelpviewerqt.h"
+#include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "LibGui/qt/notify/ovnotifysettingsqt.h"
 
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -31,6 +33,8 @@ namespace {
 
 // How long the end of the program waits for another copy's settings write.
 constexpr int settingsWaitAtEndMs = 1000;
+// Between looks at whether the dialogs closed at a request to end have returned.
+constexpr int unwindPollMs = 20;
 
 // One start-up step; a thrown error becomes the pending status.  Traced.
 int runStep(OVApplication* application, int (OVApplication::*step)())
@@ -67,9 +71,10 @@ void noteEndSignal(int)
 }
 
 // A request to end (SIGTERM, or SIGHUP at a logout) ends the program the way
-// Quit does, on the application's thread, so that the settings not written
-// yet are kept for the next start.
-void endOnSignals(QObject* owner)
+// Quit does, without a question, on the application's thread: a session
+// recorded is kept, no question left open stores an answer, and the settings
+// not written yet are kept for the next start.
+void endOnSignals(OVApplicationQt* owner)
 {
     int ends[2];
     if (pipe(ends) != 0)
@@ -79,10 +84,10 @@ void endOnSignals(QObject* owner)
     fcntl(ends[1], F_SETFL, O_NONBLOCK);
     endSignalWrite = ends[1];
     auto* notifier = new QSocketNotifier(ends[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [read = ends[0]] {
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [owner, read = ends[0]] {
         char any = 0;
         if (::read(read, &any, 1) == 1)
-            QCoreApplication::exit(0);
+            owner->endOnRequest();
     });
     struct sigaction action = {};
     action.sa_handler = noteEndSignal;
@@ -97,6 +102,7 @@ void endOnSignals(QObject* owner)
 struct OVApplicationQt::Impl
 {
     OVQtApp* m_qtApp = nullptr; // the Qt application object; not owned
+    bool m_ending = false; // a request to end came: the program quits without questions
     OVDesktopQt m_desktop; // installed while this object lives
     OVHelpViewerOpenerQt m_helpViewers; // installed while this object lives
     OVScriptPrompterQt m_scriptPrompter; // installed while this object lives
@@ -200,6 +206,33 @@ int OVApplicationQt::run()
     const bool pending = OVError::instance()->hasPendingError();
     const int traced = OV_TRACE();
     return pending ? traced : code;
+}
+
+void OVApplicationQt::quitWithoutQuestions()
+{
+    QCoreApplication::exit(0);
+}
+
+void OVApplicationQt::endOnRequest()
+{
+    if (impl->m_ending) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    impl->m_ending = true;
+    OVQuestionsQt::endQuestions();
+    QTimer::singleShot(0, this, &OVApplicationQt::quitOnceUnwound);
+}
+
+void OVApplicationQt::quitOnceUnwound()
+{
+    // A dialog closed returns to what opened it once its own loop ends: the
+    // Quit runs on the program's loop, not inside a question's.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(unwindPollMs, this, &OVApplicationQt::quitOnceUnwound);
+        return;
+    }
+    quitWithoutQuestions();
 }
 
 void OVApplicationQt::app_started()

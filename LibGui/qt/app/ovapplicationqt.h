@@ -39,6 +39,15 @@ public:
 
     // Opens a file the operating system hands to the program.
     virtual int openFile(const std::string& path) = 0;
+    // Ends the program as its Quit does, without a question, for a request
+    // to end (SIGTERM, SIGHUP at a logout): runs once every dialog open has
+    // closed (OVQuestionsQt::endQuestions), and must end the event loop
+    // whatever fails.  The base only ends the loop.
+    virtual void quitWithoutQuestions();
+    // A request to end: closes what is open without an answer, then runs
+    // quitWithoutQuestions on the event loop of the program.  A second
+    // request, while the first still runs, ends the loop at once.
+    void endOnRequest();
 
     OVQtApp* qtApp() const;
 
@@ -52,6 +61,9 @@ public slots:
     void app_started();
 
 private:
+    // Runs quitWithoutQuestions once no dialog's loop runs inside the program's.
+    void quitOnceUnwound();
+
     struct Impl;
     std::unique_ptr<Impl> impl;
 };

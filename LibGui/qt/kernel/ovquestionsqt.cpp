@@ -8,6 +8,7 @@
 #include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/touch/ovtouchmode.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -22,7 +23,31 @@ namespace Omvari {
 
 namespace {
 OVQuestionsQt* s_installed = nullptr;
+// Set once the program is to end without questions.
+bool s_ended = false;
 } // namespace
+
+void OVQuestionsQt::endQuestions()
+{
+    s_ended = true;
+    // Each closes as cancelled; a question among them reads as unanswered,
+    // as s_ended says once its loop returns.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    }
+}
+
+bool OVQuestionsQt::questionsEnded()
+{
+    return s_ended;
+}
+
+void OVQuestionsQt::resumeQuestions()
+{
+    s_ended = false;
+}
 
 OVQuestionsQt::~OVQuestionsQt()
 {
@@ -45,30 +70,44 @@ std::string OVQuestionsQt::messageBox(const std::string& title, const OVQuestion
     const std::string& details, const std::string& spec1, const std::string& spec2,
     const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent)
 {
-    if (isTouchMode())
-        return OVMessageBoxMQt::run(title, text, details, spec1, spec2, spec3, spec4, icon, parent);
-    OVMessageBoxQt box(title, text, details, spec1, spec2, spec3, spec4, icon, parent);
-    box.exec();
-    returnActivation(parent);
-    return box.answer();
+    if (s_ended)
+        return std::string();
+    std::string answer;
+    if (isTouchMode()) {
+        answer
+            = OVMessageBoxMQt::run(title, text, details, spec1, spec2, spec3, spec4, icon, parent);
+    } else {
+        OVMessageBoxQt box(title, text, details, spec1, spec2, spec3, spec4, icon, parent);
+        box.exec();
+        returnActivation(parent);
+        answer = box.answer();
+    }
+    // Closed by the end of the program: nobody answered.
+    return s_ended ? std::string() : answer;
 }
 
 QString OVQuestionsQt::openFileName(
     QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    const QString chosen
+        = s_ended ? QString() : QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    return s_ended ? QString() : chosen;
 }
 
 QString OVQuestionsQt::saveFileName(
     QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    const QString chosen
+        = s_ended ? QString() : QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    return s_ended ? QString() : chosen;
 }
 
 QString OVQuestionsQt::existingDirectory(
     QWidget* parent, const QString& caption, const QString& folder)
 {
-    return QFileDialog::getExistingDirectory(parent, caption, folder);
+    const QString chosen
+        = s_ended ? QString() : QFileDialog::getExistingDirectory(parent, caption, folder);
+    return s_ended ? QString() : chosen;
 }
 
 namespace {
@@ -100,7 +139,8 @@ struct InputDialog
     // Runs the dialog; ok tells whether its value was given.
     bool run(bool* ok)
     {
-        const bool given = dialog.exec() == QDialog::Accepted;
+        const bool given = !OVQuestionsQt::questionsEnded() && dialog.exec() == QDialog::Accepted
+            && !OVQuestionsQt::questionsEnded();
         if (ok)
             *ok = given;
         return given;
@@ -153,7 +193,7 @@ int OVQuestionsQt::inputInt(QWidget* parent, const QString& title, const QString
 
 bool OVQuestionsQt::mayRunDialog(const QString&)
 {
-    return true;
+    return !s_ended;
 }
 
 int OVQuestionsQt::escapeAnswer(int escapeIndex, int count)
@@ -181,6 +221,8 @@ int OVQuestionsQt::choose(QWidget* parent, QMessageBox::Icon icon, const QString
     }
     const std::string answer = OVQuestionsQt::messageBox(fromQString(title), fromQString(text), "",
         specs[0], specs[1], specs[2], specs[3], QIcon(QMessageBox::standardIcon(icon)), parent);
+    if (answer.empty() && s_ended)
+        return -1;
     for (int i = 0; i < count; ++i) {
         if (answer == specOf(i))
             return i;

@@ -58,7 +58,8 @@ public:
 
     // A question with up to four buttons of the given captions ("&Save"),
     // left to right in the order given (the roles do not change it), in the
-    // message box; answers the index of the button pressed.  defaultIndex is
+    // message box; answers the index of the button pressed, -1 when the
+    // program ended the question (endQuestions).  defaultIndex is
     // the button Enter presses; escapeIndex the answer of Escape and of
     // closing the box by its frame, the last button when it names none (-1),
     // so that no box stays open without an answer.
@@ -74,6 +75,17 @@ public:
     // The button that answers Escape: escapeIndex when it names one of count
     // buttons, else the last; -1 without buttons.
     static int escapeAnswer(int escapeIndex, int count);
+
+    // Once the program is to end without questions (a logout): every dialog
+    // open is closed as cancelled, a question with no answer, and every
+    // question asked from now on answers at once with none: messageBox an
+    // empty spec, choose -1, the file and input dialogs nothing given.  What
+    // asked stores no answer the user did not give.
+    static void endQuestions();
+    static bool questionsEnded();
+    // Questions are asked again: for a process that goes on after
+    // endQuestions (a test of what the end does).
+    static void resumeQuestions();
 };
 
 } // namespace Omvari

@@ -10,6 +10,7 @@
 #include "AppOmvariDiary/qt/views/timesheetqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/storage/ovlockfile.h"
@@ -17,6 +18,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
+#include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
 #include "tests/LibGui/qt/guitest.h"
@@ -808,6 +810,80 @@ TEST_F(MainWindowTest, ACloseAfterQuitRunsNoPlanStep)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->updates, updatesBefore);
     EXPECT_EQ(shown.count(), 0);
+}
+
+// A request to end (a logout) is Quit without a question: the session being recorded stops and
+// its hour is kept in the plan, and hours typed into the timesheet are submitted.  With
+// autosave the plan is saved; without it, the changes that Quit would ask about are neither
+// saved nor dropped: they come back with the plan.  Nothing is asked, and the loop ends.
+TEST_F(MainWindowTest, QuitWithoutQuestionsKeepsTheSessionsTimeAndTheTypedHours)
+{
+    const std::int64_t started = 1900000000LL * 1000000;
+    Diary::setProject(true);
+    for (const bool autoSave : { true, false }) {
+        SCOPED_TRACE(autoSave ? "autosave" : "no autosave");
+        const std::string file = path(autoSave ? "saved.ovp" : "kept.ovp");
+        CountingWindow* window = makeWindow();
+        ASSERT_EQ(window->openOrCreate(file, DiaryMainQt::OpenCreates), OVErrC_ok);
+        window->show();
+        Diary* plan = DiaryMainQt::planDocuments()[0];
+        plan->setAutoSave(autoSave);
+        const int owner = plan->getResourceAt(0)->getId();
+        DiaryEntry* task = nullptr;
+        ASSERT_EQ(plan->createEntry(nullptr, "", -1, &task), OVErrC_ok);
+        task->setEntryType('T');
+        task->getProps()->setTitle("Running");
+        task->getProps()->setResource(owner);
+        // An hour in the timesheet's week gives the task its row there.
+        ASSERT_EQ(
+            task->getSpent()->addSpent(OVDate(2026, 2, 2, 9, 0, 0, 0, 0), OVDuration(3600), owner),
+            OVErrC_ok);
+        const int taskId = task->getId();
+        ASSERT_EQ(plan->commitTransaction("Add"), OVErrC_ok);
+        ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+        OVClock::setFixed(started);
+        ASSERT_EQ(plan->startSession(taskId, owner), OVErrC_ok);
+        ASSERT_EQ(plan->commitTransaction("Start Session"), OVErrC_ok);
+        OVClock::setFixed(started + 3600LL * 1000000);
+        TimesheetQt* sheet = window->timesheet();
+        sheet->timesheet().setPeriod(OVDate(2026, 2, 1, 0, 0, 0, 0, 0), 7);
+        ASSERT_EQ(sheet->load(), OVErrC_ok);
+        ASSERT_GE(sheet->table()->rowCount(), 2);
+        sheet->table()->setCurrentCell(0, 0);
+        sheet->table()->item(0, 0)->setText("2");
+        sheet->table()->setCurrentCell(0, 6);
+        ASSERT_TRUE(sheet->submitButton()->isEnabled()) << "the sheet counts as changed";
+        boxes.boxes.clear();
+        boxes.chosen.clear();
+
+        QTimer::singleShot(0, window, [] {
+            OVQuestionsQt::endQuestions();
+            DiaryMainQt::quitWithoutQuestions();
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(120000);
+        EXPECT_EQ(QApplication::exec(), 0);
+        guard.stop();
+        OVQuestionsQt::resumeQuestions();
+        QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().title;
+        EXPECT_TRUE(boxes.chosen.empty());
+        EXPECT_FALSE(plan->isLoaded());
+        DiaryMainQt::closeMainWindows();
+
+        CountingWindow* again = makeWindow();
+        ASSERT_EQ(again->openOrCreate(file, DiaryMainQt::OpenExisting), OVErrC_ok);
+        Diary* reopened = DiaryMainQt::planDocuments()[0];
+        const DiaryEntry* kept = reopened->getEntry(taskId);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(reopened->getSessionEntry(), nullptr) << "the session was stopped";
+        // The hour it had, the session's hour and the two hours typed.
+        EXPECT_EQ(kept->getSpent()->getTimeSpent().getTotalSeconds(), 4 * 3600);
+        DiaryMainQt::closeMainWindows();
+    }
+    OVClock::clearFixed();
 }
 
 // The plan outlives its window, whichever page was showing when the window

@@ -6,11 +6,13 @@
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/fileutils/ovfileio.h"
+#include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/param/ovparam.h"
 #include "LibDatabase/db/storage/ovdbstorage.h"
 #include "LibDatabase/db/storage/ovlockfile.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
+#include "LibGui/qt/kernel/ovquestionsqt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -397,6 +399,89 @@ TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
     boxes.boxes.clear();
     ASSERT_EQ(window->loadFile(file), OVErrC_ok);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The Auto-Save question closed by the end of the program (a logout) has no answer, and keeps
+// none: the next open asks again, and keeps the answer given then.
+TEST_F(FilesTest, AnAutoSaveQuestionClosedByTheEndKeepsNoAnswer)
+{
+    const std::string file = existing("plan.ovp");
+    params.set("AutoSave", "");
+    // Shows the real box, which the end closes while it waits.
+    struct EndWhileAsked : OVQuestionsQt
+    {
+        std::string messageBox(const std::string& title, const OVQuestionText& text,
+            const std::string& details, const std::string& spec1, const std::string& spec2,
+            const std::string& spec3, const std::string& spec4, const QIcon& icon,
+            QWidget* parent) override
+        {
+            titles.push_back(title);
+            QTimer::singleShot(0, [] { OVQuestionsQt::endQuestions(); });
+            return OVQuestionsQt::messageBox(
+                title, text, details, spec1, spec2, spec3, spec4, icon, parent);
+        }
+        std::vector<std::string> titles;
+    } ending;
+    OVQuestionsQt* before = OVQuestionsQt::install(&ending);
+    const int opened = window->loadFile(file);
+    OVQuestionsQt::install(before);
+    OVQuestionsQt::resumeQuestions();
+    ASSERT_EQ(opened, OVErrC_ok);
+    EXPECT_EQ(ending.titles, std::vector<std::string> { "Auto-Save" });
+    EXPECT_EQ(params.value("AutoSave"), "");
+    ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+
+    boxes.boxes.clear();
+    boxes.pressCaption = "No";
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Auto-Save");
+    EXPECT_EQ(params.value("AutoSave"), "0");
+    ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+}
+
+// A No that can be kept nowhere (every disk full: the settings file, a file beside it and the
+// cache folder refuse it) is said at Quit before anything closes: Wait keeps the program with
+// its plan; once the disk has room again, the next Quit writes it and asks nothing.
+TEST_F(FilesTest, ASettingKeptNowhereIsSaidAtQuitWithTheChoiceToWait)
+{
+    const std::string file = existing("plan.ovp");
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    struct Chooser : OvTest::BoxRecorder
+    {
+        int choose(QWidget*, QMessageBox::Icon, const QString& title, const QString& text,
+            const Buttons& buttons, int, int escapeIndex) override
+        {
+            asked.push_back(title.toStdString() + ": " + text.toStdString());
+            for (int i = 0; i < static_cast<int>(buttons.size()); ++i)
+                if (buttons[static_cast<std::size_t>(i)].first == caption)
+                    return i;
+            return escapeIndex;
+        }
+        std::vector<std::string> asked;
+        QString caption;
+    } chooser;
+    {
+        OvTest::FileFaults faults;
+        faults.failWrites(fileNamePart(params.path().toStdString()), ENOSPC);
+        ASSERT_EQ(OVParam::instance()->setSystemValue("answer", "no"), OVErrC_ok);
+        chooser.caption = "&Wait";
+        EXPECT_EQ(OVDBManagerQt::quit(), OVErrC_okCancel);
+        ASSERT_EQ(chooser.asked.size(), 1u);
+        EXPECT_EQ(chooser.asked[0].rfind("Settings Not Kept: These settings changed in this run "
+                                         "were not kept: answer.",
+                      0),
+            0u)
+            << chooser.asked[0];
+        EXPECT_NE(chooser.asked[0].find("Wait keeps the program running"), std::string::npos);
+        EXPECT_TRUE(plan.isLoaded());
+    }
+    chooser.asked.clear();
+    EXPECT_EQ(OVDBManagerQt::quit(), OVErrC_ok);
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    EXPECT_TRUE(chooser.asked.empty());
+    EXPECT_FALSE(plan.isLoaded());
+    EXPECT_EQ(params.value("answer"), "no");
 }
 
 // The plan is open in another window of this user's (a lock of this program's own stands for

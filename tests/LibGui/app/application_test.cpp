@@ -11,10 +11,13 @@
 #include "LibCore/param/ovparamoption.h"
 #include "LibGui/qt/app/ovapplicationqt.h"
 #include "LibGui/qt/app/ovqtapp.h"
+#include "LibGui/qt/kernel/ovquestionsqt.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -99,8 +102,15 @@ public:
         opened.push_back(path);
         return opening ? opening() : OVErrC_ok;
     }
+    void quitWithoutQuestions() override
+    {
+        if (quitting)
+            quitting();
+        OVApplicationQt::quitWithoutQuestions();
+    }
     std::function<int()> started;
     std::function<int()> opening;
+    std::function<void()> quitting; // the product's Quit without questions
     std::vector<std::string> opened;
     std::string plan; // named on the command line
 };
@@ -111,6 +121,7 @@ struct Scenario
     std::vector<std::string> args { "planner" };
     std::function<int()> started;
     std::function<int()> opening;
+    std::function<void()> quitting;
     std::string press; // the caption of the button the user presses
 };
 
@@ -134,6 +145,7 @@ std::pair<int, std::string> runProgram(
         OvTest::DesktopRecorder desktop;
         app.started = run.started;
         app.opening = run.opening;
+        app.quitting = run.quitting;
         const int status = app.run();
         std::cout << "status:" << status << "\n";
         for (const OvTest::AskedBox& box : boxes.boxes) {
@@ -416,4 +428,48 @@ TEST(Application, ASettingThatWaitsAtATerminationIsKeptForTheNextStart)
     QFile file(QString::fromStdString(settings));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_NE(file.readAll().toStdString().find("System=answer=no"), std::string::npos);
+}
+
+// A request to end (SIGTERM, or SIGHUP at a logout) while a question waits for its answer (the
+// Auto-Save question at the start): the question closes with no answer, for its asker to store
+// none, and the program then runs the product's Quit without questions on its own loop, once
+// the question's has ended.  A question asked after that answers at once, with none.  Each
+// signal, in a run of its own.
+TEST(Application, ARequestToEndClosesTheOpenQuestionWithNoAnswerAndRunsQuit)
+{
+    for (const int signal : { SIGTERM, SIGHUP }) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        Sandbox sandbox;
+        Scenario run;
+        run.started = [signal] {
+            OVQuestionsQt real;
+            QTimer::singleShot(0, [signal] {
+                std::cout << "asked:" << (QApplication::activeModalWidget() != nullptr) << "\n";
+                raise(signal);
+            });
+            const std::string answer = real.messageBox("Auto-Save", "Would you like auto-save?", "",
+                "Yes", "No#Default#Escape", "", "", QIcon(), nullptr);
+            std::cout << "answer:[" << answer << "]\n";
+            return OVErrC_ok;
+        };
+        run.quitting = [] {
+            OVQuestionsQt real;
+            std::cout << "quit at loop level:" << QThread::currentThread()->loopLevel() << "\n";
+            std::cout << "later:["
+                      << real.messageBox(
+                             "Save", "Save?", "", "Yes", "No#Escape", "", "", QIcon(), nullptr)
+                      << "]"
+                      << real.choose(nullptr, QMessageBox::Question, "Save", "Save?",
+                             { { "&Save", QMessageBox::AcceptRole },
+                                 { "&Cancel", QMessageBox::RejectRole } },
+                             0, 1)
+                      << "\n";
+        };
+        const auto [code, out] = runProgram(run);
+        EXPECT_EQ(code, 0) << out;
+        EXPECT_EQ(line(out, "asked:"), "1") << out;
+        EXPECT_EQ(line(out, "answer:"), "[]") << out;
+        EXPECT_EQ(line(out, "quit at loop level:"), "1") << out;
+        EXPECT_EQ(line(out, "later:"), "[]-1") << out;
+    }
 }
