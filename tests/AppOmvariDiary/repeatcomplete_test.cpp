@@ -4,12 +4,15 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
+#include "AppOmvariDiary/diary/exchange/importtasks.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "tests/AppOmvariDiary/actiontestsupport.h"
 #include "tests/LibDate/zonescope.h"
+#include "tests/common/testfiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -1027,6 +1030,402 @@ TEST_F(RepeatComplete, WhatComesAfterASteppedCompleteLandsOnOneOccurrence)
                 << c.name;
         }
     }
+}
+
+// --- Dates the user moves after a stepped Complete ---------------------------------------------
+
+// A repeating task's occurrences as Make Repeat's rules give them on the task's own clock, counted
+// from its first (k = 0): each date the first's moved k periods on the wall clock, then one that
+// falls on an excluded day stepped on (a period at a time, or by rules of working days to the next
+// working day).  Complete takes the task to the first occurrence that starts after the start it
+// holds and is due after the due it holds and after now.
+struct Occurrences
+{
+    const char* name;
+    int unit; // RepeatRule::Week or RepeatRule::Year
+    QDateTime start; // the first occurrence
+    QDateTime due;
+    std::vector<QDate> excluded;
+    bool workDays = false;
+
+    QDateTime step(const QDateTime& first, int k) const
+    {
+        return unit == RepeatRule::Week ? first.addDays(7 * k) : first.addYears(k);
+    }
+    bool isExcluded(const QDate& day) const
+    {
+        return std::find(excluded.begin(), excluded.end(), day) != excluded.end();
+    }
+    QDateTime stepped(const QDateTime& first, int k) const
+    {
+        QDateTime at = step(first, k);
+        while (workDays && (isExcluded(at.date()) || at.date().dayOfWeek() > 5))
+            at = at.addDays(1);
+        while (!workDays && isExcluded(at.date()))
+            at = step(first, ++k);
+        return at;
+    }
+    // The start and due Complete at now gives a task holding start and due.
+    std::pair<QDateTime, QDateTime> next(
+        const QDateTime& heldStart, const QDateTime& heldDue, const QDateTime& now) const
+    {
+        const QDateTime after = std::max(heldDue, now);
+        int k = 0;
+        while (!(step(start, k) > heldStart && step(due, k) > after))
+            ++k;
+        return { stepped(start, k), stepped(due, k) };
+    }
+    std::string exclusionText() const
+    {
+        std::string text;
+        for (const QDate& day : excluded)
+            text += (text.empty() ? "" : ",") + day.toString("yyyy-MM-dd").toStdString();
+        return text;
+    }
+};
+
+std::string datesOf(const std::pair<QDateTime, QDateTime>& dates)
+{
+    return shownQt(dates.first) + " to " + shownQt(dates.second);
+}
+
+// How a move reaches the task's date: its field written as a script or a query writes it, a date
+// picked in the editor, a row of the import, or Postpone with the date typed or an offset.
+enum class Path { Field, Picked, Import, PostponeTyped, PostponeOffset };
+
+class MovedDates : public RepeatComplete
+{
+protected:
+    // A task repeating by Make Repeat's rules from the first occurrence of o, its days excluded;
+    // of the plan's default spec, whose objects the import finds by their title.
+    int repeating(const Occurrences& o, const std::string& title)
+    {
+        const OVObjectSpec* spec = plan.findObjectSpec("Default");
+        EXPECT_NE(spec, nullptr);
+        DiaryEntry* entry = nullptr;
+        EXPECT_EQ(
+            plan.createEntry(nullptr, std::string(), spec ? spec->getId() : -1, &entry), OVErrC_ok);
+        entry->getProps()->setTitle(title);
+        entry->setEntryType('T');
+        const int id = entry->getId();
+        at(id).getTime()->setStartAfter(ovDate(o.start));
+        at(id).getTime()->setDue(ovDate(o.due));
+        RepeatRule::Choice choice;
+        choice.unit = o.unit;
+        if (o.workDays)
+            choice.work = " Workday";
+        RepeatRule::compose(at(id), choice).applyTo(at(id));
+        at(id).getRepeat()->setExcludeRepeat(o.exclusionText());
+        return id;
+    }
+
+    // The task's start-after (field "Start_After") or due ("Due_Date") moved to to by path; an
+    // offset path moves it by offset.
+    void move(
+        int id, Path path, const std::string& field, const QDateTime& to, const std::string& offset)
+    {
+        const std::string typed = to.toString("yyyy-MM-dd HH:mm").toStdString();
+        const bool start = field == "Start_After";
+        switch (path) {
+        case Path::Field:
+            ASSERT_EQ(at(id).setVariable(field, typed), OVErrC_ok);
+            ASSERT_EQ(plan.commitTransaction("Edit Entry"), OVErrC_ok);
+            return;
+        case Path::Picked:
+            ASSERT_EQ(at(id).setFieldDate(field, ovDate(to)), OVErrC_ok);
+            ASSERT_EQ(plan.commitTransaction("Edit Entry"), OVErrC_ok);
+            return;
+        case Path::Import: {
+            const std::string file = QDir(m_dir.path()).filePath("tasks.csv").toStdString();
+            OvTest::writeFile(file,
+                "Title," + field + "\n\"" + at(id).getProps()->getTitle() + "\"," + typed + "\n");
+            ImportTasks definition;
+            definition.setName("Moved");
+            definition.setFile(file);
+            definition.setEntry(plan.getId());
+            definition.setSpec(at(id).getSpecId());
+            definition.setPreClose(false);
+            ASSERT_EQ(definition.run(plan), OVErrC_ok);
+            return;
+        }
+        case Path::PostponeTyped:
+        case Path::PostponeOffset: {
+            const std::string text = path == Path::PostponeTyped ? typed : offset;
+            auto param = record({ { id, -1 } });
+            param->setFromAction("Postpone", start ? text : "", start ? "" : text, "", "");
+            ASSERT_EQ(mgr.doAction("Postpone", param.get(), ""), OVErrC_ok);
+            return;
+        }
+        }
+    }
+
+    // The occurrences the calendars show from the task's own on, as many as wanted.
+    std::vector<std::string> shownFrom(
+        int id, const QDateTime& from, const QDateTime& until, std::size_t wanted)
+    {
+        EXPECT_EQ(plan.recalculate(), OVErrC_ok);
+        const std::vector<OVDateSlot>* occurrences = nullptr;
+        EXPECT_EQ(
+            at(id).getRepeat()->shownSlots(ovDate(from), ovDate(until), RepeatTasks, occurrences),
+            OVErrC_ok);
+        std::vector<std::string> out;
+        for (std::size_t i = 0; occurrences && i < occurrences->size() && i < wanted; ++i)
+            out.push_back(
+                shown((*occurrences)[i].getStart()) + " to " + shown((*occurrences)[i].getEnd()));
+        return out;
+    }
+
+    // After the move, three Completes on each due day at 15:00 land where the count of
+    // occurrences puts them, the calendars showing the same beforehand; Undo of the last gives
+    // the second's dates back and Redo the third's.
+    void completeThrice(int id, const Occurrences& o, std::pair<QDateTime, QDateTime> held)
+    {
+        std::vector<std::pair<QDateTime, QDateTime>> expected;
+        std::vector<std::string> shownExpected { datesOf(held) };
+        for (int c = 0; c < 3; ++c) {
+            const QDateTime now(held.second.date(), QTime(15, 0), Qt::LocalTime);
+            held = o.next(held.first, held.second, std::min(now, held.second));
+            expected.push_back(held);
+            shownExpected.push_back(datesOf(held));
+        }
+        EXPECT_EQ(shownFrom(id,
+                      QDateTime::fromSecsSinceEpoch(at(id).getTime()->getOwnStartAfter().toTimeT()),
+                      expected.back().second.addSecs(3600), 4),
+            shownExpected)
+            << "the calendars";
+        for (int c = 0; c < 3; ++c) {
+            const OVDate due = at(id).getTime()->getOwnDue();
+            const QDateTime dueQt = QDateTime::fromSecsSinceEpoch(due.toTimeT());
+            const QDateTime now(dueQt.date(), QTime(15, 0), Qt::LocalTime);
+            OVClock::setFixed(std::min(now, dueQt).toSecsSinceEpoch() * 1000000);
+            ASSERT_EQ(run("Complete", { { id, -1 } }), OVErrC_ok);
+            EXPECT_EQ(datesOf(at(id)), datesOf(expected[c])) << "Complete " << c + 1;
+        }
+        ASSERT_EQ(plan.undo(), OVErrC_ok);
+        EXPECT_EQ(datesOf(at(id)), datesOf(expected[1]));
+        ASSERT_EQ(plan.redo(), OVErrC_ok);
+        EXPECT_EQ(datesOf(at(id)), datesOf(expected[2]));
+    }
+};
+
+// A task Monday 14 to Friday 18 December 2026, 09:00 to 17:00, weekly by Make Repeat's rules,
+// with Friday 25 December excluded: Complete on the 18th puts it on Monday 21 December to Friday
+// 1 January, its due stepped over the holiday.  Its due set back to Thursday 24 December, the
+// day before the holiday, or its start-after on to Tuesday 29 December, through its field, a
+// picked date, the import and Postpone (the date typed or an offset), and saved and read back;
+// then three Completes, each landing on the first occurrence the task's own clock counts after
+// the dates it holds (the due set back: 28 December to 1 January, 4 to 8 January, 11 to 15
+// January), never starting after its due, and the calendars show those before.  Undo of the move
+// gives the stepped dates back, Redo the moved ones.  A due the field refuses moves nothing.  In
+// Berlin and New York.
+TEST_F(MovedDates, ADateMovedAfterASteppedCompleteKeepsTheTaskOnOneOccurrence)
+{
+    const struct
+    {
+        const char* name;
+        Path path;
+        const char* field;
+        QDate day; // where the date goes, at its own time of day
+        const char* offset;
+    } cases[] = {
+        { "due in its field", Path::Field, "Due_Date", QDate(2026, 12, 24), "" },
+        { "due picked", Path::Picked, "Due_Date", QDate(2026, 12, 24), "" },
+        { "due imported", Path::Import, "Due_Date", QDate(2026, 12, 24), "" },
+        { "due typed in Postpone", Path::PostponeTyped, "Due_Date", QDate(2026, 12, 24), "" },
+        { "due postponed by -8 days", Path::PostponeOffset, "Due_Date", QDate(2026, 12, 24),
+            "+-8 Days" },
+        { "start in its field", Path::Field, "Start_After", QDate(2026, 12, 29), "" },
+        { "start picked", Path::Picked, "Start_After", QDate(2026, 12, 29), "" },
+        { "start imported", Path::Import, "Start_After", QDate(2026, 12, 29), "" },
+        { "start typed in Postpone", Path::PostponeTyped, "Start_After", QDate(2026, 12, 29), "" },
+        { "start postponed by 8 days", Path::PostponeOffset, "Start_After", QDate(2026, 12, 29),
+            "+8 Days" },
+    };
+    for (const char* tz : { tzBerlin, tzNewYork }) {
+        SCOPED_TRACE(tz);
+        ZoneScope zone(tz);
+        const Occurrences o { "Monday to Friday", RepeatRule::Week, onMachine(2026, 12, 14, 9),
+            onMachine(2026, 12, 18, 17), { QDate(2026, 12, 25) } };
+        std::vector<std::pair<int, int>> selection;
+        // Titles of their own in each zone, which the import finds the task by.
+        for (const auto& c : cases)
+            selection.emplace_back(repeating(o, std::string(c.name) + " in " + tz), -1);
+        const int refused = repeating(o, "a due refused");
+        selection.emplace_back(refused, -1);
+        ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+        OVClock::setFixed(onMachine(2026, 12, 18, 15).toSecsSinceEpoch() * 1000000);
+        ASSERT_EQ(run("Complete", selection), OVErrC_ok);
+        const std::pair<QDateTime, QDateTime> stepped { onMachine(2026, 12, 21, 9),
+            QDateTime(QDate(2027, 1, 1), QTime(17, 0), Qt::LocalTime) };
+        for (const auto& [id, sequence] : selection)
+            ASSERT_EQ(datesOf(at(id)), datesOf(stepped));
+
+        std::vector<std::pair<QDateTime, QDateTime>> held;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const int id = selection[&c - cases].first;
+            const bool start = std::string(c.field) == "Start_After";
+            const QDateTime to(c.day, QTime(start ? 9 : 17, 0), Qt::LocalTime);
+            ASSERT_NO_FATAL_FAILURE(move(id, c.path, c.field, to, c.offset));
+            held.emplace_back(start ? to : stepped.first, start ? stepped.second : to);
+            EXPECT_EQ(datesOf(at(id)), datesOf(held.back()));
+        }
+        // The last move taken back and given again.
+        const int last = selection[std::size(cases) - 1].first;
+        ASSERT_EQ(plan.undo(), OVErrC_ok);
+        EXPECT_EQ(datesOf(at(last)), datesOf(stepped));
+        ASSERT_EQ(plan.redo(), OVErrC_ok);
+        EXPECT_EQ(datesOf(at(last)), datesOf(held.back()));
+        EXPECT_NE(at(refused).setVariable("Due_Date", "2026-12-32 17:00"), OVErrC_ok);
+        ASSERT_EQ(plan.commitTransaction("Edit Entry"), OVErrC_ok);
+        held.push_back(stepped);
+        saveAndReopen();
+        for (std::size_t i = 0; i < selection.size(); ++i) {
+            SCOPED_TRACE(i < std::size(cases) ? cases[i].name : "a due refused");
+            ASSERT_NO_FATAL_FAILURE(completeThrice(selection[i].first, o, held[i]));
+        }
+        saveAndReopen();
+    }
+}
+
+// Tasks of no length, longer than a step, by rules of working days, and yearly, each with the
+// day excluded that the due of the occurrence the first Complete reaches falls on, so that the
+// due is stepped over it.  Each date then set earlier or later in its field (back before the
+// holiday, past the other date of the occurrence kept, or within its own period), saved and read
+// back, and three Completes land where the count of occurrences puts them, start never after
+// due, and the calendars show the same.  In Berlin and New York.
+TEST_F(MovedDates, EveryShapeOfTaskMovedEitherWayStaysOnOneOccurrence)
+{
+    const auto at = [](int year, int month, int day, int hour) {
+        return QDateTime(QDate(year, month, day), QTime(hour, 0), Qt::LocalTime);
+    };
+    const struct
+    {
+        Occurrences o;
+        const char* field;
+        QDateTime to;
+    } cases[] = {
+        { { "of no length, start set back before the holiday", RepeatRule::Week,
+              at(2026, 12, 4, 17), at(2026, 12, 4, 17), { QDate(2026, 12, 11) } },
+            "Start_After", at(2026, 12, 10, 17) },
+        { { "of no length, start set after its due", RepeatRule::Week, at(2026, 12, 4, 17),
+              at(2026, 12, 4, 17), { QDate(2026, 12, 11) } },
+            "Start_After", at(2026, 12, 19, 17) },
+        { { "of no length, due set a day earlier", RepeatRule::Week, at(2026, 12, 4, 17),
+              at(2026, 12, 4, 17), { QDate(2026, 12, 11) } },
+            "Due_Date", at(2026, 12, 17, 17) },
+        { { "of no length, due set a day later", RepeatRule::Week, at(2026, 12, 4, 17),
+              at(2026, 12, 4, 17), { QDate(2026, 12, 11) } },
+            "Due_Date", at(2026, 12, 19, 17) },
+        { { "over two weeks, due set back before the holiday", RepeatRule::Week,
+              at(2026, 11, 30, 9), at(2026, 12, 11, 17), { QDate(2026, 12, 18) } },
+            "Due_Date", at(2026, 12, 17, 17) },
+        { { "over two weeks, due set a day later", RepeatRule::Week, at(2026, 11, 30, 9),
+              at(2026, 12, 11, 17), { QDate(2026, 12, 18) } },
+            "Due_Date", at(2026, 12, 26, 17) },
+        { { "over two weeks, start set a day later", RepeatRule::Week, at(2026, 11, 30, 9),
+              at(2026, 12, 11, 17), { QDate(2026, 12, 18) } },
+            "Start_After", at(2026, 12, 8, 9) },
+        { { "over two weeks, start set an hour earlier", RepeatRule::Week, at(2026, 11, 30, 9),
+              at(2026, 12, 11, 17), { QDate(2026, 12, 18) } },
+            "Start_After", at(2026, 12, 7, 8) },
+        { { "working days, due set back before the holiday", RepeatRule::Week, at(2026, 12, 7, 9),
+              at(2026, 12, 11, 17), { QDate(2026, 12, 18) }, true },
+            "Due_Date", at(2026, 12, 17, 17) },
+        { { "working days, due set a day later", RepeatRule::Week, at(2026, 12, 7, 9),
+              at(2026, 12, 11, 17), { QDate(2026, 12, 18) }, true },
+            "Due_Date", at(2026, 12, 22, 17) },
+        { { "working days, start set after its due", RepeatRule::Week, at(2026, 12, 7, 9),
+              at(2026, 12, 11, 17), { QDate(2026, 12, 18) }, true },
+            "Start_After", at(2026, 12, 22, 9) },
+        { { "working days, start set a day later", RepeatRule::Week, at(2026, 12, 7, 9),
+              at(2026, 12, 11, 17), { QDate(2026, 12, 18) }, true },
+            "Start_After", at(2026, 12, 15, 9) },
+        { { "yearly, due set back before the holiday", RepeatRule::Year, at(2026, 12, 1, 9),
+              at(2026, 12, 24, 17), { QDate(2027, 12, 24) } },
+            "Due_Date", at(2027, 12, 23, 17) },
+        { { "yearly, due set two days later", RepeatRule::Year, at(2026, 12, 1, 9),
+              at(2026, 12, 24, 17), { QDate(2027, 12, 24) } },
+            "Due_Date", at(2028, 12, 26, 17) },
+        { { "yearly, start set after the holiday", RepeatRule::Year, at(2026, 12, 1, 9),
+              at(2026, 12, 24, 17), { QDate(2027, 12, 24) } },
+            "Start_After", at(2028, 1, 2, 9) },
+        { { "yearly, start set a day earlier", RepeatRule::Year, at(2026, 12, 1, 9),
+              at(2026, 12, 24, 17), { QDate(2027, 12, 24) } },
+            "Start_After", at(2027, 11, 30, 9) },
+    };
+    for (const char* tz : { tzBerlin, tzNewYork }) {
+        SCOPED_TRACE(tz);
+        ZoneScope zone(tz);
+        std::vector<int> ids;
+        for (const auto& c : cases)
+            ids.push_back(repeating(c.o, c.o.name));
+        ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+        std::vector<std::pair<QDateTime, QDateTime>> held;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.o.name);
+            const int id = ids[&c - cases];
+            const QDateTime now(c.o.due.date(), QTime(15, 0), Qt::LocalTime);
+            OVClock::setFixed(now.toSecsSinceEpoch() * 1000000);
+            ASSERT_EQ(run("Complete", { { id, -1 } }), OVErrC_ok);
+            const std::pair<QDateTime, QDateTime> stepped = c.o.next(c.o.start, c.o.due, now);
+            ASSERT_EQ(datesOf(this->at(id)), datesOf(stepped));
+            const bool start = std::string(c.field) == "Start_After";
+            ASSERT_NO_FATAL_FAILURE(move(id, Path::Field, c.field, c.to, ""));
+            held.emplace_back(start ? c.to : stepped.first, start ? stepped.second : c.to);
+            EXPECT_EQ(datesOf(this->at(id)), datesOf(held.back()));
+        }
+        saveAndReopen();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.o.name);
+            ASSERT_NO_FATAL_FAILURE(completeThrice(ids[&c - cases], c.o, held[&c - cases]));
+        }
+    }
+}
+
+// The plan file with every line that holds from replaced by to.
+void replaceInPlan(const std::string& file, const QByteArray& from, const QByteArray& to)
+{
+    QFile plan(QString::fromStdString(file));
+    ASSERT_TRUE(plan.open(QIODevice::ReadOnly));
+    QByteArray text = plan.readAll();
+    plan.close();
+    ASSERT_TRUE(text.contains(from)) << from.toStdString();
+    text.replace(from, to);
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(plan.write(text), text.size());
+}
+
+// The task of the kind, Monday 21 December to Friday 1 January after a stepped Complete,
+// its due set back to Thursday 24 December by the version that moved the occurrence it keeps by
+// the due's move alone: the plan holds that occurrence as 21 to 17 December, beside the dates it
+// was kept for.  Read back, the task is taken as its dates are, and three Completes land where
+// the count of occurrences puts them: 28 December to 1 January, 4 to 8 and 11 to 15 January.
+TEST_F(MovedDates, AnOccurrenceKeptStartingAfterItsDueIsReadAsTheDatesItWasKeptFor)
+{
+    ZoneScope zone(tzBerlin);
+    const Occurrences o { "Monday to Friday", RepeatRule::Week, onMachine(2026, 12, 14, 9),
+        onMachine(2026, 12, 18, 17), { QDate(2026, 12, 25) } };
+    const int id = repeating(o, "kept by the version before");
+    ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+    OVClock::setFixed(onMachine(2026, 12, 18, 15).toSecsSinceEpoch() * 1000000);
+    ASSERT_EQ(run("Complete", { { id, -1 } }), OVErrC_ok);
+    const QDateTime due = onMachine(2026, 12, 24, 17);
+    at(id).getTime()->setDue(ovDate(due));
+    ASSERT_EQ(plan.commitTransaction("Edit Entry"), OVErrC_ok);
+    ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+    ASSERT_EQ(plan.close(), OVErrC_ok);
+    // Kept 21 to 25 December for 21 December to 1 January; written 21 to 17 December for 21 to
+    // 24 December (16:00 universal time is 17:00 in Berlin).
+    ASSERT_NO_FATAL_FAILURE(replaceInPlan(m_file, "!ro!000008201102026007200=000016241102026",
+        "!ro!000008201102026007200=000016161102026"));
+    ASSERT_NO_FATAL_FAILURE(replaceInPlan(m_file, "!rh!000008201102026007200=000016000002027",
+        "!rh!000008201102026007200=000016231102026"));
+    ASSERT_EQ(
+        plan.openWritable(m_file, false, "", true, plan.hasPartialFile(m_file), false, "", true),
+        OVErrC_ok);
+    ASSERT_EQ(datesOf(at(id)), datesOf({ onMachine(2026, 12, 21, 9), due }));
+    completeThrice(id, o, { onMachine(2026, 12, 21, 9), due });
 }
 
 } // namespace

@@ -342,7 +342,9 @@ public:
     // A task's own start-after and due put where the user moved them, each by its move; the
     // occurrence of its repeat's rules that the task is on moves along, each of its dates by the
     // same move (EntryRepeat::keepOccurrence), so that the next Complete and the calendars walk
-    // on from it.
+    // on from it.  A date that excluded days stepped on, put back before the date its rule gave,
+    // is its occurrence's date as put; where the occurrence would then start after its due, the
+    // task's dates are kept as they are.
     void moveTaskDates(const OVDate& start, const OVDate& due, const ItemDateMove& startMove,
         const ItemDateMove& dueMove);
     // The new start and end that setTimeItem would store; the entry does not

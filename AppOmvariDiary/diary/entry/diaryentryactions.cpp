@@ -309,13 +309,18 @@ bool movedDate(const OVDate& present, const ItemDateMove& move, const std::strin
 
 // Where a date of the occurrence a task is on goes when the task's own date moves from present
 // to moved: by the same offset where the move is one, else as far on the clock; a date that
-// cannot move so, or is not dated, is no occurrence's date any more.
+// cannot move so, or is not dated, is no occurrence's date any more.  A date that excluded days
+// stepped on (present after kept) and that the user puts back before the date its rule gave is
+// stepped no more: it is the occurrence's own date as put, not the rule's date moved as far,
+// which would count it an occurrence earlier.
 OVDate movedAlong(
     const OVDate& kept, const OVDate& present, const OVDate& moved, const ItemDateMove& move)
 {
     if (moved == present)
         return kept;
     if (!isDated(kept) || !isDated(present) || !isDated(moved))
+        return moved;
+    if (kept < present && moved < kept)
         return moved;
     OVDate out;
     OVDate unused;

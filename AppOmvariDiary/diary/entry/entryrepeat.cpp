@@ -79,6 +79,14 @@ const OVDateSlot& noneKept()
     return none;
 }
 
+// Whether both ends of an occurrence are dated and its start comes after its due.
+bool startsAfterItsDue(const OVDateSlot& occurrence)
+{
+    const OVDate& start = occurrence.getStart();
+    const OVDate& due = occurrence.getEnd();
+    return start.isValid() && due.isValid() && due < start;
+}
+
 // Whether a range starting there has not begun repeating yet: until it does,
 // the rules place the entry's first dates from that start.
 bool hasNotBegun(const OVDate& rangeStart)
@@ -387,7 +395,12 @@ const OVDateSlot* EntryRepeat::keptOrigin() const
         return nullptr;
     const Impl& m = *impl;
     OVDateSlot own;
-    return hasKept(m) && ownDates(own) && m.m_keptFor == own ? &m.m_kept : nullptr;
+    if (!hasKept(m) || !ownDates(own) || m.m_keptFor != own)
+        return nullptr;
+    // One that starts after its due (kept by a version that moved it by one date's move) would
+    // turn every later occurrence round: the dates it was kept for are taken as they are, as keep
+    // takes them now.
+    return startsAfterItsDue(m.m_kept) ? &m.m_keptFor : &m.m_kept;
 }
 
 bool EntryRepeat::hasKept(const Impl& m)
@@ -427,8 +440,12 @@ void EntryRepeat::keep(const OVDateSlot& occurrence, const OVDateSlot& own)
 {
     const auto orOwn
         = [](const OVDate& date, const OVDate& held) { return date.isValid() ? date : held; };
-    const OVDateSlot kept(
+    OVDateSlot kept(
         orOwn(occurrence.getStart(), own.getStart()), orOwn(occurrence.getEnd(), own.getEnd()));
+    // An occurrence that starts after its due says no longer which one the task's dates are on
+    // (one of them moved past the other's occurrence date): the dates are taken as they are.
+    if (startsAfterItsDue(kept))
+        kept = own;
     Impl& m = *impl;
     const bool tells = kept == own && readBack(own) == own;
     m.m_kept = tells ? noneKept() : kept;

@@ -113,9 +113,11 @@ public:
     OVDateSlot occurrenceOn() const;
     // Keeps occurrence (a date it lacks is the task's own) as the one the task's own dates, as
     // they are now, are on, where the dates alone would not tell it: an excluded day stepped one
-    // of them, or reading them back would take another.  Anything that moves the task's dates
-    // afterwards without keeping its occurrence leaves the kept one behind: it no longer
-    // belongs to them, and the dates are read as they tell.
+    // of them, or reading them back would take another.  An occurrence that starts after its due
+    // tells no occurrence: the task's own dates are kept as they are instead, which every later
+    // occurrence is walked from.  Anything that moves the task's dates afterwards without
+    // keeping its occurrence leaves the kept one behind: it no longer belongs to them, and the
+    // dates are read as they tell.
     void keepOccurrence(const OVDateSlot& occurrence);
     // The same instant on the clock of the repeat's own dates, as a rule placing an occurrence
     // after it must read it: "now" on another machine or under a zone preference would put the
@@ -155,7 +157,8 @@ private:
     // The rules, range and exclusions as a run over this entry.
     void prepareRun(RepeatRun& run) const;
     // The kept occurrence where it still belongs to the task's own dates; null otherwise.  The
-    // one place that decides whether it does.
+    // one place that decides whether it does.  One that starts after its due is read as the
+    // dates it was kept for.
     const OVDateSlot* keptOrigin() const;
     // A repeating leaf task's own start-after and due; false for any other entry.
     bool ownDates(OVDateSlot& own) const;
