@@ -40,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::istringstream in(text);
         db.readDatabaseStream(in, true, size % 2 == 0);
         // The plan the file names is read apart, before any replay.
-        const std::string named = OVDatabase::recordedPlanOf(text);
-        if (named.size() > text.size())
+        std::string saving;
+        const std::string named = OVDatabase::recordedPlanOf(text, &saving);
+        if (named.size() + saving.size() > text.size())
             __builtin_trap();
     } catch (const OVErrDetails&) {
     }

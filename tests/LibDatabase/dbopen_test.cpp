@@ -630,7 +630,7 @@ TEST_F(KeptChanges, TheStepsAfterASaveContinueThePlanItWrote)
                 if (refused)
                     faults.failWrites(kept, ENOSPC);
                 ASSERT_EQ(crashed.saveDatabase(false, false), OVErrC_ok);
-                EXPECT_EQ(faults.failedWrites, refused ? 1 : 0);
+                EXPECT_EQ(faults.failedWrites, refused ? 2 : 0);
             }
             const std::string saved = "!Plan!" + OVFileIO::fileDigest(plan) + "\n";
             EXPECT_EQ(readFile(kept).find(saved) != std::string::npos, !refused);

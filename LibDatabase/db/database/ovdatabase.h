@@ -485,9 +485,11 @@ public:
     const OVKeptApart& keptApart() const;
     // The digest of the plan that the steps at the end of a partial-change
     // file's text continue, as the file names it last; empty when it names
-    // none (a file of the version before).  Damage ends the reading: what
-    // came before it stands.
-    static std::string recordedPlanOf(std::string_view text);
+    // none (a file of the version before).  saving, when given: the digest
+    // of the plan a full save was putting in place since, whose end the file
+    // does not tell; empty when none.  Damage ends the reading: what came
+    // before it stands.
+    static std::string recordedPlanOf(std::string_view text, std::string* saving = nullptr);
     // remove: deletes the leftovers of an earlier session (the full-save
     // temporaries, the partial-change file unless keepPartial, the base copy,
     // the index).  Otherwise fails with a user error naming the first

@@ -589,8 +589,12 @@ int OVDatabase::writePlanMark(std::ostream& out) const
     return OVErrC_ok;
 }
 
-std::string OVDatabase::recordedPlanOf(std::string_view text)
+std::string OVDatabase::recordedPlanOf(std::string_view text, std::string* saving)
 {
+    std::string saved;
+    if (!saving)
+        saving = &saved;
+    saving->clear();
     OVTextLines lines(text);
     std::string_view magic;
     if (!lines.next(magic))
@@ -614,9 +618,14 @@ std::string OVDatabase::recordedPlanOf(std::string_view text)
         }
         if (status == OVErrC_okEndOfRecord)
             return digest;
-        if (entry.type == OVSerialisationEntry::TaggedValue && entry.tag == OVDBConst::PlanTag
-            && lines.lastLineEnded())
+        if (entry.type != OVSerialisationEntry::TaggedValue || !lines.lastLineEnded())
+            continue;
+        if (entry.tag == OVDBConst::PlanTag) {
             digest = std::string(entry.value);
+            saving->clear();
+        } else if (entry.tag == OVDBConst::SavingTag) {
+            *saving = std::string(entry.value);
+        }
     }
 }
 

@@ -381,9 +381,12 @@ int OVDatabase::sortKeptChanges(const std::string& digest, bool callerAsks)
         std::string text;
         bool exists = false;
         OV_CHECK(storage.readPartialFile(text, exists));
-        const std::string recorded = recordedPlanOf(text);
+        std::string saving;
+        const std::string recorded = recordedPlanOf(text, &saving);
         storage.notePlanRecorded(recorded);
-        if (recorded.empty() || recorded == digest || !keptStepsWait())
+        // A session killed in a save holds the plan it was saving, or the
+        // one before.
+        if (recorded.empty() || recorded == digest || saving == digest || !keptStepsWait())
             return OVErrC_ok;
         OV_CHECK(keepChangesApart(recorded, callerAsks));
     }

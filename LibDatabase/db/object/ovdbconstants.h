@@ -19,6 +19,9 @@ constexpr char FieldsTag[] = "F:";
 // bytes (OVFileIO::fileDigest's): written with the first step of a file and
 // after each full save.  A reader that does not know it passes it over.
 constexpr char PlanTag[] = "Plan";
+// A full save about to put the plan of this digest in place: until the plan
+// line that follows its success, the file at the name may be either.
+constexpr char SavingTag[] = "Saving";
 constexpr char PartialExtension[] = ".bpu"; // partial-change file
 constexpr char IndexExtension[] = ".ovdbindex"; // transaction index
 constexpr char BaseExtension[] = ".ovdbbase"; // base copy made by a full save

@@ -668,6 +668,9 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
         return OV_TRACE();
     }
     existed = fileExists(plan);
+    // A kill from here until the save is recorded leaves either version at
+    // the name: the steps kept continue both.
+    appendMarkQuietly(OVDBConst::SavingTag, digest);
     // A save that fails from here on (the cache folder full or gone) leaves
     // the plan file as it was and neither version beside it: the next save
     // writes it again.
@@ -945,23 +948,27 @@ void OVDBStorage::notePlanRecorded(const std::string& digest)
 void OVDBStorage::recordPlanInPartialFile()
 {
     const std::string digest = planToRecord();
+    if (!digest.empty() && appendMarkQuietly(OVDBConst::PlanTag, digest))
+        impl->m_recordedPlan = digest;
+}
+
+bool OVDBStorage::appendMarkQuietly(const char* tag, const std::string& digest)
+{
     if (digest.empty() || impl->m_readOnly || impl->m_newPartialFile
         || !hasPartialFile(std::string()))
-        return;
+        return false;
     int status = OVErrC_ok;
     try {
-        status = appendPartial([&digest](std::ostream& out) {
-            return writeTaggedValue(OVDBConst::PlanTag, digest, out);
-        });
+        status
+            = appendPartial([&](std::ostream& out) { return writeTaggedValue(tag, digest, out); });
     } catch (const OVErrDetails&) {
         status = currentStatus();
     }
-    if (isError(status)) {
-        while (OVError::instance()->hasPendingError())
-            OVError::instance()->popPendingError();
-        return;
-    }
-    impl->m_recordedPlan = digest;
+    if (!isError(status))
+        return true;
+    while (OVError::instance()->hasPendingError())
+        OVError::instance()->popPendingError();
+    return false;
 }
 
 namespace {

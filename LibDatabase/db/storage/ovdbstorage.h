@@ -177,6 +177,10 @@ public:
     // the plan now written.  Best effort: a write the disk refuses is
     // retried with the next step, and raises nothing.
     void recordPlanInPartialFile();
+    // Appends the line of tag naming digest to the partial-change file, when
+    // there is one this session writes to; false when it was not written
+    // (nothing raised).
+    bool appendMarkQuietly(const char* tag, const std::string& digest);
     // The files of an earlier session, which continue the plan of that
     // digest and not the file now at the plan's name, go apart under names
     // of that plan, for its return; the session starts new ones.  aside:
