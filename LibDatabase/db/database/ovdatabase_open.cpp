@@ -380,7 +380,18 @@ int OVDatabase::sortKeptChanges(const std::string& digest, bool callerAsks)
     if (storage.hasPartialFile(std::string())) {
         std::string text;
         bool exists = false;
-        OV_CHECK(storage.readPartialFile(text, exists));
+        int read = OVErrC_ok;
+        try {
+            read = storage.readPartialFile(text, exists);
+        } catch (const OVErrDetails&) {
+            read = currentStatus();
+        }
+        // A file that cannot be read is the replay's to say and set aside.
+        if (isError(read)) {
+            while (OVError::instance()->hasPendingError())
+                OVError::instance()->popPendingError();
+            return OVErrC_ok;
+        }
         std::string saving;
         const std::string recorded = recordedPlanOf(text, &saving);
         storage.notePlanRecorded(recorded);

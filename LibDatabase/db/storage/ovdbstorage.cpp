@@ -1017,11 +1017,15 @@ std::string OVDBStorage::keptChangesOf(const std::string& path)
         return std::string();
     if (fileExists(partial))
         return partial;
+    // By its name's start, not a pattern: a plan's name may hold * or [.
     const QString prefix = toQString(fileNamePart(partial) + OVDBConst::KeptForPlanExtension);
-    const QStringList kept = QDir(toQString(directoryPart(partial)))
-                                 .entryList({ prefix + "*" }, QDir::Files, QDir::Name);
-    return kept.isEmpty() ? std::string()
-                          : joinPath(directoryPart(partial), kept.first().toStdString());
+    const QStringList files
+        = QDir(toQString(directoryPart(partial))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& file : files) {
+        if (file.startsWith(prefix))
+            return joinPath(directoryPart(partial), file.toStdString());
+    }
+    return std::string();
 }
 
 } // namespace Omvari

@@ -1931,7 +1931,8 @@ TEST_F(FilesTest, ChangesKeptForAStickAreNotPutOverThePlanEditedElsewhere)
 // Keep Changes for a plan on a stick, then another stick with another plan
 // of the same name at the same mount point: its open asks, it opens as it
 // is, and its own change is saved into it; the changes of the first stay
-// kept, and with the first stick back its plan opens with them, unasked.
+// kept (no new plan is made over them while neither stick is there), and
+// with the first stick back its plan opens with them, unasked.
 TEST_F(FilesTest, AnotherPlanOfTheSameNameAtTheMountPointLeavesTheKeptChangesToTheirPlan)
 {
     const std::string otherBytes = readFile(existing("other/plan.ovp", "Other"));
@@ -1987,6 +1988,18 @@ TEST_F(FilesTest, AnotherPlanOfTheSameNameAtTheMountPointLeavesTheKeptChangesToT
                 QString::fromStdString(path(name + ".second"))));
             ASSERT_TRUE(QDir().mkdir(QString::fromStdString(path(name))));
         }
+        // With neither there, no new plan is made where the changes wait.
+        boxes.boxes.clear();
+        boxes.pressCaption = "Quit";
+        EXPECT_NE(window->loadFile(file, OVDBLoadOptions::creating()), OVErrC_ok);
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_EQ(boxes.titles().front(),
+            "Not Created: " + file
+                + " was not created: changes made to a plan of that name that were not saved are "
+                  "kept in "
+                + OVDBStorage::keptChangesOf(file)
+                + " for its return.  Choose another name for the new plan.");
+        EXPECT_FALSE(fileExists(file));
         ASSERT_TRUE(first.putBack(file));
         boxes.boxes.clear();
         ASSERT_EQ(window->loadFile(file), OVErrC_ok);
