@@ -1895,7 +1895,7 @@ TEST_F(FilesTest, ChangesKeptForAStickAreNotPutOverThePlanEditedElsewhere)
             boxes.boxes.clear();
             boxes.pressCaption = answer;
             ASSERT_EQ(window->loadFile(file), OVErrC_ok);
-            ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.titles().back();
+            ASSERT_EQ(boxes.boxes.size(), 1u) << ::testing::PrintToString(boxes.titles());
             EXPECT_EQ(boxes.titles()[0],
                 "Unsaved Changes: " + keptApartText(file)
                     + "\nOpen Copy opens that copy in place of the plan; Open Plan keeps the "
@@ -1919,7 +1919,7 @@ TEST_F(FilesTest, ChangesKeptForAStickAreNotPutOverThePlanEditedElsewhere)
             EXPECT_FALSE(plan.isModified());
             boxes.boxes.clear();
             ASSERT_EQ(window->confirmClose(), OVErrC_ok);
-            EXPECT_TRUE(boxes.boxes.empty()) << boxes.titles().front();
+            EXPECT_TRUE(boxes.boxes.empty()) << ::testing::PrintToString(boxes.titles());
             EXPECT_EQ(readFile(file), edited);
             ASSERT_TRUE(QFile::remove(QString::fromStdString(keptCopyOfPlan())));
         }
@@ -1966,7 +1966,7 @@ TEST_F(FilesTest, AnotherPlanOfTheSameNameAtTheMountPointLeavesTheKeptChangesToT
         boxes.boxes.clear();
         boxes.pressCaption = "Open Plan";
         ASSERT_EQ(window->loadFile(file), OVErrC_ok);
-        ASSERT_EQ(boxes.boxes.size(), 1u);
+        ASSERT_EQ(boxes.boxes.size(), 1u) << ::testing::PrintToString(boxes.titles());
         EXPECT_EQ(boxes.boxes[0].title, "Unsaved Changes");
         EXPECT_EQ(boxes.boxes[0].text.rfind(keptApartText(file), 0), 0u) << boxes.boxes[0].text;
         EXPECT_EQ(entryNames(plan), (std::set<std::string> { "Other" }));
@@ -2003,7 +2003,7 @@ TEST_F(FilesTest, AnotherPlanOfTheSameNameAtTheMountPointLeavesTheKeptChangesToT
         ASSERT_TRUE(first.putBack(file));
         boxes.boxes.clear();
         ASSERT_EQ(window->loadFile(file), OVErrC_ok);
-        EXPECT_TRUE(boxes.boxes.empty()) << boxes.titles().front();
+        EXPECT_TRUE(boxes.boxes.empty()) << ::testing::PrintToString(boxes.titles());
         EXPECT_EQ(
             entryNames(plan), (std::set<std::string> { "Saved", "Committed", "Uncommitted" }));
         EXPECT_TRUE(plan.isModified());
