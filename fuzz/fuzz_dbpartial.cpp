@@ -1,5 +1,6 @@
 // Fuzzes the replay of partial-change text: any input ends in a replay or an
-// error, over a plan that already holds objects and an index of transactions.
+// error, over a plan that already holds objects and an index of transactions; the
+// plan it names is read without a crash.
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
@@ -38,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         db.getDBIndex().undo();
         std::istringstream in(text);
         db.readDatabaseStream(in, true, size % 2 == 0);
+        // The plan the file names is read apart, before any replay.
+        std::string saving;
+        const std::string named = OVDatabase::recordedPlanOf(text, &saving);
+        if (named.size() + saving.size() > text.size())
+            __builtin_trap();
     } catch (const OVErrDetails&) {
     }
     while (OVError::instance()->hasPendingError())

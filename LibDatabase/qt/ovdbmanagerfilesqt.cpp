@@ -363,11 +363,11 @@ const char* const keptOpenText = "\nThe plan that was open stays open.";
 
 // The file that keeps the committed changes to the plan at path that no
 // full save holds yet (a session that ended without saving, or one whose
-// plan's disk went away), or empty when there is none.
+// plan's disk went away, or one kept apart from another plan of that name),
+// or empty when there is none.
 std::string keptChangesOf(const std::string& path)
 {
-    const std::string partial = OVDBStorage::companionNames(path).partial;
-    return !partial.empty() && fileExists(partial) ? partial : std::string();
+    return OVDBStorage::keptChangesOf(path);
 }
 
 // A path for a new plan in the folder of new plans, named after the plan at
@@ -514,10 +514,13 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
     asked.create = createFlag;
     asked.templatePath = templatePath;
     asked.keepPartial = true;
-    asked.loadPartial = db->hasPartialFile(file);
+    // Changes kept apart for this plan come back only into it: the open
+    // tells by the file's bytes.
+    asked.loadPartial = !keptChangesOf(file).empty();
     asked.pullExternals = true;
     asked.definitionFile = impl->m_specFileImport;
     asked.continuePastUserErrors = tolerateSchemaErrors;
+    asked.callerAsksAboutKeptApart = true;
     int result = OVErrC_ok;
     OV_CHECK(openLocked(file, asked, tolerateSchemaErrors, madeHere, result));
     if (result != OVErrC_ok)
@@ -527,6 +530,32 @@ int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& opti
         notePlanFileRefusal(true, asked.loadPartial && db->isModified());
     OV_CHECK(impl->m_dbClipboard->readClipboardFile());
     OV_CHECK(askAutoSave(createFlag));
+    OV_CHECK(askAboutKeptApart());
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::askAboutKeptApart()
+{
+    const OVKeptApart kept = impl->m_database->keptApart();
+    if (kept.empty())
+        return OVErrC_ok;
+    if (kept.copy.empty()) {
+        warnNotDone("Unsaved Changes", kept.text, this);
+        return OVErrC_ok;
+    }
+    // Either answer keeps both: the plan as it is, and the copy.
+    const std::string answer = askQuestion("Unsaved Changes",
+        kept.text
+            + "\nOpen Copy opens that copy in place of the plan; Open Plan keeps the plan "
+              "open as it is.",
+        "Open Copy", "Open Plan#Default#Escape", this);
+    if (!pressed(answer, "Open Copy"))
+        return OVErrC_ok;
+    const int opened = loadFile(kept.copy);
+    if (isError(opened))
+        return OV_TRACE();
+    if (opened == OVErrC_ok)
+        OV_CHECK(addRecentFile(kept.copy));
     return OVErrC_ok;
 }
 

@@ -266,6 +266,9 @@ private:
     // openOrCreate as the questions of the open are answered.
     int openOrCreateAsked(const std::string& path, unsigned options);
     int askAutoSave(bool created);
+    // After an open that kept changes made on another plan apart from the
+    // file at its name: says so, and opens the copy with them when asked.
+    int askAboutKeptApart();
     // "Saving..." and the like, painted before the work starts.
     void showBusy(const std::string& message);
     int mergeAndRecalculate();

@@ -2,6 +2,8 @@
 // goes with.
 #include "dbplanfixture.h"
 
+#include "LibCore/fileutils/ovfileio.h"
+
 #include "LibDatabase/db/storage/ovdbindex.h"
 
 #include <QFile>
@@ -253,11 +255,14 @@ TEST_F(DBIndex, CommitsAppendTransactionsToThePartialChangeFile)
     advance(5);
     ASSERT_GT(addUser(db, "Bea", "Add objectspec"), 0);
 
+    // The file names the plan its steps continue, by its bytes, before the first of them.
+    const std::string named = "!Plan!" + OVFileIO::fileDigest(plan) + "\n";
     const std::string partial = readFile(OVDatabase::makePartialPath(plan));
-    EXPECT_EQ(partial.rfind("OVDatabase:7685\n!Version!0\n!Transaction!" + first
+    EXPECT_EQ(partial.rfind("OVDatabase:7685\n!Version!0\n" + named + "!Transaction!" + first
                       + ":Edit Entry\n@O:\n{OVDBUser\n!Name!Anne\n",
                   0),
         0u);
+    EXPECT_EQ(partial.find(named, 1 + partial.find(named)), std::string::npos);
     const size_t header
         = partial.find("}\n!Transaction!" + second + ":Add objectspec\n@O:\n{OVDatabase\n");
     ASSERT_NE(header, std::string::npos);
@@ -267,8 +272,9 @@ TEST_F(DBIndex, CommitsAppendTransactionsToThePartialChangeFile)
     // After a discard the next commit starts the file again.
     ASSERT_EQ(db.deletePartialFile(""), OVErrC_ok);
     ASSERT_EQ(renameUser(db, ann, "Ann", "Rename"), OVErrC_ok);
-    EXPECT_EQ(
-        readFile(OVDatabase::makePartialPath(plan)).rfind("OVDatabase:7685\n!Version!0\n", 0), 0u);
+    EXPECT_EQ(readFile(OVDatabase::makePartialPath(plan))
+                  .rfind("OVDatabase:7685\n!Version!0\n" + named, 0),
+        0u);
     db.close();
 }
 

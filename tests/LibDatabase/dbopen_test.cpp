@@ -3,15 +3,22 @@
 #include "dbplanfixture.h"
 #include "dbtestentry.h"
 
+#include "tests/common/filefaults.h"
+
 #include "LibCore/fileutils/ovfileio.h"
+#include "LibDatabase/db/database/ovdbmanager.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbcontainer.h"
+#include "LibDatabase/db/storage/ovdbstorage.h"
+#include "LibGui/base/ovscriptprompter.h"
 #include "LibObject/object/ovobjectindex.h"
 
 #include <QDir>
 #include <QDirIterator>
 
+#include <iostream>
 #include <set>
+#include <sstream>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -354,6 +361,348 @@ TEST_F(DBOpen, AnImportVisitsEachObjectOnceAndKeepsItsReferences)
         ASSERT_EQ(nodes[i]->getParent(), nodes[0]);
     }
     db.close();
+}
+
+// Keeps what an open tells; window: whether a window is shown to tell it
+// over (else it goes to standard error).
+class KeptChangesPrompter : public OVScriptPrompter
+{
+public:
+    explicit KeptChangesPrompter(bool window)
+        : m_window(window)
+    {
+        install(this);
+    }
+    ~KeptChangesPrompter() override { install(nullptr); }
+    bool showsWindow() const override { return m_window; }
+    void inform(const std::string& title, const OVQuestionText& text) override
+    {
+        told.push_back(title + ": " + text.joined());
+    }
+
+    std::vector<std::string> told;
+
+private:
+    bool m_window;
+};
+
+std::set<std::string> userNames(const OVDatabase& db)
+{
+    std::set<std::string> names;
+    for (const auto& entry : namesOf(db))
+        names.insert(entry.second);
+    return names;
+}
+
+// Opens the plan as the window does: the changes kept for it, wherever they
+// wait, are offered to the open.
+int openAsTheWindowDoes(OVDatabase& db, const std::string& file)
+{
+    return db.openWritable(
+        file, false, "", true, !OVDBStorage::keptChangesOf(file).empty(), false, "", true);
+}
+
+class KeptChanges : public PlanTest
+{
+protected:
+    // plan.ovp holding Ann, opened, Bea added, and the process ended without
+    // a save: the change is kept for the plan.  savedOnce: Cid was added and
+    // saved first, which left the plan as it was opened in the base copy.
+    std::string endWithBeaKept(bool savedOnce = false)
+    {
+        const std::string plan = makePlan("plan.ovp", { "Ann" });
+        OVDatabase crashed("OmvariProject");
+        EXPECT_EQ(openPlan(crashed, plan), OVErrC_ok);
+        if (savedOnce) {
+            addUser(crashed, "Cid", "Add Cid");
+            EXPECT_EQ(crashed.saveDatabase(false, false), OVErrC_ok);
+        }
+        addUser(crashed, "Bea", "Add Bea");
+        return plan;
+    }
+    // The bytes of the plan at file edited elsewhere (a copy on another
+    // computer): Eve added and saved.
+    std::string editedElsewhere(const std::string& file)
+    {
+        const std::string copy = path("elsewhere/plan.ovp");
+        EXPECT_TRUE(QDir().mkpath(QString::fromStdString(directoryPart(copy))));
+        EXPECT_EQ(OVFileIO::writeDurably(copy, readFile(file)), OVErrC_ok);
+        OVDatabase other("OmvariProject");
+        EXPECT_EQ(openPlan(other, copy), OVErrC_ok);
+        addUser(other, "Eve", "Add Eve");
+        EXPECT_EQ(other.saveDatabase(false, false), OVErrC_ok);
+        EXPECT_EQ(other.close(), OVErrC_ok);
+        return readFile(copy);
+    }
+    // Where the copy of the plan with the kept changes goes.
+    static std::string keptCopy()
+    {
+        return OVDBManager::makeDatabasePath("plan (kept changes).ovp");
+    }
+};
+
+// Changes kept by a session that ended without a save go back only into the
+// plan they were made on, known by its bytes: the same bytes brought back as
+// another file take them as before.  The plan edited elsewhere, or another
+// plan of the same name, keeps both: it opens as it is, the changes are kept
+// apart with a copy of the plan with them written for the user, and this is
+// told (on standard error without a window), or left to the caller that
+// asks.  The plan they were made on takes them when it is opened again,
+// without a word, after a session of the other file that saved its own
+// change.
+TEST_F(KeptChanges, GoBackOnlyIntoThePlanTheyWereMadeOn)
+{
+    enum class Now { SameBytesBack, EditedElsewhere, AnotherPlan, AnotherAfterASave };
+    enum class Told { Window, StandardError, CallerAsks };
+    const std::pair<Now, Told> cases[] = {
+        { Now::SameBytesBack, Told::Window },
+        { Now::EditedElsewhere, Told::Window },
+        { Now::EditedElsewhere, Told::StandardError },
+        { Now::EditedElsewhere, Told::CallerAsks },
+        { Now::AnotherPlan, Told::Window },
+        { Now::AnotherAfterASave, Told::Window },
+    };
+    for (const auto& [now, told] : cases) {
+        SCOPED_TRACE(
+            std::to_string(static_cast<int>(now)) + " " + std::to_string(static_cast<int>(told)));
+        QDir(m_dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_dir.path()));
+        QDir(QString::fromStdString(directoryPart(OVDatabase::makePartialPath(path("plan.ovp")))))
+            .removeRecursively();
+        const bool savedOnce = now == Now::AnotherAfterASave;
+        const std::string plan = endWithBeaKept(savedOnce);
+        const std::string madeOn = readFile(plan);
+        const std::string kept = OVDatabase::makePartialPath(plan);
+        ASSERT_NE(
+            readFile(kept).find("!Plan!" + OVFileIO::fileDigest(plan) + "\n"), std::string::npos);
+        std::set<std::string> made { "Ann", "Bea" };
+        if (savedOnce)
+            made.insert("Cid");
+        std::set<std::string> asItIs { "Ann" };
+        std::string theirs = madeOn;
+        if (now == Now::EditedElsewhere) {
+            theirs = editedElsewhere(plan);
+            asItIs.insert("Eve");
+        } else if (now != Now::SameBytesBack) {
+            theirs = readFile(makePlan("other/plan.ovp", { "Zed", "Kim" }));
+            asItIs = { "Zed", "Kim" };
+        }
+        // Put there as a new file: the stick back, the copy from elsewhere.
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(plan)));
+        ASSERT_EQ(OVFileIO::writeDurably(plan, theirs), OVErrC_ok);
+
+        KeptChangesPrompter prompter(told == Told::Window);
+        std::ostringstream said;
+        std::streambuf* const cerrWas = std::cerr.rdbuf(said.rdbuf());
+        OVDatabase db("OmvariProject");
+        OVDBOpenOptions options;
+        options.keepPartial = true;
+        options.loadPartial = !OVDBStorage::keptChangesOf(plan).empty();
+        options.pullExternals = true;
+        options.continuePastUserErrors = true;
+        options.callerAsksAboutKeptApart = told == Told::CallerAsks;
+        const int opened = db.open(plan, options);
+        std::cerr.rdbuf(cerrWas);
+        ASSERT_EQ(opened, OVErrC_ok);
+        if (now == Now::SameBytesBack) {
+            EXPECT_TRUE(prompter.told.empty());
+            EXPECT_TRUE(db.keptApart().empty());
+            EXPECT_EQ(userNames(db), (std::set<std::string> { "Ann", "Bea" }));
+            EXPECT_TRUE(db.isModified());
+            ASSERT_EQ(db.close(), OVErrC_ok);
+            continue;
+        }
+        const std::string text = "Unsaved changes to " + plan
+            + " were kept by an earlier session, but the file now at " + plan
+            + " is not the plan they were made on: it was changed since (on another computer, or "
+              "by another program), or it is another plan of that name.  They were not put into "
+              "it: it opens as it is, and they are put back into the plan they were made on when "
+              "that plan is opened here again.  "
+            + std::string(savedOnce ? "A copy of the plan they were made on, with them, was "
+                                      "written to "
+                                    : "A copy of the file now there with them put into it was "
+                                      "written to ")
+            + keptCopy() + ", to open and save elsewhere.";
+        EXPECT_EQ(db.keptApart().text, text);
+        EXPECT_EQ(db.keptApart().copy, keptCopy());
+        EXPECT_EQ(db.keptApart().aside, OVDBStorage::keptChangesOf(plan));
+        EXPECT_NE(db.keptApart().aside, kept);
+        if (told == Told::Window)
+            EXPECT_EQ(prompter.told, (std::vector<std::string> { "Unsaved changes: " + text }));
+        else
+            EXPECT_TRUE(prompter.told.empty());
+        EXPECT_EQ(said.str().find(text) != std::string::npos, told == Told::StandardError)
+            << said.str();
+        // Both kept: the plan as it is, and a copy with the changes.
+        EXPECT_EQ(userNames(db), asItIs);
+        EXPECT_FALSE(db.isModified());
+        EXPECT_EQ(readFile(plan), theirs);
+        OVDatabase copy("OmvariProject");
+        ASSERT_EQ(copy.openReadOnly(keptCopy(), false, false, "", true), OVErrC_ok);
+        // From the base copy, the plan they were made on; else over what is there.
+        if (savedOnce)
+            EXPECT_EQ(userNames(copy), made);
+        else
+            EXPECT_TRUE(userNames(copy).count("Bea"));
+        copy.close();
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(keptCopy())));
+        // A change of this plan is its own, and goes with its close.
+        addUser(db, "Pat", "Add Pat");
+        ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_EQ(db.close(), OVErrC_ok);
+        EXPECT_NE(readFile(plan).find("Pat"), std::string::npos);
+        EXPECT_EQ(readFile(plan).find("Bea"), std::string::npos);
+
+        // The plan they were made on comes back: they go into it, unasked.
+        ASSERT_EQ(OVFileIO::replaceDurably(plan, madeOn), OVErrC_ok);
+        KeptChangesPrompter again(true);
+        OVDatabase back("OmvariProject");
+        ASSERT_EQ(openAsTheWindowDoes(back, plan), OVErrC_ok);
+        EXPECT_TRUE(again.told.empty()) << again.told.front();
+        EXPECT_TRUE(back.keptApart().empty());
+        EXPECT_EQ(userNames(back), made);
+        EXPECT_TRUE(back.isModified());
+        ASSERT_EQ(back.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_EQ(back.close(), OVErrC_ok);
+        EXPECT_NE(readFile(plan).find("Bea"), std::string::npos);
+        EXPECT_EQ(OVDBStorage::keptChangesOf(plan), "");
+    }
+}
+
+// A partial-change file of the version before names no plan: it is
+// replayed over whatever file has the plan's name, as it was.  The lines
+// this version adds are passed over by the reader both share.
+TEST_F(KeptChanges, AFileOfTheVersionBeforeReplaysAsBefore)
+{
+    const std::string plan = endWithBeaKept();
+    const std::string kept = OVDatabase::makePartialPath(plan);
+    std::string text = readFile(kept);
+    std::string before;
+    size_t from = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
+        const std::string line = text.substr(from, end + 1 - from);
+        if (line.rfind("!Plan!", 0) != 0)
+            before += line;
+        from = end + 1;
+    }
+    ASSERT_NE(before, text);
+    // What the reader makes of the file is the same with the lines or without.
+    for (const std::string* each : { &text, &before }) {
+        OVDatabase db("OmvariProject");
+        std::istringstream in(readFile(plan));
+        ASSERT_EQ(db.readDatabaseStream(in, false, false), OVErrC_ok);
+        std::istringstream partial(*each);
+        ASSERT_EQ(db.readDatabaseStream(partial, true, false), OVErrC_ok);
+        EXPECT_EQ(userNames(db), (std::set<std::string> { "Ann", "Bea" }));
+    }
+    writeFile(kept, before);
+    ASSERT_EQ(OVFileIO::replaceDurably(plan, editedElsewhere(plan)), OVErrC_ok);
+    KeptChangesPrompter prompter(true);
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(openAsTheWindowDoes(db, plan), OVErrC_ok);
+    EXPECT_TRUE(prompter.told.empty()) << prompter.told.front();
+    EXPECT_TRUE(db.keptApart().empty());
+    EXPECT_EQ(userNames(db).count("Bea"), 1u);
+    EXPECT_TRUE(db.isModified());
+    ASSERT_EQ(db.close(), OVErrC_ok);
+}
+
+// A full save names the plan it wrote in the partial-change file, so that
+// the steps after it, and an undo of a saved step, continue that plan: a
+// session ended after them reopens without a question.  Where the disk
+// refuses that line, the save is done all the same and the next step names
+// the plan; a session ended before that step asks nothing either, having no
+// step to put over the plan.
+TEST_F(KeptChanges, TheStepsAfterASaveContinueThePlanItWrote)
+{
+    for (const bool refused : { false, true }) {
+        SCOPED_TRACE(refused ? "the line refused" : "the line written");
+        QDir(m_dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_dir.path()));
+        const std::string plan = makePlan("plan.ovp", { "Ann" });
+        const std::string kept = OVDatabase::makePartialPath(plan);
+        {
+            OVDatabase crashed("OmvariProject");
+            ASSERT_EQ(openPlan(crashed, plan), OVErrC_ok);
+            addUser(crashed, "Bea", "Add Bea");
+            {
+                OvTest::FileFaults faults;
+                if (refused)
+                    faults.failWrites(kept, ENOSPC);
+                ASSERT_EQ(crashed.saveDatabase(false, false), OVErrC_ok);
+                EXPECT_EQ(faults.failedWrites, refused ? 2 : 0);
+            }
+            const std::string saved = "!Plan!" + OVFileIO::fileDigest(plan) + "\n";
+            EXPECT_EQ(readFile(kept).find(saved) != std::string::npos, !refused);
+            {
+                KeptChangesPrompter prompter(true);
+                OVDatabase copy("OmvariProject");
+                // The copy of the files as a kill now leaves them.
+                const std::string at = path("killed/plan.ovp");
+                ASSERT_TRUE(QDir().mkpath(QString::fromStdString(directoryPart(at))));
+                writeFile(at, readFile(plan));
+                const OVDBStorage::FileNames left = OVDBStorage::companionNames(at);
+                ASSERT_TRUE(QDir().mkpath(QString::fromStdString(directoryPart(left.partial))));
+                writeFile(left.partial, readFile(kept));
+                writeFile(left.index, readFile(OVDBStorage::companionNames(plan).index));
+                writeFile(left.base, readFile(OVDBStorage::companionNames(plan).base));
+                ASSERT_EQ(openAsTheWindowDoes(copy, at), OVErrC_ok);
+                EXPECT_TRUE(copy.keptApart().empty());
+                EXPECT_TRUE(prompter.told.empty()) << prompter.told.front();
+                EXPECT_EQ(userNames(copy), (std::set<std::string> { "Ann", "Bea" }));
+                copy.close();
+            }
+            addUser(crashed, "Cid", "Add Cid");
+            EXPECT_NE(readFile(kept).find(saved), std::string::npos);
+            ASSERT_EQ(crashed.undo(), OVErrC_ok);
+            ASSERT_EQ(crashed.undo(), OVErrC_ok);
+            // Ended here: Bea's step, saved, is undone since.
+        }
+        KeptChangesPrompter prompter(true);
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openAsTheWindowDoes(db, plan), OVErrC_ok);
+        EXPECT_TRUE(db.keptApart().empty());
+        EXPECT_TRUE(prompter.told.empty()) << prompter.told.front();
+        EXPECT_EQ(userNames(db), (std::set<std::string> { "Ann" }));
+        ASSERT_EQ(db.close(), OVErrC_ok);
+    }
+}
+
+// The copy with the kept changes cannot be written (its folder refuses it):
+// that is said with where the changes are kept, the plan opens as it is, and
+// the plan they were made on still takes them when it is back.
+TEST_F(KeptChanges, ACopyThatCannotBeWrittenIsSaidAndTheChangesStayForTheirPlan)
+{
+    const std::string plan = endWithBeaKept();
+    const std::string madeOn = readFile(plan);
+    ASSERT_EQ(OVFileIO::replaceDurably(plan, editedElsewhere(plan)), OVErrC_ok);
+    {
+        OvTest::FileFaults faults;
+        faults.failWrites(keptCopy(), EACCES);
+        KeptChangesPrompter prompter(true);
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openAsTheWindowDoes(db, plan), OVErrC_ok);
+        EXPECT_GT(faults.failedWrites, 0);
+        ASSERT_EQ(prompter.told.size(), 1u);
+        const std::string aside = OVDBStorage::keptChangesOf(plan);
+        EXPECT_NE(prompter.told[0].find("  No copy of the plan with them could be written; they "
+                                        "are kept in "
+                      + aside + "."),
+            std::string::npos)
+            << prompter.told[0];
+        EXPECT_TRUE(db.keptApart().copy.empty());
+        EXPECT_FALSE(fileExists(keptCopy()));
+        EXPECT_EQ(userNames(db), (std::set<std::string> { "Ann", "Eve" }));
+        ASSERT_EQ(db.close(), OVErrC_ok);
+    }
+    ASSERT_EQ(OVFileIO::replaceDurably(plan, madeOn), OVErrC_ok);
+    KeptChangesPrompter prompter(true);
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(openAsTheWindowDoes(db, plan), OVErrC_ok);
+    EXPECT_TRUE(db.keptApart().empty());
+    EXPECT_TRUE(prompter.told.empty()) << prompter.told.front();
+    EXPECT_EQ(userNames(db), (std::set<std::string> { "Ann", "Bea" }));
+    ASSERT_EQ(db.close(), OVErrC_ok);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Omvari {
@@ -25,6 +26,18 @@ class OVExternalDB;
 class OVObjectSpec;
 class OVSettingList;
 class OVQuery;
+
+// Changes an earlier session kept for a plan that an open found another file
+// in place of (the plan edited elsewhere, another plan of that name): they
+// were not put into it, but kept apart for the plan they were made on, and
+// a copy of a plan with them was written for the user.
+struct OVKeptApart
+{
+    std::string copy; // the copy written; empty when it could not be
+    std::string aside; // where the kept files wait for their plan
+    std::string text; // what happened, in the user's words
+    bool empty() const { return aside.empty(); }
+};
 
 // The database owns every stored object of a plan in its object table; the
 // containers of the objects (and of the database's own part) only refer to
@@ -467,6 +480,16 @@ public:
     // since the last full save: false once a file that steps went to is no
     // longer there.
     bool partialFileKeepsSteps() const;
+    // What the last open kept apart of changes made on another plan; empty
+    // when it kept nothing apart.
+    const OVKeptApart& keptApart() const;
+    // The digest of the plan that the steps at the end of a partial-change
+    // file's text continue, as the file names it last; empty when it names
+    // none (a file of the version before).  saving, when given: the digest
+    // of the plan a full save was putting in place since, whose end the file
+    // does not tell; empty when none.  Damage ends the reading: what came
+    // before it stands.
+    static std::string recordedPlanOf(std::string_view text, std::string* saving = nullptr);
     // remove: deletes the leftovers of an earlier session (the full-save
     // temporaries, the partial-change file unless keepPartial, the base copy,
     // the index).  Otherwise fails with a user error naming the first
@@ -690,6 +713,18 @@ private:
     int forgetStepsWithoutBase(bool unreadable);
     // The files of an earlier session that an open does not replay go aside.
     int setUnreplayedFilesAside();
+    // At an open that replays, with digest the plan file's: changes kept
+    // for another plan than the file at the name are asked about and kept
+    // apart for it, those kept apart for this one come back.
+    int sortKeptChanges(const std::string& digest, bool callerAsks);
+    bool keptStepsWait();
+    // Keeps the changes, which continue the plan of digest recorded, apart
+    // from the file now at the name, with a copy for the user.
+    int keepChangesApart(const std::string& recorded, bool callerAsks);
+    // fromBase: the copy starts from the base copy of their session.
+    bool writeKeptCopy(const std::string& copy, bool& fromBase) const;
+    // Names the plan the next steps continue, when the file does not yet.
+    int writePlanMark(std::ostream& out) const;
     // Notes what the open set aside, and says it all once the open is done.
     void noteSetAside(const std::string& text);
     void sayWhatWasSetAside();

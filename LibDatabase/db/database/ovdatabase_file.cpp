@@ -400,6 +400,8 @@ int OVDatabase::writeStream(std::ostream& out, int since, bool newPartialFile,
             OV_CHECK(
                 writeTaggedValuef(OVDBConst::VersionTag, out, "%d", impl->m_databaseFileVersion));
         }
+        if (since != 0)
+            OV_CHECK(writePlanMark(out));
         // A partial write may pass -1 for "every change"; only 0 is a whole write.
         if (opensStep && since != 0) {
             std::string text;
@@ -579,6 +581,54 @@ int OVDatabase::keepFieldsInPlace(
     return OVErrC_ok;
 }
 
+int OVDatabase::writePlanMark(std::ostream& out) const
+{
+    const std::string digest = impl->m_storage.planToRecord();
+    if (!digest.empty())
+        OV_CHECK(writeTaggedValue(OVDBConst::PlanTag, digest, out));
+    return OVErrC_ok;
+}
+
+std::string OVDatabase::recordedPlanOf(std::string_view text, std::string* saving)
+{
+    std::string saved;
+    if (!saving)
+        saving = &saved;
+    saving->clear();
+    OVTextLines lines(text);
+    std::string_view magic;
+    if (!lines.next(magic))
+        return std::string();
+    std::string digest;
+    OVEntryStore store;
+    OVEntryView entry;
+    for (;;) {
+        store.reset();
+        int status = OVErrC_ok;
+        try {
+            status = readEntryView(lines, entry, store);
+        } catch (const OVErrDetails&) {
+            status = OVErrC_Error;
+        }
+        // A damaged tail names no plan: what came before it stands.
+        if (isError(status)) {
+            while (OVError::instance()->hasPendingError())
+                OVError::instance()->popPendingError();
+            return digest;
+        }
+        if (status == OVErrC_okEndOfRecord)
+            return digest;
+        if (entry.type != OVSerialisationEntry::TaggedValue || !lines.lastLineEnded())
+            continue;
+        if (entry.tag == OVDBConst::PlanTag) {
+            digest = std::string(entry.value);
+            saving->clear();
+        } else if (entry.tag == OVDBConst::SavingTag) {
+            *saving = std::string(entry.value);
+        }
+    }
+}
+
 int OVDatabase::appendFieldsStep(const std::function<int(std::ostream&)>& records)
 {
     const int flags = impl->m_appFileVersion;
@@ -589,6 +639,7 @@ int OVDatabase::appendFieldsStep(const std::function<int(std::ostream&)>& record
             OV_CHECK(
                 writeTaggedValuef(OVDBConst::VersionTag, out, "%d", impl->m_databaseFileVersion));
         }
+        OV_CHECK(writePlanMark(out));
         std::string step;
         OV_CHECK(impl->m_storage.index().addTransaction(std::string(), step, flags));
         OV_CHECK(writeTaggedValuef(OVDBConst::TransactionTag, out, "%s", step.c_str()));

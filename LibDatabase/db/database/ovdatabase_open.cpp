@@ -7,6 +7,7 @@
 #include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/database/ovdatabase_p.h"
+#include "LibDatabase/db/database/ovdbmanager.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDatabase/db/object/ovvarspec.h"
@@ -91,6 +92,7 @@ int OVDatabase::open(const std::string& path, const OVDBOpenOptions& options)
             return raiseInternalError(OVErrC_DatabaseAlreadyLoaded, OV_HERE,
                 "Database file %s already loaded.", impl->m_storage.fileNames().plan.c_str());
         const std::string expectedType = impl->m_appType;
+        impl->m_keptApart = OVKeptApart();
         setFileName(path);
         impl->m_storage.setReadOnly(options.readOnly);
         const std::string& plan = impl->m_storage.fileNames().plan;
@@ -209,6 +211,8 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
     impl->m_refusedStep.clear();
 
     impl->m_setAside.clear();
+    if (options.loadPartial && !options.readOnly)
+        OV_CHECK(sortKeptChanges(digest, options.callerAsksAboutKeptApart));
     if (options.loadPartial && hasPartialFile(std::string())) {
         impl->m_storage.takeLeftBase();
         recoverPartialFile();
@@ -359,6 +363,160 @@ void OVDatabase::recoverPartialFile()
         + " could not be recovered: the plan opens as it was last saved.  The record of them is "
           "kept in "
         + aside + ".");
+}
+
+// Kept changes go back only into the plan they were made on, known by the
+// digest of its bytes: where another file has its name (the plan edited
+// elsewhere, another plan of that name on another stick), both are kept,
+// the file as it is and the changes apart, for the plan they were made on
+// and as a copy for the user.  Changes kept apart for this plan come back.
+// A file that names no plan (written by the version before) is replayed as
+// before.
+int OVDatabase::sortKeptChanges(const std::string& digest, bool callerAsks)
+{
+    OVDBStorage& storage = impl->m_storage;
+    if (digest.empty())
+        return OVErrC_ok;
+    if (storage.hasPartialFile(std::string())) {
+        std::string text;
+        bool exists = false;
+        int read = OVErrC_ok;
+        try {
+            read = storage.readPartialFile(text, exists);
+        } catch (const OVErrDetails&) {
+            read = currentStatus();
+        }
+        // A file that cannot be read is the replay's to say and set aside.
+        if (isError(read)) {
+            while (OVError::instance()->hasPendingError())
+                OVError::instance()->popPendingError();
+            return OVErrC_ok;
+        }
+        std::string saving;
+        const std::string recorded = recordedPlanOf(text, &saving);
+        storage.notePlanRecorded(recorded);
+        // A session killed in a save holds the plan it was saving, or the
+        // one before.
+        if (recorded.empty() || recorded == digest || saving == digest || !keptStepsWait())
+            return OVErrC_ok;
+        OV_CHECK(keepChangesApart(recorded, callerAsks));
+    }
+    bool taken = false;
+    OV_CHECK(storage.takeBackKeptFor(digest, taken));
+    if (taken)
+        storage.notePlanRecorded(digest);
+    return OVErrC_ok;
+}
+
+// Whether a replay would put anything over the plan file: steps no full
+// save holds, or saved steps undone or redone since.
+bool OVDatabase::keptStepsWait()
+{
+    OVDBIndex& index = impl->m_storage.index();
+    int status = OVErrC_ok;
+    try {
+        status = index.read();
+    } catch (const OVErrDetails&) {
+        status = currentStatus();
+    }
+    // An index that cannot be read leaves the replay to say so.
+    if (isError(status)) {
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
+        return true;
+    }
+    const int lastSave = index.getLastSave();
+    return lastSave <= 0 || lastSave < index.getTransactionCount() || index.savedStepsChanged();
+}
+
+namespace {
+
+// A path for the copy of a plan with changes kept for another file, in the
+// folder of new plans: one that names no file yet.
+std::string keptCopyPath(const std::string& plan)
+{
+    const std::string name = fileNamePart(plan);
+    const std::string stem = removeExtension(name) + " (kept changes)";
+    std::string copy = OVDBManager::makeDatabasePath(stem + extensionPart(name));
+    for (int n = 2; fileExists(copy) || directoryExists(copy); ++n)
+        copy = OVDBManager::makeDatabasePath(stem + " " + std::to_string(n) + extensionPart(name));
+    return copy;
+}
+
+} // namespace
+
+const OVKeptApart& OVDatabase::keptApart() const
+{
+    return impl->m_keptApart;
+}
+
+int OVDatabase::keepChangesApart(const std::string& recorded, bool callerAsks)
+{
+    OVDBStorage& storage = impl->m_storage;
+    const std::string plan = storage.fileNames().plan;
+    std::string copy = keptCopyPath(plan);
+    // The copy reads the kept files where they are, before they move.
+    bool fromBase = false;
+    if (!writeKeptCopy(copy, fromBase))
+        copy.clear();
+    OVKeptApart& kept = impl->m_keptApart;
+    OV_CHECK(storage.keepApartFor(recorded, kept.aside));
+    kept.copy = copy;
+    kept.text = "Unsaved changes to " + plan
+        + " were kept by an earlier session, but the file now at " + plan
+        + " is not the plan they were made on: it was changed since (on another computer, or by "
+          "another program), or it is another plan of that name.  They were not put into it: it "
+          "opens as it is, and they are put back into the plan they were made on when that plan "
+          "is opened here again.";
+    if (!copy.empty() && fromBase)
+        kept.text += "  A copy of the plan they were made on, with them, was written to " + copy
+            + ", to open and save elsewhere.";
+    else if (!copy.empty())
+        kept.text += "  A copy of the file now there with them put into it was written to " + copy
+            + ", to open and save elsewhere.";
+    else
+        kept.text += "  No copy of the plan with them could be written; they are kept in "
+            + kept.aside + ".";
+    if (!callerAsks)
+        noteSetAside(kept.text);
+    return OVErrC_ok;
+}
+
+// The plan those kept changes were made on, as far as the files hold it:
+// the base copy of their session (the plan as it opened it) with every done
+// step, else the file now at the name with them.  Read apart, without
+// touching the kept files; false when it could not be written.
+bool OVDatabase::writeKeptCopy(const std::string& copy, bool& fromBase) const
+{
+    const std::string& plan = impl->m_storage.fileNames().plan;
+    const OVDBStorage::FileNames left = OVDBStorage::companionNames(plan);
+    std::unique_ptr<OVDatabase> kept(createDatabase(impl->m_appType));
+    int status = OVErrC_ok;
+    fromBase = fileExists(left.base);
+    try {
+        kept->setFileName(plan);
+        kept->impl->m_storage.setReadOnly(true);
+        if (fromBase)
+            kept->impl->m_storage.setBaseFile(left.base);
+        status = readPlanFile(*kept, kept->impl->m_storage.committedSource());
+        if (!isError(status)) {
+            kept->impl->m_isLoaded = true;
+            status = kept->loadPartialFile(false);
+        }
+        // A partial-change file that broke off gives its whole steps.
+        if (!isError(status) || severityOf(status) == OVSeverityWarning) {
+            kept->setFileName(std::string());
+            kept->impl->m_storage.setReadOnly(false);
+            status = kept->exportDatabase(copy, nullptr, false);
+        }
+    } catch (const OVErrDetails&) {
+        status = currentStatus();
+    }
+    if (!isError(status))
+        return true;
+    while (OVError::instance()->hasPendingError())
+        OVError::instance()->popPendingError();
+    return false;
 }
 
 // The steps of a partial-change file that is not replayed are none of this

@@ -219,6 +219,8 @@ struct OVDatabase::Impl
     // What the open under way set aside of the files an earlier session
     // left, in words; said to the user once, when the open is done.
     std::vector<std::string> m_setAside;
+    // What the last open kept apart of changes made on another plan.
+    OVKeptApart m_keptApart;
     // The plan before the last addition that no write has recorded yet.
     OVDBCreation m_creation;
     // The additions that one call may take back whole, while open.

@@ -129,6 +129,8 @@ int OVDatabase::replayPartialFile(bool skipSaved)
 int OVDatabase::appendStep(const std::function<int(std::ostream&)>& write)
 {
     const OVDBIndex::Mark mark = impl->m_storage.index().mark();
+    // What the write names as the plan its steps continue (writePlanMark).
+    const std::string plan = impl->m_storage.planToRecord();
     int written = OVErrC_ok;
     try {
         written = impl->m_storage.appendPartial(write);
@@ -140,6 +142,8 @@ int OVDatabase::appendStep(const std::function<int(std::ostream&)>& write)
         impl->m_storage.index().takeBack(mark);
         return OV_TRACE();
     }
+    if (!plan.empty())
+        impl->m_storage.notePlanRecorded(plan);
     return OVErrC_ok;
 }
 

@@ -89,6 +89,8 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
         // the version it was to keep.
         const int rotated = impl->m_storage.rotateBackups();
         OV_CHECK(impl->m_storage.index().markSaved());
+        // Steps from here on continue the plan just written.
+        impl->m_storage.recordPlanInPartialFile();
         impl->m_lastFullWrite = OVUpdateCounter::getGlobalCount(true);
         impl->m_lastPartialWrite = impl->m_lastFullWrite;
         impl->m_committedModified = false;

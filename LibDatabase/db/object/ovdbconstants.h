@@ -15,6 +15,13 @@ constexpr char ObjectTag[] = "O:"; // each stored object is written under it
 constexpr char FieldsOfTag[] = "FieldsOf";
 constexpr char FieldTag[] = "Field";
 constexpr char FieldsTag[] = "F:";
+// The plan the steps after it continue, by the digest of the plan file's
+// bytes (OVFileIO::fileDigest's): written with the first step of a file and
+// after each full save.  A reader that does not know it passes it over.
+constexpr char PlanTag[] = "Plan";
+// A full save about to put the plan of this digest in place: until the plan
+// line that follows its success, the file at the name may be either.
+constexpr char SavingTag[] = "Saving";
 constexpr char PartialExtension[] = ".bpu"; // partial-change file
 constexpr char IndexExtension[] = ".ovdbindex"; // transaction index
 constexpr char BaseExtension[] = ".ovdbbase"; // base copy made by a full save
@@ -22,6 +29,10 @@ constexpr char BaseExtension[] = ".ovdbbase"; // base copy made by a full save
 // session that it does not replay.
 constexpr char DamagedExtension[] = ".damaged";
 constexpr char UnreplayedExtension[] = ".aside";
+// Followed by the head of the digest of the plan they continue: the files of
+// an earlier session kept apart from another file that now has the plan's
+// name, put back when their plan is opened again.
+constexpr char KeptForPlanExtension[] = ".plan-";
 constexpr char NewExtension[] = ".new"; // temporaries of a full save
 constexpr char OldExtension[] = ".old";
 constexpr char ClipboardExtension[] = ".clp"; // object clipboard file

@@ -29,6 +29,10 @@ struct OVDBOpenOptions
     bool continuePastUserErrors = false;
     // The leftovers of an earlier session are not looked at.
     bool skipCompanionCheck = false;
+    // Changes kept for another plan than the file now at the name are kept
+    // apart from it (OVDatabase::keptApart); the caller asks about them,
+    // rather than the open telling of them.
+    bool callerAsksAboutKeptApart = false;
 
     // A plan this session had open, opened again: a partial-change file
     // left goes aside, not in the way, and the full-save temporaries go.

@@ -170,6 +170,10 @@ struct OVDBStorage::Impl
     std::string m_oldFile; // where it keeps the previous one; empty: none
     std::string m_placeOf; // the plan file m_place was noted for
     OVFileIO::FilePlace m_place; // that file as opened or last written
+    // The digest the partial-change file names last as the plan it
+    // continues; empty when it names none (a new file, or one of the
+    // version before).
+    std::string m_recordedPlan;
     // The file as it was before the save under way: putPreviousBack puts
     // it back, under the same number.
     OVFileIO::FilePlace m_placeBefore;
@@ -210,6 +214,7 @@ void OVDBStorage::reset()
     impl->m_backupInBase = false;
     impl->m_index.reset(true);
     impl->m_placeOf.clear();
+    impl->m_recordedPlan.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -350,6 +355,7 @@ int OVDBStorage::removeSessionFiles(bool keepPartial, bool remove)
             OV_CHECK(deleteIfNamed(names.partial));
             OV_CHECK(deleteIfNamed(impl->leftBaseFile()));
             impl->m_newPartialFile = true;
+            impl->m_recordedPlan.clear();
         }
         if (!names.base.empty()) {
             OV_CHECK(deleteIfNamed(names.base));
@@ -427,6 +433,7 @@ void OVDBStorage::Impl::startNewSession()
     m_names.base.clear();
     m_backupInBase = false;
     m_newPartialFile = true;
+    m_recordedPlan.clear();
 }
 
 int OVDBStorage::setLeftFilesAside(const char* suffix, std::string& aside)
@@ -482,6 +489,13 @@ int OVDBStorage::planPlaceChange() const
     if (impl->m_placeOf.empty() || impl->m_placeOf != impl->m_names.plan)
         return 0;
     return OVFileIO::placeChange(impl->m_place, impl->m_placeOf);
+}
+
+std::string OVDBStorage::planDigest() const
+{
+    if (impl->m_placeOf.empty() || impl->m_placeOf != impl->m_names.plan)
+        return std::string();
+    return impl->m_place.digest;
 }
 
 void OVDBStorage::forgetPlanPlace()
@@ -654,6 +668,9 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
         return OV_TRACE();
     }
     existed = fileExists(plan);
+    // A kill from here until the save is recorded leaves either version at
+    // the name: the steps kept continue both.
+    appendMarkQuietly(OVDBConst::SavingTag, digest);
     // A save that fails from here on (the cache folder full or gone) leaves
     // the plan file as it was and neither version beside it: the next save
     // writes it again.
@@ -787,6 +804,8 @@ int OVDBStorage::moveCompanions(const FileNames& oldNames)
 {
     const FileNames& names = impl->m_names;
     OV_CHECK(moveCompanion(oldNames.partial, names.partial));
+    // Moved, it names the plan of the old name last: now the one written.
+    recordPlanInPartialFile();
     OV_CHECK(moveCompanion(oldNames.base, names.base));
     const std::string& from = oldNames.index;
     if (from.empty() || from == names.index || !fileExists(from))
@@ -851,6 +870,7 @@ int OVDBStorage::deletePartialFile(const std::string& path)
         return OVErrC_ok;
     OV_CHECK(deleteFile(impl->m_names.partial, false));
     impl->m_newPartialFile = true;
+    impl->m_recordedPlan.clear();
     return OVErrC_ok;
 }
 
@@ -901,11 +921,111 @@ int OVDBStorage::setPartialFileAside(
 void OVDBStorage::notePartialFileState()
 {
     impl->m_newPartialFile = !hasPartialFile(std::string());
+    if (impl->m_newPartialFile)
+        impl->m_recordedPlan.clear();
 }
 
 void OVDBStorage::startNewPartialFile()
 {
     impl->m_newPartialFile = true;
+    impl->m_recordedPlan.clear();
+}
+
+// ---------------------------------------------------------------------------
+// The plan the kept changes continue
+
+std::string OVDBStorage::planToRecord() const
+{
+    const std::string digest = planDigest();
+    return digest == impl->m_recordedPlan ? std::string() : digest;
+}
+
+void OVDBStorage::notePlanRecorded(const std::string& digest)
+{
+    impl->m_recordedPlan = digest;
+}
+
+void OVDBStorage::recordPlanInPartialFile()
+{
+    const std::string digest = planToRecord();
+    if (!digest.empty() && appendMarkQuietly(OVDBConst::PlanTag, digest))
+        impl->m_recordedPlan = digest;
+}
+
+bool OVDBStorage::appendMarkQuietly(const char* tag, const std::string& digest)
+{
+    if (digest.empty() || impl->m_readOnly || impl->m_newPartialFile
+        || !hasPartialFile(std::string()))
+        return false;
+    int status = OVErrC_ok;
+    try {
+        status
+            = appendPartial([&](std::ostream& out) { return writeTaggedValue(tag, digest, out); });
+    } catch (const OVErrDetails&) {
+        status = currentStatus();
+    }
+    if (!isError(status))
+        return true;
+    while (OVError::instance()->hasPendingError())
+        OVError::instance()->popPendingError();
+    return false;
+}
+
+namespace {
+
+// The suffix of the files kept apart for the plan of that digest.
+std::string keptForSuffix(const std::string& digest)
+{
+    return OVDBConst::KeptForPlanExtension + digest.substr(0, 16);
+}
+
+} // namespace
+
+int OVDBStorage::keepApartFor(const std::string& digest, std::string& aside)
+{
+    OV_CHECK(setLeftFilesAside(keptForSuffix(digest).c_str(), aside));
+    return OVErrC_ok;
+}
+
+int OVDBStorage::takeBackKeptFor(const std::string& digest, bool& taken)
+{
+    taken = false;
+    const FileNames left = companionNames(impl->m_names.plan);
+    if (digest.empty() || left.plan.empty() || impl->m_readOnly || fileExists(left.partial))
+        return OVErrC_ok;
+    const std::string suffix = keptForSuffix(digest);
+    if (!fileExists(left.partial + suffix))
+        return OVErrC_ok;
+    impl->m_index.closeFile();
+    // What the session left that was none of those steps' goes first.
+    for (const std::string* name : { &left.index, &left.base }) {
+        OV_CHECK(deleteFile(*name, false));
+        if (fileExists(*name + suffix))
+            OV_CHECK(renameFile(*name + suffix, *name, false));
+    }
+    OV_CHECK(renameFile(left.partial + suffix, left.partial, false));
+    OVFileIO::syncFolder(left.partial);
+    impl->startNewSession();
+    taken = true;
+    return OVErrC_ok;
+}
+
+std::string OVDBStorage::keptChangesOf(const std::string& path)
+{
+    const std::string partial = companionNames(path).partial;
+    if (partial.empty())
+        return std::string();
+    if (fileExists(partial))
+        return partial;
+    // By its name's start, not a pattern: a plan's name may hold * or [.
+    const QString prefix = toQString(fileNamePart(partial) + OVDBConst::KeptForPlanExtension);
+    const QStringList files
+        = QDir(toQString(directoryPart(partial))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& file : files) {
+        if (file.startsWith(prefix))
+            return joinPath(directoryPart(partial), file.toStdString());
+    }
+    return std::string();
 }
 
 } // namespace Omvari

@@ -118,6 +118,9 @@ public:
     // name leads to another folder; ENODEV when its folder (a share gone,
     // its mount point left) lies on another disk.
     int planPlaceChange() const;
+    // The digest noted with the plan file, when it was noted for this name;
+    // empty otherwise.
+    std::string planDigest() const;
     // The user names the plan's path anew (Save As to the same name): the
     // next save writes there whatever lies there now.
     void forgetPlanPlace();
@@ -161,6 +164,36 @@ public:
     // After an open: whether the next append starts a file of its own.
     void notePartialFileState();
     void startNewPartialFile();
+
+    // --- The plan the kept changes continue ----------------------------------------------
+    // The digest the partial-change file must name before the next step:
+    // the plan's, when the file does not name it as the last plan yet, else
+    // empty.  Nothing is named for a plan whose bytes are not known.
+    std::string planToRecord() const;
+    // The partial-change file names digest as its plan from now on: written,
+    // or read at an open that continues it.
+    void notePlanRecorded(const std::string& digest);
+    // After a full save: the partial-change file, when there is one, names
+    // the plan now written.  Best effort: a write the disk refuses is
+    // retried with the next step, and raises nothing.
+    void recordPlanInPartialFile();
+    // Appends the line of tag naming digest to the partial-change file, when
+    // there is one this session writes to; false when it was not written
+    // (nothing raised).
+    bool appendMarkQuietly(const char* tag, const std::string& digest);
+    // The files of an earlier session, which continue the plan of that
+    // digest and not the file now at the plan's name, go apart under names
+    // of that plan, for its return; the session starts new ones.  aside:
+    // the name the partial-change file took.
+    int keepApartFor(const std::string& digest, std::string& aside);
+    // The files kept apart for the plan of that digest come back as this
+    // plan's, when no partial-change file is there: taken says whether they
+    // did.
+    int takeBackKeptFor(const std::string& digest, bool& taken);
+    // The file that keeps changes to the plan at path that no full save
+    // holds: its partial-change file, else one kept apart for a plan of
+    // that name; empty when there is none.
+    static std::string keptChangesOf(const std::string& path);
 
 private:
     struct Impl;

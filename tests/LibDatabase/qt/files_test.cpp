@@ -8,6 +8,7 @@
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/param/ovparam.h"
+#include "LibDatabase/db/database/ovdbmanager.h"
 #include "LibDatabase/db/storage/ovdbstorage.h"
 #include "LibDatabase/db/storage/ovlockfile.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
@@ -1905,6 +1906,199 @@ TEST_F(FilesTest, QuitWithAPlanWhoseDiskIsGoneOffersToKeepItsChangesForItsReturn
                 EXPECT_NE(readFile(file).find("Uncommitted"), std::string::npos);
             }
         }
+    }
+    if (mountRefused)
+        GTEST_SKIP() << "a disk cannot be mounted here: only folders renamed away were tried";
+}
+
+// Where the copy of a plan named plan.ovp with changes kept for another file
+// is written.
+std::string keptCopyOfPlan()
+{
+    return OVDBManager::makeDatabasePath("plan (kept changes).ovp");
+}
+
+// The text of the question about changes kept for file that another file at
+// its name did not take, up to where the copy is named.
+std::string keptApartText(const std::string& file)
+{
+    return "Unsaved changes to " + file + " were kept by an earlier session, but the file now at "
+        + file
+        + " is not the plan they were made on: it was changed since (on another computer, or by "
+          "another program), or it is another plan of that name.  They were not put into it: it "
+          "opens as it is, and they are put back into the plan they were made on when that plan "
+          "is opened here again.  A copy of the file now there with them put into it was written "
+          "to "
+        + keptCopyOfPlan() + ", to open and save elsewhere.";
+}
+
+// Keep Changes at a Quit whose save failed (the stick pulled), then the plan
+// is edited on another computer and the stick comes back: the open asks,
+// and both are kept whatever the answer (the plan as it is, the changes in a
+// copy); Open Copy opens the copy in place of the plan.
+TEST_F(FilesTest, ChangesKeptForAStickAreNotPutOverThePlanEditedElsewhere)
+{
+    bool mountRefused = false;
+    int made = 0;
+    for (const bool mounted : { true, false }) {
+        for (const std::string answer : { "Open Plan", "Open Copy" }) {
+            SCOPED_TRACE(answer + (mounted ? ", a disk unmounted" : ", a folder renamed away"));
+            const std::string name = "stick" + std::to_string(made++);
+            Stick stick(path(name), mounted);
+            if (!stick.insert()) {
+                mountRefused = true;
+                continue;
+            }
+            const std::string file = existing(name + "/plan.ovp", "Saved");
+            // The same plan, edited on another computer.
+            const std::string there = path(name + "-there/plan.ovp");
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(directoryPart(there))));
+            ASSERT_EQ(OVFileIO::writeDurably(there, readFile(file)), OVErrC_ok);
+            {
+                Plan other;
+                ASSERT_EQ(
+                    other.openWritable(there, false, "", false, false, false, "", true), OVErrC_ok);
+                auto* entry = new Entry;
+                entry->setName("Elsewhere");
+                ASSERT_EQ(other.addObject(entry, &other, "E", "", -1, "Add"), OVErrC_ok);
+                ASSERT_EQ(other.saveDatabase(false, false), OVErrC_ok);
+                other.close();
+            }
+            const std::string edited = readFile(there);
+
+            ASSERT_NO_FATAL_FAILURE(openWithTwoChanges(file, true));
+            stick.pull(file);
+            boxes.boxes.clear();
+            boxes.pressCaption = "Keep Changes";
+            bool ended = false;
+            ASSERT_EQ(quitInLoop(ended), OVErrC_ok);
+            ASSERT_TRUE(ended);
+            ASSERT_TRUE(stick.putBack(file));
+            ASSERT_EQ(OVFileIO::replaceDurably(file, edited), OVErrC_ok);
+
+            window = std::make_unique<OVDBManagerQt>(&plan);
+            boxes.boxes.clear();
+            boxes.pressCaption = answer;
+            ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+            ASSERT_EQ(boxes.boxes.size(), 1u) << ::testing::PrintToString(boxes.titles());
+            EXPECT_EQ(boxes.titles()[0],
+                "Unsaved Changes: " + keptApartText(file)
+                    + "\nOpen Copy opens that copy in place of the plan; Open Plan keeps the "
+                      "plan open as it is.");
+            EXPECT_EQ(boxes.boxes[0].specs,
+                (std::vector<std::string> { "Open Copy", "Open Plan#Default#Escape" }));
+            // Both kept: the plan as it was edited, the changes in the copy.
+            EXPECT_EQ(readFile(file), edited);
+            const std::string copy = readFile(keptCopyOfPlan());
+            EXPECT_NE(copy.find("Committed"), std::string::npos);
+            EXPECT_NE(copy.find("Uncommitted"), std::string::npos);
+            ASSERT_TRUE(plan.isLoaded());
+            if (answer == "Open Plan") {
+                EXPECT_EQ(plan.getCompleteFile(), file);
+                EXPECT_EQ(entryNames(plan), (std::set<std::string> { "Saved", "Elsewhere" }));
+            } else {
+                EXPECT_EQ(plan.getCompleteFile(), keptCopyOfPlan());
+                EXPECT_TRUE(entryNames(plan).count("Committed"));
+                EXPECT_TRUE(entryNames(plan).count("Uncommitted"));
+            }
+            EXPECT_FALSE(plan.isModified());
+            boxes.boxes.clear();
+            ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+            EXPECT_TRUE(boxes.boxes.empty()) << ::testing::PrintToString(boxes.titles());
+            EXPECT_EQ(readFile(file), edited);
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(keptCopyOfPlan())));
+        }
+    }
+    if (mountRefused)
+        GTEST_SKIP() << "a disk cannot be mounted here: only folders renamed away were tried";
+}
+
+// Keep Changes for a plan on a stick, then another stick with another plan
+// of the same name at the same mount point: its open asks, it opens as it
+// is, and its own change is saved into it; the changes of the first stay
+// kept (no new plan is made over them while neither stick is there), and
+// with the first stick back its plan opens with them, unasked.
+TEST_F(FilesTest, AnotherPlanOfTheSameNameAtTheMountPointLeavesTheKeptChangesToTheirPlan)
+{
+    const std::string otherBytes = readFile(existing("other/plan.ovp", "Other"));
+    bool mountRefused = false;
+    int made = 0;
+    for (const bool mounted : { true, false }) {
+        SCOPED_TRACE(mounted ? "disks mounted" : "folders renamed");
+        const std::string name = "stick" + std::to_string(made++);
+        Stick first(path(name), mounted);
+        if (!first.insert()) {
+            mountRefused = true;
+            continue;
+        }
+        const std::string file = existing(name + "/plan.ovp", "Saved");
+        const std::string keptFile = OVDBStorage::companionNames(file).partial;
+        ASSERT_NO_FATAL_FAILURE(openWithTwoChanges(file, true));
+        first.pull(file);
+        boxes.boxes.clear();
+        boxes.pressCaption = "Keep Changes";
+        bool ended = false;
+        ASSERT_EQ(quitInLoop(ended), OVErrC_ok);
+        const std::string keptBytes = readFile(keptFile);
+        ASSERT_FALSE(keptBytes.empty());
+
+        // The second stick, at the same place.
+        MountedDisk second(path(name));
+        if (mounted)
+            ASSERT_TRUE(second.mountShare());
+        ASSERT_EQ(OVFileIO::writeDurably(file, otherBytes), OVErrC_ok);
+        window = std::make_unique<OVDBManagerQt>(&plan);
+        boxes.boxes.clear();
+        boxes.pressCaption = "Open Plan";
+        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+        ASSERT_EQ(boxes.boxes.size(), 1u) << ::testing::PrintToString(boxes.titles());
+        EXPECT_EQ(boxes.boxes[0].title, "Unsaved Changes");
+        EXPECT_EQ(boxes.boxes[0].text.rfind(keptApartText(file), 0), 0u) << boxes.boxes[0].text;
+        EXPECT_EQ(entryNames(plan), (std::set<std::string> { "Other" }));
+        auto* own = new Entry;
+        own->setName("Its Own");
+        ASSERT_EQ(plan.addObject(own, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        boxes.choices = { 0 };
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+        const std::string secondBytes = readFile(file);
+        EXPECT_NE(secondBytes.find("Its Own"), std::string::npos);
+        EXPECT_EQ(secondBytes.find("Committed"), std::string::npos);
+        EXPECT_FALSE(OVDBStorage::keptChangesOf(file).empty());
+
+        // The second stick goes, the first comes back.
+        if (mounted) {
+            second.takeAway();
+        } else {
+            ASSERT_TRUE(QDir().rename(QString::fromStdString(path(name)),
+                QString::fromStdString(path(name + ".second"))));
+            ASSERT_TRUE(QDir().mkdir(QString::fromStdString(path(name))));
+        }
+        // With neither there, no new plan is made where the changes wait.
+        boxes.boxes.clear();
+        boxes.pressCaption = "Quit";
+        EXPECT_NE(window->loadFile(file, OVDBLoadOptions::creating()), OVErrC_ok);
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_EQ(boxes.titles().front(),
+            "Not Created: " + file
+                + " was not created: changes made to a plan of that name that were not saved are "
+                  "kept in "
+                + OVDBStorage::keptChangesOf(file)
+                + " for its return.  Choose another name for the new plan.");
+        EXPECT_FALSE(fileExists(file));
+        ASSERT_TRUE(first.putBack(file));
+        boxes.boxes.clear();
+        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+        EXPECT_TRUE(boxes.boxes.empty()) << ::testing::PrintToString(boxes.titles());
+        EXPECT_EQ(
+            entryNames(plan), (std::set<std::string> { "Saved", "Committed", "Uncommitted" }));
+        EXPECT_TRUE(plan.isModified());
+        boxes.choices = { 0 };
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+        EXPECT_NE(readFile(file).find("Uncommitted"), std::string::npos);
+        EXPECT_EQ(OVDBStorage::keptChangesOf(file), "");
+        if (!mounted)
+            EXPECT_EQ(readFile(path(name + ".second/plan.ovp")), secondBytes);
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(keptCopyOfPlan())));
     }
     if (mountRefused)
         GTEST_SKIP() << "a disk cannot be mounted here: only folders renamed away were tried";
