@@ -525,8 +525,9 @@ FilePlace filePlace(const std::string& path)
     place.folderReal = canonical.toStdString();
     place.beneathKnown
         = !canonical.isEmpty() && deviceBeneath(canonical, place.folderDevice, place.beneathDevice);
+    // A folder or another entry in the file's place is no file of its.
     struct stat file = {};
-    if (::stat(path.c_str(), &file) != 0)
+    if (::stat(path.c_str(), &file) != 0 || (file.st_mode & S_IFMT) != S_IFREG)
         return place;
     place.present = true;
     place.fileDevice = static_cast<std::uint64_t>(file.st_dev);

@@ -116,7 +116,7 @@ int replaceRefusal(const std::string& path, bool& byFile);
 struct FilePlace
 {
     bool taken = false; // the folder was there to look at
-    bool present = false; // a file was at path
+    bool present = false; // a regular file was at path
     std::uint64_t folderDevice = 0; // the folder's device
     std::uint64_t folderNumber = 0; // with folderDevice: the folder itself
     std::string folderReal; // the folder's absolute path, every link resolved

@@ -9,6 +9,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/storage/ovdbstorage.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <set>
 #include <vector>
 
 #include <sys/stat.h>
@@ -119,10 +121,32 @@ bool removeOthersStaleLock(const std::string& name)
     return QFile::remove(info.filePath());
 }
 
+// The lock files this program holds now, by name: a lock file naming this
+// program that none of its locks holds is one it could not remove (its
+// folder was away at the release: a stick pulled, a folder renamed), and
+// stands for nothing once its folder is back.  GUI thread only.
+std::set<std::string>& heldHere()
+{
+    static std::set<std::string> held;
+    return held;
+}
+
+bool isOwnLeftover(QLockFile& lock, const std::string& name)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return lock.getLockInfo(&pid, &host, &application) && pid == QCoreApplication::applicationPid()
+        && (host.isEmpty() || host == QSysInfo::machineHostName()) && !heldHere().count(name);
+}
+
 } // namespace
 
 struct OVLockFile::Impl
 {
+    // Lets every lock go.
+    void release();
+    void keep(std::unique_ptr<QLockFile> lock, const std::string& name);
     // Takes the lock file name: see lockDatabaseFile.  With refusable, a
     // lock file its folder refuses (read-only) is gone without: notLocked.
     int take(const std::string& name, bool force, bool refusable = false);
@@ -132,6 +156,7 @@ struct OVLockFile::Impl
     // The locks held, only after a successful attempt: that of the plan's
     // path, which the version before takes too, and that of its identity.
     std::vector<std::unique_ptr<QLockFile>> m_locks;
+    std::vector<std::string> m_lockNames; // their files' names
     Holder m_holder = Holder::None; // who kept the lock from the last attempt
     // The folder of the plan refused the lock beside it (the last attempt).
     bool m_besideRefused = false;
@@ -143,7 +168,25 @@ OVLockFile::OVLockFile()
 {
 }
 
-OVLockFile::~OVLockFile() = default;
+OVLockFile::~OVLockFile()
+{
+    impl->release();
+}
+
+void OVLockFile::Impl::release()
+{
+    for (const std::string& name : m_lockNames)
+        heldHere().erase(name);
+    m_lockNames.clear();
+    m_locks.clear();
+}
+
+void OVLockFile::Impl::keep(std::unique_ptr<QLockFile> lock, const std::string& name)
+{
+    heldHere().insert(name);
+    m_lockNames.push_back(name);
+    m_locks.push_back(std::move(lock));
+}
 
 std::ostream& OVLockFile::dump(std::ostream& os, int indent) const
 {
@@ -156,7 +199,7 @@ std::ostream& OVLockFile::dump(std::ostream& os, int indent) const
 int OVLockFile::lockDatabaseFile(const std::string& path, bool force)
 {
     // A lock held for another file is released before anything else.
-    impl->m_locks.clear();
+    impl->release();
     impl->m_fileName = path;
     impl->m_besideRefused = false;
     impl->m_besideTaken = false;
@@ -170,7 +213,7 @@ int OVLockFile::lockDatabaseFile(const std::string& path, bool force)
         impl->m_lockFileName = name;
         const int status = impl->take(name, force, name == beside);
         if (status != OVErrC_ok) {
-            impl->m_locks.clear();
+            impl->release();
             return status;
         }
     }
@@ -211,9 +254,10 @@ int OVLockFile::Impl::take(const std::string& name, bool force, bool refusable)
     // by the platform's own check.
     lock->setStaleLockTime(0);
     m_holder = Holder::None;
-    if (lock->tryLock(0)) {
+    if (lock->tryLock(0)
+        || (isOwnLeftover(*lock, name) && lock->removeStaleLockFile() && lock->tryLock(0))) {
         m_besideTaken = m_besideTaken || refusable;
-        m_locks.push_back(std::move(lock));
+        keep(std::move(lock), name);
         return OVErrC_ok;
     }
     // A folder nobody may write in keeps every user from writing the plan
@@ -231,7 +275,7 @@ int OVLockFile::Impl::take(const std::string& name, bool force, bool refusable)
         && lock->tryLock(0)) {
         m_besideTaken = m_besideTaken || refusable;
         m_holder = Holder::None;
-        m_locks.push_back(std::move(lock));
+        keep(std::move(lock), name);
         return OVErrC_ok;
     }
     if (owner.empty()) {
@@ -246,7 +290,7 @@ int OVLockFile::unlock()
 {
     impl->m_fileName.clear();
     impl->m_lockFileName.clear();
-    impl->m_locks.clear();
+    impl->release();
     impl->m_holder = Holder::None;
     impl->m_besideRefused = false;
     impl->m_besideTaken = false;
