@@ -147,9 +147,19 @@ TEST_F(DBSaveBytes, AFileChangedWithItsSizeAndTimeKeptIsNotWrittenOver)
             "plan.ovp")
             << "nothing of the refused save is left beside the plan";
 
-        // The next save is refused as well, until Save As.
+        // The next save is refused as well, until Save As, and before it
+        // writes anything while the file stays as it was found.
+        struct Writes : OvTest::EachStep
+        {
+            int count = 0;
+            void step() override { ++count; }
+        } writes;
+        OVFileIO::setDurabilityHook(&writes);
         EXPECT_TRUE(isError(db.saveDatabase(false, false)));
-        takeError();
+        OVFileIO::setDurabilityHook(nullptr);
+        EXPECT_EQ(writes.count, 0);
+        EXPECT_EQ(takeError(),
+            "The file " + file + " was changed by another program since it was opened.");
         EXPECT_EQ(readFile(file), theirs);
         const std::string rescued = path(name + "/rescued.ovp");
         ASSERT_EQ(db.saveAs(rescued, false), OVErrC_ok);

@@ -164,6 +164,9 @@ struct OVDBStorage::Impl
     // Raises why the save does not replace the plan's file: change is
     // what OVFileIO::placeChange found.
     int refusePlanChange(int change) const;
+    // Whether the plan's file is as the last save refused it, changed by
+    // another program: the same file, size and time.
+    bool isKnownChanged() const;
     std::string unusedSuffix(const char* suffix) const;
     // No index, no base copy, and the next append starts a new file.
     void startNewSession();
@@ -218,6 +221,9 @@ struct OVDBStorage::Impl
     // The file as it was before the save under way: putPreviousBack puts
     // it back, under the same number.
     OVFileIO::FilePlace m_placeBefore;
+    // The file another program changed, as the last refused save found it:
+    // while it stays so, the next save is refused before its work.
+    OVFileIO::FilePlace m_changedPlace;
 };
 
 OVDBStorage::OVDBStorage()
@@ -522,6 +528,7 @@ int OVDBStorage::setBaseAside(std::string& aside)
 
 void OVDBStorage::notePlanPlace(const std::string& digest)
 {
+    impl->m_changedPlace = OVFileIO::FilePlace();
     impl->m_placeOf = impl->m_names.plan;
     impl->m_place = OVFileIO::filePlace(impl->m_placeOf);
     impl->m_place.digest = digest;
@@ -536,6 +543,7 @@ int OVDBStorage::planPlaceChange(bool readBytes) const
 
 void OVDBStorage::forgetPlanPlace()
 {
+    impl->m_changedPlace = OVFileIO::FilePlace();
     impl->m_placeOf.clear();
 }
 
@@ -695,6 +703,8 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
     // before the work: the bytes are read right before the rename.
     if (const int change = planPlaceChange(false))
         return impl->refusePlanChange(change);
+    if (impl->isKnownChanged())
+        return impl->refusePlanChange(OVFileIO::changedElsewhere);
     impl->beginSaveRecord();
     const std::string newFile = impl->m_newFile;
     const std::string old = impl->m_oldFile;
@@ -730,6 +740,16 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
     impl->m_placeBefore = impl->m_place;
     notePlanPlace(digest);
     return OVErrC_ok;
+}
+
+bool OVDBStorage::Impl::isKnownChanged() const
+{
+    if (!m_changedPlace.present || m_placeOf != m_names.plan)
+        return false;
+    const OVFileIO::FilePlace now = OVFileIO::filePlace(m_names.plan);
+    return now.present && now.fileDevice == m_changedPlace.fileDevice
+        && now.fileNumber == m_changedPlace.fileNumber && now.size == m_changedPlace.size
+        && now.modified == m_changedPlace.modified;
 }
 
 int OVDBStorage::Impl::refusePlanChange(int change) const
@@ -786,6 +806,8 @@ int OVDBStorage::Impl::replacePlanFile(
         OV_CHECK(OVFileIO::renameOverUnchanged(newFile, m_place, plan, change));
     else
         OV_CHECK(renameFile(newFile, plan, true));
+    if (change == OVFileIO::changedElsewhere)
+        m_changedPlace = OVFileIO::filePlace(plan);
     if (change != 0) {
         // The base copy was taken of the file another program left.
         if (madeBase) {
