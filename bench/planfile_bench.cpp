@@ -281,14 +281,26 @@ int runOne(int tasks, bool readOnly)
     std::printf(
         "  checker findings of the plan: %s\n", ScheduleWorkload::checkerFindings(plan).c_str());
     plan.getTopEntry(0)->markModified();
+    const double saveStarted = processorSeconds();
     const double save = timed([&] { status = plan.saveDatabase(false, false); });
+    const double saveProcessor = processorSeconds() - saveStarted;
     if (isError(status))
         return fail("save");
+    // The next change saved as the automatic save saves it: the plan's file
+    // is then the one the save before wrote.
+    plan.getTopEntry(0)->markModified();
+    const double autoSaveStarted = processorSeconds();
+    const double autoSave = timed([&] { status = plan.saveDatabase(true, false); });
+    const double autoSaveProcessor = processorSeconds() - autoSaveStarted;
+    if (isError(status))
+        return fail("automatic save");
     std::printf("  open %.2f s = %.1fx getline (processor %.2f s), heap %.0f bytes per entry "
-                "opened | first recalculation %.2f s (processor %.2f s) | save %.2f s | resident "
+                "opened | first recalculation %.2f s (processor %.2f s) | save %.2f s (processor "
+                "%.2f s), the next as the automatic save %.2f s (processor %.2f s) | resident "
                 "%.0f MB before, %.0f opened, %.0f recalculated, %.0f at the highest\n",
         open, open / reference, openProcessor, openedPerEntry, recalculation,
-        recalculationProcessor, save, before, opened, recalculated, residentMegabytes("VmHWM"));
+        recalculationProcessor, save, saveProcessor, autoSave, autoSaveProcessor, before, opened,
+        recalculated, residentMegabytes("VmHWM"));
     return 0;
 }
 

@@ -370,6 +370,11 @@ int DurableWriter::write(std::string_view data)
     return OVErrC_ok;
 }
 
+std::string DurableWriter::identity() const
+{
+    return impl->opened && !impl->finished ? fileIdentity(impl->temporary) : std::string();
+}
+
 std::string DurableWriter::digest() const
 {
     return impl->hash.result().toHex().toStdString();
@@ -515,12 +520,14 @@ FilePlace filePlace(const std::string& path)
         return place;
     place.taken = true;
     place.folderDevice = static_cast<std::uint64_t>(folder.st_dev);
+    place.folderNumber = static_cast<std::uint64_t>(folder.st_ino);
     const QString canonical = QFileInfo(folderPath).canonicalFilePath();
     place.folderReal = canonical.toStdString();
     place.beneathKnown
         = !canonical.isEmpty() && deviceBeneath(canonical, place.folderDevice, place.beneathDevice);
+    // A folder or another entry in the file's place is no file of its.
     struct stat file = {};
-    if (::stat(path.c_str(), &file) != 0)
+    if (::stat(path.c_str(), &file) != 0 || (file.st_mode & S_IFMT) != S_IFREG)
         return place;
     place.present = true;
     place.fileDevice = static_cast<std::uint64_t>(file.st_dev);
@@ -542,19 +549,23 @@ bool sameSizeAndTime(const FilePlace& a, const FilePlace& b)
 }
 
 // Whether the file now at path is the one place saw there: see placeChange.
-bool isFileLeft(const FilePlace& place, const FilePlace& now, const std::string& path)
+bool isFileLeft(
+    const FilePlace& place, const FilePlace& now, const std::string& path, bool readBytes)
 {
-    if (now.fileDevice == place.fileDevice && now.fileNumber == place.fileNumber
-        && sameSizeAndTime(now, place))
-        return true;
+    const bool untouched = now.fileDevice == place.fileDevice && now.fileNumber == place.fileNumber
+        && sameSizeAndTime(now, place);
     if (place.digest.empty())
-        return sameSizeAndTime(now, place);
-    return now.size == place.size && fileDigest(path) == place.digest;
+        return untouched || sameSizeAndTime(now, place);
+    if (now.size != place.size)
+        return false;
+    if (untouched && !readBytes)
+        return true;
+    return fileDigest(path) == place.digest;
 }
 
 } // namespace
 
-int placeChange(const FilePlace& place, const std::string& path)
+int placeChange(const FilePlace& place, const std::string& path, bool readBytes)
 {
     if (!place.taken)
         return 0;
@@ -575,19 +586,74 @@ int placeChange(const FilePlace& place, const std::string& path)
         return otherDisk == ENODEV ? ENODEV : 0;
     if (!now.present)
         return ENOENT;
-    return isFileLeft(place, now, path) ? 0 : otherDisk;
+    if (isFileLeft(place, now, path, readBytes))
+        return 0;
+    // In the very folder it was in, the file was changed there; another
+    // folder under the name (a share mounted anew, a folder put in the
+    // place of one renamed away) holds another file.
+    const bool sameFolder = !diskChanged && now.folderNumber == place.folderNumber;
+    return sameFolder ? changedElsewhere : otherDisk;
 }
 
-void removeTemporariesOf(const std::string& path)
+namespace {
+
+// What a write, a rename or a change of times does to a file shows in its
+// change time, which the system sets and no program can put back.
+bool sameStatus(const struct stat& a, const struct stat& b)
+{
+#ifdef _WIN32
+    const bool sameTimes = a.st_mtime == b.st_mtime && a.st_ctime == b.st_ctime;
+#else
+    const bool sameTimes = a.st_mtim.tv_sec == b.st_mtim.tv_sec
+        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec
+        && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+#endif
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && sameTimes;
+}
+
+} // namespace
+
+int renameOverUnchanged(
+    const std::string& from, const FilePlace& place, const std::string& path, int& change)
+{
+    struct stat before = {};
+    const bool seenBefore = place.present && ::stat(path.c_str(), &before) == 0;
+    change = placeChange(place, path, true);
+    if (change == 0 && seenBefore) {
+        struct stat last = {};
+        if (::stat(path.c_str(), &last) != 0 || !sameStatus(before, last))
+            change = changedElsewhere;
+    }
+    if (change != 0)
+        return OVErrC_ok;
+    OV_CHECK(renameFile(from, path, true));
+    return OVErrC_ok;
+}
+
+void removeTemporariesOf(const std::string& path, const std::string& identity)
 {
     const QFileInfo info(toQString(path));
     const QString prefix = info.fileName() + QLatin1Char('.');
     const QDir folder = info.absoluteDir();
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QFileInfo found(folder.filePath(name));
-        if (isTemporaryName(name, prefix) && found.isFile() && !found.isSymLink())
+        if (!isTemporaryName(name, prefix) || !found.isFile() || found.isSymLink())
+            continue;
+        if (identity.empty() || fileIdentity(found.filePath().toStdString()) == identity)
             QFile::remove(found.filePath());
     }
+}
+
+std::string fileIdentity(const std::string& path)
+{
+    struct stat info = {};
+#ifdef _WIN32
+    if (::stat(path.c_str(), &info) != 0 || (info.st_mode & S_IFMT) != S_IFREG)
+#else
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+#endif
+        return std::string();
+    return std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino);
 }
 
 bool sameContent(const std::string& a, const std::string& b)

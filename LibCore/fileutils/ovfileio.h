@@ -1,6 +1,7 @@
 // Durable file writes and whole-file reads: every file the user would miss is written here.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -39,6 +40,9 @@ public:
     int open();
     int write(std::string_view data);
     int finish();
+    // fileIdentity's answer for the temporary once open has made it, which
+    // finish renames into place: empty before.
+    std::string identity() const;
     // What fileDigest gives of the file once finish has put it in place:
     // the digest of every piece written.
     std::string digest() const;
@@ -112,8 +116,9 @@ int replaceRefusal(const std::string& path, bool& byFile);
 struct FilePlace
 {
     bool taken = false; // the folder was there to look at
-    bool present = false; // a file was at path
+    bool present = false; // a regular file was at path
     std::uint64_t folderDevice = 0; // the folder's device
+    std::uint64_t folderNumber = 0; // with folderDevice: the folder itself
     std::string folderReal; // the folder's absolute path, every link resolved
     bool beneathKnown = false; // the folder lies on a disk mounted on another
     std::uint64_t beneathDevice = 0; // that other disk's device, the mount point's
@@ -126,23 +131,51 @@ struct FilePlace
     std::string digest;
 };
 FilePlace filePlace(const std::string& path);
+// The error number placeChange gives for the file at path, in the folder
+// it was in, holding other bytes than those last read or written there:
+// another program changed it (rewrote it in place, renamed another file
+// over it) since.  The system's own number for a file that another client
+// replaced under an open handle.
+constexpr int changedElsewhere = ESTALE;
 // Whether path still holds the file that place saw, as far as a save must
 // know before it replaces it: 0 when it does (or place saw nothing, or the
 // folder is gone, which the write itself finds); ENODEV when the folder now
 // lies on the disk beneath the one it was on (that disk gone, its mount
 // point left, whatever lies there); ENOENT when the name leads to another
-// folder now, or the file is no longer there, or another file has its name.
-// The file is the one left there when it is the same file, untouched since
-// (its device, number, size and time), or holds the same bytes (a disk
-// mounted again, under other numbers; a file moved away and back): where
-// the numbers cannot be kept the bytes can, and replacing the same bytes
-// loses nothing.  Without a digest, the same size and time stand for them.
-int placeChange(const FilePlace& place, const std::string& path);
+// folder now, or the file is no longer there; changedElsewhere when the
+// folder is the same and the file there holds other bytes.  The file is the
+// one left there when it holds the same bytes (place's digest), whatever
+// its size, times and numbers say: a program that rewrites it in place and
+// puts its time back (a sync tool, cp --preserve, touch -r), or writes it
+// within the second on a disk of whole-second times, keeps all of them; and
+// the same bytes under other numbers (a disk mounted again, a file moved
+// away and back) lose nothing when replaced.  Without readBytes the bytes
+// are read only when the file's numbers or time changed: a look before a
+// save's work, which the replace itself repeats by the bytes.  Without a
+// digest, the same size and time stand for the bytes.
+int placeChange(const FilePlace& place, const std::string& path, bool readBytes = true);
+// Renames from over path, as renameFile does, only while path holds the
+// file place saw (placeChange, by the bytes): change is what was found
+// instead, and nothing is renamed.  The bytes are read last, and the file
+// is looked at once more right before the rename: a write while they were
+// read (its change time, which no program can put back, moved) counts as a
+// change.  What remains is the moment between that last look and the
+// rename: no system call replaces a name only if it still holds a given
+// file, so a write in that moment is replaced as it would have been
+// without the check.  Raises nothing for a change; a rename that fails
+// raises as renameFile does.
+int renameOverUnchanged(
+    const std::string& from, const FilePlace& place, const std::string& path, int& change);
 // Removes the temporaries that writes of path left beside it when their
 // process was killed before they were renamed or removed: the regular files
-// named as this layer names them (path, a dot, the tag, ".tmp").  Only for
-// a path that nothing else writes now.  Best effort: raises nothing.
-void removeTemporariesOf(const std::string& path);
+// named as this layer names them (path, a dot, the tag, ".tmp"); with an
+// identity, only the one that is that file (fileIdentity).  Only for a path
+// that nothing else writes now.  Best effort: raises nothing.
+void removeTemporariesOf(const std::string& path, const std::string& identity = std::string());
+// Which file the regular file at path is (not followed through a link):
+// its device and number, as a text; empty when there is none.  A file
+// keeps it when renamed, and none other has it while the file exists.
+std::string fileIdentity(const std::string& path);
 // Whether the files at a and b hold the same bytes; false when either
 // cannot be read.  Raises nothing.
 bool sameContent(const std::string& a, const std::string& b);

@@ -142,13 +142,15 @@ void dropPendingErrors()
 
 // What stopped a file step, as the user can mend it: the disk full, the
 // folder refusing, the folder gone (or no longer on its disk: a share gone
-// with its mount point left), the file gone from a folder still there;
-// Other is no fault of the disk's.
-enum class DiskCause { Full, Refused, Gone, FileGone, Other };
+// with its mount point left), the file gone from a folder still there, the
+// file changed there by another program; Other is no fault of the disk's.
+enum class DiskCause { Full, Refused, Gone, FileGone, Changed, Other };
 
 // By the file layer's error number alone.
 DiskCause diskCauseOf(int cause)
 {
+    if (cause == OVFileIO::changedElsewhere)
+        return DiskCause::Changed;
     if (cause == ENOSPC || cause == EDQUOT)
         return DiskCause::Full;
     if (OVFileIO::isWriteRefusal(cause))
@@ -206,6 +208,11 @@ std::string saveFailureText(const std::string& path, int cause)
         return withPath("%s was not saved: the file is no longer there.  Save the plan "
                         "elsewhere with Save As, or reconnect its disk and save again.",
             path);
+    if (kind == DiskCause::Changed)
+        return withPath("%s was not saved: the file was changed by another program since it "
+                        "was opened, and saving would overwrite that change.  Save the plan "
+                        "elsewhere with Save As: the file keeps what the other program wrote.",
+            path);
     return withPath(
         "%s was not saved.  Save again, or save the plan elsewhere with Save As.", path);
 }
@@ -231,6 +238,7 @@ CompanionFailure companionFailureOf(const std::string& folder, int cause)
             "Make that folder writable" };
     case DiskCause::Gone:
     case DiskCause::FileGone:
+    case DiskCause::Changed:
     case DiskCause::Other:
         break;
     }
@@ -266,16 +274,16 @@ std::string saveFailureText(
 
 // Who keeps the plan's lock, as the lock question and the boxes of a new
 // plan say it.
-std::string lockedText(OVLockFile::Holder holder, const std::string& path)
+std::string lockedText(const OVLockFile& lock, const std::string& path)
 {
-    switch (holder) {
+    switch (lock.holder()) {
     case OVLockFile::Holder::ThisUser:
         return withPath("%s is locked by you, in another window of the program.", path);
     case OVLockFile::Holder::Gone:
         return withPath("%s is locked by a program that is no longer running.", path);
     case OVLockFile::Holder::Unusable:
         return withPath("%s could not be locked: its lock file could not be made in ", path)
-            + directoryPart(OVDatabase::makePartPath(path, true))
+            + directoryPart(lock.lockFileName())
             + " (its disk may be full, or the folder may not be written).";
     case OVLockFile::Holder::None:
     case OVLockFile::Holder::OtherUser:
@@ -285,8 +293,9 @@ std::string lockedText(OVLockFile::Holder holder, const std::string& path)
 }
 
 // Why Open Anyway did not take the lock, and what the user can do.
-std::string notTakenOverText(OVLockFile::Holder holder, const std::string& path)
+std::string notTakenOverText(const OVLockFile& lock, const std::string& path)
 {
+    const OVLockFile::Holder holder = lock.holder();
     if (holder == OVLockFile::Holder::ThisUser)
         return withPath("%s was not opened: it is open in another window of the program.  A "
                         "plan is open in one window at a time: close it there, then choose Try "
@@ -297,7 +306,7 @@ std::string notTakenOverText(OVLockFile::Holder holder, const std::string& path)
                         "Again once it is closed there.",
             path);
     return withPath("%s was not opened: its lock file could not be made in ", path)
-        + directoryPart(OVDatabase::makePartPath(path, true))
+        + directoryPart(lock.lockFileName())
         + ".  Free some space on that disk, or make the folder writable, then choose Try Again.";
 }
 
@@ -340,6 +349,7 @@ std::string createFailureText(const std::string& path, int cause)
         why = "its folder is no longer there";
         break;
     case DiskCause::FileGone:
+    case DiskCause::Changed:
     case DiskCause::Other:
         break;
     }
@@ -618,6 +628,9 @@ void OVDBManagerQt::notePlanFileRefusal(bool atOpen, bool recovered)
         + " read-only: nothing is saved to it automatically.";
     if (recovered)
         text += "  It shows the changes recovered from the session that ended without saving.";
+    if (impl->m_lockFile->besideRefused())
+        text += "  Its folder takes no lock file either: another user can open it at the same "
+                "time without being told.";
     text += "  Changes are kept with the plan until you save it in another folder with Save As.";
     showInformation("Read-Only Plan", text, this);
     showReadOnlyState();
@@ -722,7 +735,7 @@ int OVDBManagerQt::lockOrAsk(const std::string& path)
         const OVLockFile::Holder holder = lock.holder();
         const bool unusable = holder == OVLockFile::Holder::Unusable;
         const std::string answer
-            = askQuestion("Load File", lockedText(holder, path) + "  Do you want to:", quitSpec,
+            = askQuestion("Load File", lockedText(lock, path) + "  Do you want to:", quitSpec,
                 "Open Anyway", unusable ? "Try Again#Default" : "Try Again", this);
         if (pressed(answer, "Quit"))
             return OVErrC_okShutdown;
@@ -735,7 +748,7 @@ int OVDBManagerQt::lockOrAsk(const std::string& path)
             return OV_TRACE();
         // A plan is open in one program at a time: the question comes again.
         dropPendingErrors();
-        warnNotDone("Load File", notTakenOverText(lock.holder(), path), this);
+        warnNotDone("Load File", notTakenOverText(lock, path), this);
     }
 }
 
@@ -879,7 +892,7 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
         return OVErrC_okFailed;
     const auto sayLocked = [&] {
         dropPendingErrors();
-        showInformation("Create file", lockedText(impl->m_lockFile->holder(), path), this);
+        showInformation("Create file", lockedText(*impl->m_lockFile, path), this);
     };
     if (fileExists(path)) {
         if (impl->m_lockFile->lockDatabaseFile(path, false) != OVErrC_ok) {
@@ -1231,7 +1244,7 @@ int OVDBManagerQt::saveAs()
         if (isError(locked))
             return OV_TRACE();
         if (locked != OVErrC_ok) {
-            showInformation("Save As", lockedText(newLock->holder(), name), this);
+            showInformation("Save As", lockedText(*newLock, name), this);
             return OVErrC_ok;
         }
     }
@@ -1245,6 +1258,10 @@ int OVDBManagerQt::saveAs()
     if (newLock) {
         impl->m_lockFile->unlock();
         impl->m_lockFile = std::move(newLock);
+        // A folder the save made takes the lock beside the plan now; one
+        // that another program of the new name took first stays its own.
+        if (impl->m_lockFile->lockBeside() != OVErrC_ok)
+            dropPendingErrors();
     }
     setPlanFileAccess(judgePlanFile(db->getCompleteFile()));
     showReadOnlyState();

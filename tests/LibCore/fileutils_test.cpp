@@ -308,20 +308,40 @@ TEST_F(FileUtilsTest, DurableWriterReplacesItsFileWholeOrNotAtAll)
 // What a save asks before it replaces a file it wrote: whether the name
 // still holds that file.  The same file untouched, or the same bytes under a
 // new number, are it; another file, no file, or a folder link that leads
-// elsewhere now (even to the same bytes) are not.
-TEST_F(FileUtilsTest, APlaceIsTheFileLeftThereNotItsName)
+// elsewhere now (even to the same bytes) are not.  Other bytes in its folder
+// are a change by another program, also where that program put the file's
+// size and time back (rewritten in place, then touch -r), or wrote within
+// the second of the save on a disk of whole-second times; a first look
+// without the bytes lets those pass, and the rename's own look refuses them:
+// nothing is renamed, the other program's bytes stay.
+TEST_F(FileUtilsTest, APlaceIsTheFileLeftThereByItsBytesNotItsNameSizeOrTime)
 {
-    enum class Then { Untouched, OtherBytes, SameBytesNewFile, Gone, LinkElsewhere };
+    enum class Then {
+        Untouched,
+        OtherBytes,
+        SameBytesNewFile,
+        Gone,
+        LinkElsewhere,
+        InPlaceTimePutBack,
+        SameSecondOnWholeSecondDisk,
+    };
     const struct
     {
         Then then;
         int change;
+        int firstLook; // without reading the bytes
     } cases[] = {
-        { Then::Untouched, 0 },
-        { Then::OtherBytes, ENOENT },
-        { Then::SameBytesNewFile, 0 },
-        { Then::Gone, ENOENT },
-        { Then::LinkElsewhere, ENOENT },
+        { Then::Untouched, 0, 0 },
+        { Then::OtherBytes, OVFileIO::changedElsewhere, OVFileIO::changedElsewhere },
+        { Then::SameBytesNewFile, 0, 0 },
+        { Then::Gone, ENOENT, ENOENT },
+        { Then::LinkElsewhere, ENOENT, ENOENT },
+        { Then::InPlaceTimePutBack, OVFileIO::changedElsewhere, 0 },
+        { Then::SameSecondOnWholeSecondDisk, OVFileIO::changedElsewhere, 0 },
+    };
+    const auto setTime = [](const std::string& file, const struct timespec& when) {
+        const struct timespec times[2] = { when, when };
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.then));
@@ -338,10 +358,16 @@ TEST_F(FileUtilsTest, APlaceIsTheFileLeftThereNotItsName)
         ASSERT_EQ(writer.open(), OVErrC_ok);
         ASSERT_EQ(writer.write(text), OVErrC_ok);
         ASSERT_EQ(writer.finish(), OVErrC_ok);
+        // A disk of whole-second times shows the save's time so.
+        if (c.then == Then::SameSecondOnWholeSecondDisk)
+            ASSERT_NO_FATAL_FAILURE(setTime(file, { 1700000000, 0 }));
         OVFileIO::FilePlace place = OVFileIO::filePlace(file);
         place.digest = writer.digest();
         EXPECT_EQ(place.digest, OVFileIO::fileDigest(file));
+        const struct timespec savedAt
+            = { place.modified / 1000000000, place.modified % 1000000000 };
 
+        const std::string otherBytes = "THE PLAN AS WRITTEN\n";
         switch (c.then) {
         case Then::Untouched:
             break;
@@ -359,8 +385,37 @@ TEST_F(FileUtilsTest, APlaceIsTheFileLeftThereNotItsName)
             ASSERT_EQ(::unlink(link.c_str()), 0);
             ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
             break;
+        case Then::InPlaceTimePutBack:
+        case Then::SameSecondOnWholeSecondDisk: {
+            // Written through the same file, as cp --preserve and an editor
+            // that keeps the file do; then the time as it was (touch -r), or
+            // the same whole second.
+            QFile same(QString::fromStdString(file));
+            ASSERT_TRUE(same.open(QIODevice::ReadWrite));
+            ASSERT_EQ(same.write(otherBytes.data(), qint64(otherBytes.size())),
+                qint64(otherBytes.size()));
+            same.close();
+            ASSERT_NO_FATAL_FAILURE(setTime(file, savedAt));
+            break;
+        }
         }
         EXPECT_EQ(OVFileIO::placeChange(place, file), c.change);
+        EXPECT_EQ(OVFileIO::placeChange(place, file, false), c.firstLook);
+
+        // The rename takes the name only from the file left there.
+        const std::string replacement = joinPath(own, "plan.new");
+        writeFile(replacement, "the next version\n");
+        const std::string before = fileExists(file) ? readFile(file) : std::string();
+        int change = -1;
+        EXPECT_EQ(OVFileIO::renameOverUnchanged(replacement, place, file, change), OVErrC_ok);
+        EXPECT_EQ(change, c.change);
+        if (c.change == 0) {
+            EXPECT_EQ(readFile(file), "the next version\n");
+            continue;
+        }
+        EXPECT_TRUE(fileExists(replacement));
+        if (!before.empty())
+            EXPECT_EQ(readFile(file), before) << "what the other program left stays";
     }
 }
 

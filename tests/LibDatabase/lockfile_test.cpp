@@ -1,5 +1,7 @@
 // The plan file's lock against a second running program.
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
+#include "LibDatabase/db/storage/ovdbstorage.h"
 #include "LibDatabase/db/storage/ovlockfile.h"
 #include "tests/common/locationsandbox.h"
 
@@ -223,4 +225,47 @@ TEST_F(LockFileTest, SecondProcessIsRefusedUntilTheFirstIsKilled)
     EXPECT_EQ(lock.lockDatabaseFile(path, false), OVErrC_ok);
     close(ready[0]);
     close(ready[1]);
+}
+
+// Two users of one plan in a shared folder, each with a cache folder of
+// their own (a second process with another XDG_CACHE_HOME): the second
+// meets the first's lock beside the plan, and takes it once the first lets
+// the plan go.  A folder that refuses the lock beside the plan (played, as
+// a read-only folder refuses it) leaves the plan locked by this user's
+// cache alone, and says so.
+TEST_F(LockFileTest, EveryUserOfASharedFolderMeetsThePlansLock)
+{
+    const std::string path = plan("shared.dat");
+    OVLockFile first;
+    ASSERT_EQ(first.lockDatabaseFile(path, false), OVErrC_ok);
+    EXPECT_FALSE(first.besideRefused());
+    const std::string otherCache = plan("other-user-cache");
+    const auto otherUserLocks = [&] {
+        const pid_t child = fork();
+        if (child == 0) {
+            ::setenv("XDG_CACHE_HOME", otherCache.c_str(), 1);
+            OVLockFile second;
+            const int status = second.lockDatabaseFile(path, false);
+            const bool ownCache = OVDBStorage::makePartPath(path, true).rfind(otherCache, 0) == 0;
+            _exit(!ownCache ? 3 : status == OVErrC_ok ? 0 : status == OVErrC_FileOpen ? 1 : 2);
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(otherUserLocks(), 1) << "the second user is refused";
+    first.unlock();
+    EXPECT_EQ(otherUserLocks(), 0);
+
+    struct ReadOnlyFolder : OVFileIO::DurabilityHook
+    {
+        int writeFault(const std::string&) override { return EROFS; }
+    } readOnly;
+    OVFileIO::setDurabilityHook(&readOnly);
+    const int locked = first.lockDatabaseFile(path, false);
+    OVFileIO::setDurabilityHook(nullptr);
+    EXPECT_EQ(locked, OVErrC_ok);
+    EXPECT_TRUE(first.besideRefused());
+    OVLockFile again;
+    EXPECT_EQ(again.lockDatabaseFile(path, false), OVErrC_FileOpen) << "this user's lock holds";
 }

@@ -75,20 +75,6 @@ std::string backupName(const std::string& partPath, int number)
     return partPath + backupExtension + std::to_string(number);
 }
 
-// The previous version beside the plan file, which itself stays in place:
-// a second name for the same file where the file system allows it, else a
-// copy.
-int keepPreviousVersion(const std::string& plan, const std::string& old)
-{
-    OV_CHECK(deleteFile(old, false));
-#ifndef _WIN32
-    if (::link(plan.c_str(), old.c_str()) == 0)
-        return OVErrC_ok;
-#endif
-    OV_CHECK(copyFile(plan, old, true));
-    return OVErrC_ok;
-}
-
 // The base copy is what every undo since the save starts from: it reaches
 // the disk as the plan and the partial-change file do.
 int copyDurably(const std::string& from, const std::string& to)
@@ -116,13 +102,71 @@ int moveCompanion(const std::string& from, const std::string& to)
 
 } // namespace
 
+namespace {
+
+// What the record of an unfinished save lists: the names it chose beside
+// the plan and which files it made under them.
+struct SaveRecord
+{
+    std::string newFile; // the new version's name; empty: none recorded
+    std::string old; // the previous version's
+    std::string newIdentity; // the new version's number: its temporary's first
+    std::string oldIdentity; // the previous version's; empty: not made
+    // The new version's made files: under its name, or as its temporary.
+    bool isNewVersion(const std::string& name) const;
+    // The previous version, made by the save.
+    bool isOldVersion() const;
+};
+
+bool SaveRecord::isNewVersion(const std::string& name) const
+{
+    return !newIdentity.empty() && OVFileIO::fileIdentity(name) == newIdentity;
+}
+
+bool SaveRecord::isOldVersion() const
+{
+    return !old.empty() && !oldIdentity.empty() && OVFileIO::fileIdentity(old) == oldIdentity;
+}
+
+// Removes the new version the save recorded made: under its name, or in
+// its temporary; a file the user keeps under either name stays.  A record
+// that names no file made (the save killed before it wrote anything there)
+// leaves only temporaries of its writes, under names of a pattern nobody
+// else chooses.
+int removeNewVersion(const SaveRecord& record)
+{
+    if (record.newFile.empty())
+        return OVErrC_ok;
+    if (record.newIdentity.empty()) {
+        OVFileIO::removeTemporariesOf(record.newFile);
+        return OVErrC_ok;
+    }
+    OVFileIO::removeTemporariesOf(record.newFile, record.newIdentity);
+    if (record.isNewVersion(record.newFile))
+        OV_CHECK(deleteIfNamed(record.newFile));
+    return OVErrC_ok;
+}
+
+} // namespace
+
 struct OVDBStorage::Impl
 {
     // Where the first full save of a session puts the base copy.
     std::string leftBaseFile() const;
     // With the new version written to newFile: keeps the previous one as old
-    // and the base copy, then renames the new version over the plan.
+    // and the base copy, then renames the new version over the plan, only
+    // while the plan's file is the one last read or written.
     int replacePlanFile(const std::string& newFile, const std::string& old, bool existed);
+    // The previous version beside the plan file, which itself stays in
+    // place: a second name for the same file where the file system allows
+    // it, else a copy.  newIdentity: the new version's, for the record.
+    int keepPreviousVersion(const std::string& newIdentity, const std::string& old);
+    // Raises why the save does not replace the plan's file: change is
+    // what OVFileIO::placeChange found.
+    int refusePlanChange(int change) const;
+    // Whether the plan's file is as the last save refused it, changed by
+    // another program: the same file, size and time.
+    bool isKnownChanged() const;
     std::string unusedSuffix(const char* suffix) const;
     // No index, no base copy, and the next append starts a new file.
     void startNewSession();
@@ -149,9 +193,13 @@ struct OVDBStorage::Impl
     // beside the plan holds (the plan's name and ".new" or ".old", with a
     // number after where the user keeps a file so named), and records them.
     void beginSaveRecord();
-    // The new and the previous version's names that the record of an
-    // unfinished save lists; false when there is none.
-    bool recordedNames(std::string& newFile, std::string& old) const;
+    // Records which files the save makes under those names: the new version
+    // by the temporary it is written in (it keeps its number when renamed),
+    // the previous one by the file it is a second name of (or its copy);
+    // their numbers (OVFileIO::fileIdentity), empty for none.
+    void recordSaveFiles(const std::string& newIdentity, const std::string& oldIdentity);
+    // What the record of an unfinished save lists; false when there is none.
+    bool recordedNames(SaveRecord& record) const;
     // Nothing of a save is left beside the plan any more.
     void endSaveRecord();
     // The new and the previous version beside the plan, for a close under
@@ -177,6 +225,9 @@ struct OVDBStorage::Impl
     // The file as it was before the save under way: putPreviousBack puts
     // it back, under the same number.
     OVFileIO::FilePlace m_placeBefore;
+    // The file another program changed, as the last refused save found it:
+    // while it stays so, the next save is refused before its work.
+    OVFileIO::FilePlace m_changedPlace;
 };
 
 OVDBStorage::OVDBStorage()
@@ -367,9 +418,14 @@ int OVDBStorage::removeSessionFiles(bool keepPartial, bool remove)
         return OVErrC_ok;
     }
 
-    // A file named as a save's that no save of this program left is the user's.
-    std::vector<std::string> leftovers(2);
-    impl->recordedNames(leftovers[0], leftovers[1]);
+    // A file named as a save's that no save of this program made is the user's.
+    std::vector<std::string> leftovers;
+    SaveRecord record;
+    impl->recordedNames(record);
+    if (record.isNewVersion(record.newFile))
+        leftovers.push_back(record.newFile);
+    if (record.isOldVersion())
+        leftovers.push_back(record.old);
     if (!keepPartial) {
         leftovers.push_back(names.partial);
         leftovers.push_back(names.index);
@@ -479,16 +535,17 @@ int OVDBStorage::setBaseAside(std::string& aside)
 
 void OVDBStorage::notePlanPlace(const std::string& digest)
 {
+    impl->m_changedPlace = OVFileIO::FilePlace();
     impl->m_placeOf = impl->m_names.plan;
     impl->m_place = OVFileIO::filePlace(impl->m_placeOf);
     impl->m_place.digest = digest;
 }
 
-int OVDBStorage::planPlaceChange() const
+int OVDBStorage::planPlaceChange(bool readBytes) const
 {
     if (impl->m_placeOf.empty() || impl->m_placeOf != impl->m_names.plan)
         return 0;
-    return OVFileIO::placeChange(impl->m_place, impl->m_placeOf);
+    return OVFileIO::placeChange(impl->m_place, impl->m_placeOf, readBytes);
 }
 
 std::string OVDBStorage::planDigest() const
@@ -500,6 +557,7 @@ std::string OVDBStorage::planDigest() const
 
 void OVDBStorage::forgetPlanPlace()
 {
+    impl->m_changedPlace = OVFileIO::FilePlace();
     impl->m_placeOf.clear();
 }
 
@@ -523,13 +581,12 @@ int OVDBStorage::clearInterruptedSave(const std::string& plan, int backupCount)
 int OVDBStorage::Impl::clearInterruptedSave()
 {
     const std::string& plan = m_names.plan;
-    std::string newFile;
-    std::string old;
-    if (plan.empty() || !recordedNames(newFile, old))
+    SaveRecord record;
+    if (plan.empty() || !recordedNames(record))
         return OVErrC_ok;
-    OV_CHECK(deleteIfNamed(newFile));
-    OVFileIO::removeTemporariesOf(newFile);
-    if (fileExists(old)) {
+    OV_CHECK(removeNewVersion(record));
+    if (record.isOldVersion()) {
+        const std::string& old = record.old;
         const std::string waiting = incomingBackup(makePartPath(plan, true));
         if (m_backupCount > 0 && !OVFileIO::sameContent(old, plan)
             && !OVFileIO::sameContent(old, waiting))
@@ -573,33 +630,51 @@ void OVDBStorage::Impl::beginSaveRecord()
     const std::string& plan = m_names.plan;
     m_newFile = unusedName(plan + OVDBConst::NewExtension);
     m_oldFile = unusedName(plan + OVDBConst::OldExtension);
+    recordSaveFiles(std::string(), std::string());
+}
+
+// The names first, then the numbers of the files made under them, each
+// before the file takes its name: a file of the user's that takes a name
+// after a save died (the save killed between its record and its first
+// file) has another number, and stays.  The lines after the two names are
+// left alone by a version that reads the names only.
+void OVDBStorage::Impl::recordSaveFiles(
+    const std::string& newIdentity, const std::string& oldIdentity)
+{
     const std::string record = saveRecord();
     QDir().mkpath(toQString(directoryPart(record)));
-    OVFileIO::replaceQuietly(
-        record, fileNamePart(m_newFile) + '\n' + fileNamePart(m_oldFile) + '\n');
+    std::string text = fileNamePart(m_newFile) + '\n' + fileNamePart(m_oldFile) + '\n';
+    if (!newIdentity.empty())
+        text += newIdentity + '\n' + oldIdentity + '\n';
+    OVFileIO::replaceQuietly(record, text);
 }
 
 // Only names of the plan's own save beside it are taken from the record:
 // whatever else it may hold names no file of the program's.
-bool OVDBStorage::Impl::recordedNames(std::string& newFile, std::string& old) const
+bool OVDBStorage::Impl::recordedNames(SaveRecord& record) const
 {
-    newFile.clear();
-    old.clear();
+    record = SaveRecord();
     std::string text;
     if (m_names.plan.empty()
         || OVFileIO::readRegularFile(saveRecord(), 4096, true, text)
             != OVFileIO::RegularFile::Opened)
         return false;
     const std::string own = fileNamePart(m_names.plan);
-    const auto take = [&](std::string& into, const char* extension) {
+    const auto line = [&text] {
         const size_t end = text.find('\n');
-        const std::string name = text.substr(0, end);
+        const std::string taken = text.substr(0, end);
         text.erase(0, end == std::string::npos ? text.size() : end + 1);
+        return taken;
+    };
+    const auto take = [&](std::string& into, const char* extension) {
+        const std::string name = line();
         if (name.rfind(own + extension, 0) == 0 && name.find('/') == std::string::npos)
             into = joinPath(directoryPart(m_names.plan), name);
     };
-    take(newFile, OVDBConst::NewExtension);
-    take(old, OVDBConst::OldExtension);
+    take(record.newFile, OVDBConst::NewExtension);
+    take(record.old, OVDBConst::OldExtension);
+    record.newIdentity = line();
+    record.oldIdentity = line();
     return true;
 }
 
@@ -614,12 +689,12 @@ void OVDBStorage::Impl::endSaveRecord()
 
 int OVDBStorage::Impl::removeSaveLeftovers()
 {
-    std::string newFile;
-    std::string old;
-    if (!recordedNames(newFile, old))
+    SaveRecord record;
+    if (!recordedNames(record))
         return OVErrC_ok;
-    OV_CHECK(deleteIfNamed(newFile));
-    OV_CHECK(deleteIfNamed(old));
+    OV_CHECK(removeNewVersion(record));
+    if (record.isOldVersion())
+        OV_CHECK(deleteIfNamed(record.old));
     endSaveRecord();
     return OVErrC_ok;
 }
@@ -637,16 +712,13 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
     const std::string& plan = names.plan;
     impl->m_baseIsPrevious = false;
     // A plan whose file left its folder (a share gone, its empty mount point
-    // left on the disk below) would be written there as a hidden copy.
-    if (const int change = planPlaceChange()) {
-        OVFileIO::noteFileFailure(change, plan);
-        return change == ENOENT
-            ? raiseUserError(
-                OVErrC_FileNotExist, OV_HERE, "The file %s is no longer there.", plan.c_str())
-            : raiseUserError(OVErrC_FileNotExist, OV_HERE,
-                "The folder of %s is no longer on the disk the plan was opened from.",
-                plan.c_str());
-    }
+    // left on the disk below) would be written there as a hidden copy; one
+    // changed by another program would lose that change.  A first look,
+    // before the work: the bytes are read right before the rename.
+    if (const int change = planPlaceChange(false))
+        return impl->refusePlanChange(change);
+    if (impl->isKnownChanged())
+        return impl->refusePlanChange(OVFileIO::changedElsewhere);
     impl->beginSaveRecord();
     const std::string newFile = impl->m_newFile;
     const std::string old = impl->m_oldFile;
@@ -654,6 +726,7 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
     const auto writeNew = [&] {
         OVFileIO::DurableWriter writer(newFile);
         OV_CHECK(writer.open());
+        impl->recordSaveFiles(writer.identity(), OVFileIO::fileIdentity(plan));
         OVTextOutStream out;
         out.text().reserve(piece + piece / 8);
         out.spillEvery(piece, [&writer](std::string_view text) { return writer.write(text); });
@@ -671,9 +744,9 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
     // A kill from here until the save is recorded leaves either version at
     // the name: the steps kept continue both.
     appendMarkQuietly(OVDBConst::SavingTag, digest);
-    // A save that fails from here on (the cache folder full or gone) leaves
-    // the plan file as it was and neither version beside it: the next save
-    // writes it again.
+    // A save that fails from here on (the cache folder full or gone, the
+    // plan changed by another program) leaves the plan file as it was and
+    // neither version beside it: the next save writes it again.
     if (isError(impl->replacePlanFile(newFile, old, existed))) {
         QFile::remove(toQString(newFile));
         if (existed)
@@ -686,24 +759,81 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
     return OVErrC_ok;
 }
 
+bool OVDBStorage::Impl::isKnownChanged() const
+{
+    if (!m_changedPlace.present || m_placeOf != m_names.plan)
+        return false;
+    const OVFileIO::FilePlace now = OVFileIO::filePlace(m_names.plan);
+    return now.present && now.fileDevice == m_changedPlace.fileDevice
+        && now.fileNumber == m_changedPlace.fileNumber && now.size == m_changedPlace.size
+        && now.modified == m_changedPlace.modified;
+}
+
+int OVDBStorage::Impl::refusePlanChange(int change) const
+{
+    const std::string& plan = m_names.plan;
+    OVFileIO::noteFileFailure(change, plan);
+    if (change == OVFileIO::changedElsewhere)
+        return raiseUserError(OVErrC_FileNotExist, OV_HERE,
+            "The file %s was changed by another program since it was opened.", plan.c_str());
+    if (change == ENOENT)
+        return raiseUserError(
+            OVErrC_FileNotExist, OV_HERE, "The file %s is no longer there.", plan.c_str());
+    return raiseUserError(OVErrC_FileNotExist, OV_HERE,
+        "The folder of %s is no longer on the disk the plan was opened from.", plan.c_str());
+}
+
+// The previous version is a second name of the plan's file (or a copy),
+// recorded as made before it takes the name.
+int OVDBStorage::Impl::keepPreviousVersion(const std::string& newIdentity, const std::string& old)
+{
+    const std::string& plan = m_names.plan;
+    OV_CHECK(deleteFile(old, false));
+#ifndef _WIN32
+    if (::link(plan.c_str(), old.c_str()) == 0)
+        return OVErrC_ok;
+#endif
+    OV_CHECK(copyFile(plan, old, true));
+    recordSaveFiles(newIdentity, OVFileIO::fileIdentity(old));
+    return OVErrC_ok;
+}
+
 int OVDBStorage::Impl::replacePlanFile(
     const std::string& newFile, const std::string& old, bool existed)
 {
     FileNames& names = m_names;
     const std::string& plan = names.plan;
     if (existed)
-        OV_CHECK(keepPreviousVersion(plan, old));
+        OV_CHECK(keepPreviousVersion(OVFileIO::fileIdentity(newFile), old));
     // The steps of the partial-change file apply to the plan as it was
     // before this save, or, for a plan this save makes, to what it writes.
     // The base copy is named only once it is whole.
-    if (names.base.empty()) {
+    const bool madeBase = names.base.empty();
+    if (madeBase) {
         const std::string base = leftBaseFile();
         OV_CHECK(makeDirectory(directoryPart(base), true));
         OV_CHECK(copyDurably(existed ? old : newFile, base));
         names.base = base;
         m_baseIsPrevious = existed;
     }
-    OV_CHECK(renameFile(newFile, plan, true));
+    // The last step before the rename: the file there is the one read or
+    // written last, by its bytes.
+    int change = 0;
+    if (m_placeOf == plan)
+        OV_CHECK(OVFileIO::renameOverUnchanged(newFile, m_place, plan, change));
+    else
+        OV_CHECK(renameFile(newFile, plan, true));
+    if (change == OVFileIO::changedElsewhere)
+        m_changedPlace = OVFileIO::filePlace(plan);
+    if (change != 0) {
+        // The base copy was taken of the file another program left.
+        if (madeBase) {
+            QFile::remove(toQString(names.base));
+            names.base.clear();
+            m_baseIsPrevious = false;
+        }
+        return refusePlanChange(change);
+    }
     OVFileIO::syncFolder(plan);
     return OVErrC_ok;
 }

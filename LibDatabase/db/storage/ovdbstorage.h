@@ -114,10 +114,13 @@ public:
     void notePlanPlace(const std::string& digest = std::string());
     // Whether the plan's path still holds the file noted, as
     // OVFileIO::placeChange says: 0 when it does or none was noted for this
-    // name; ENOENT when the file is gone, another file has its name, or the
-    // name leads to another folder; ENODEV when its folder (a share gone,
-    // its mount point left) lies on another disk.
-    int planPlaceChange() const;
+    // name; ENOENT when the file is gone or the name leads to another
+    // folder; OVFileIO::changedElsewhere when the file there holds other
+    // bytes than those read or written last; ENODEV when its folder (a
+    // share gone, its mount point left) lies on another disk.  Without
+    // readBytes, the bytes are read only where the file's numbers or time
+    // changed.
+    int planPlaceChange(bool readBytes = true) const;
     // The digest noted with the plan file, when it was noted for this name;
     // empty otherwise.
     std::string planDigest() const;
@@ -126,8 +129,12 @@ public:
     void forgetPlanPlace();
     // write fills the stream with the plan's text; the stream hands it to the
     // file in pieces.  The previous version stays beside the plan (".old");
-    // existed says whether there was one.  Only the file noted is replaced:
-    // one no longer at the plan's path is not written again in its folder.
+    // existed says whether there was one.  Only the file noted is replaced,
+    // known by its bytes up to the rename (OVFileIO::renameOverUnchanged):
+    // one no longer at the plan's path is not written again in its folder,
+    // and one another program changed is left as that program left it.
+    // The record of the save names each file it makes beside the plan by
+    // its number, so that an open after a kill removes only those.
     int writePlanFile(const std::function<int(std::ostream&)>& write, bool& existed);
     // The previous version becomes backup 0 when a rotation is due (always
     // after makeRotationDue), else it goes; it never stays beside the plan.

@@ -4,20 +4,26 @@
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/storage/ovdbstorage.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QString>
 #include <QSysInfo>
 
 #include <cerrno>
 #include <csignal>
+#include <set>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Omvari {
 
@@ -94,19 +100,67 @@ std::string identityLockName(const std::string& path)
         digest.toHex().left(16).toStdString() + lockExtension);
 }
 
+// The lock beside the plan file itself, where every user who can write the
+// plan meets it (each keeps the other locks in a cache folder of their
+// own): hidden, in the folder the plan's links lead to.
+std::string besideLockName(const std::string& path)
+{
+    const std::string plan = followLinks(path);
+    return joinPath(directoryPart(plan), "." + fileNamePart(plan) + lockExtension);
+}
+
+// A lock file of another user's whose owner is gone: the platform's removal
+// opens it for writing, which its mode refuses; the folder, shared, lets
+// it go.  Never a folder or a link, nor a file of this user's, which the
+// platform's removal judges.
+bool removeOthersStaleLock(const std::string& name)
+{
+    const QFileInfo info(toQString(name));
+    if (!info.isFile() || info.isSymLink() || info.ownerId() == ::geteuid())
+        return false;
+    return QFile::remove(info.filePath());
+}
+
+// The lock files this program holds now, by name: a lock file naming this
+// program that none of its locks holds is one it could not remove (its
+// folder was away at the release: a stick pulled, a folder renamed), and
+// stands for nothing once its folder is back.  GUI thread only.
+std::set<std::string>& heldHere()
+{
+    static std::set<std::string> held;
+    return held;
+}
+
+bool isOwnLeftover(QLockFile& lock, const std::string& name)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return lock.getLockInfo(&pid, &host, &application) && pid == QCoreApplication::applicationPid()
+        && (host.isEmpty() || host == QSysInfo::machineHostName()) && !heldHere().count(name);
+}
+
 } // namespace
 
 struct OVLockFile::Impl
 {
-    // Takes the lock file name: see lockDatabaseFile.
-    int take(const std::string& name, bool force);
+    // Lets every lock go.
+    void release();
+    void keep(std::unique_ptr<QLockFile> lock, const std::string& name);
+    // Takes the lock file name: see lockDatabaseFile.  With refusable, a
+    // lock file its folder refuses (read-only) is gone without: notLocked.
+    int take(const std::string& name, bool force, bool refusable = false);
 
     std::string m_fileName; // plan file of the last attempt; empty when unlocked
     std::string m_lockFileName; // its lock file; empty when unlocked
     // The locks held, only after a successful attempt: that of the plan's
     // path, which the version before takes too, and that of its identity.
     std::vector<std::unique_ptr<QLockFile>> m_locks;
+    std::vector<std::string> m_lockNames; // their files' names
     Holder m_holder = Holder::None; // who kept the lock from the last attempt
+    // The folder of the plan refused the lock beside it (the last attempt).
+    bool m_besideRefused = false;
+    bool m_besideTaken = false; // the lock beside the plan is among m_locks
 };
 
 OVLockFile::OVLockFile()
@@ -114,7 +168,25 @@ OVLockFile::OVLockFile()
 {
 }
 
-OVLockFile::~OVLockFile() = default;
+OVLockFile::~OVLockFile()
+{
+    impl->release();
+}
+
+void OVLockFile::Impl::release()
+{
+    for (const std::string& name : m_lockNames)
+        heldHere().erase(name);
+    m_lockNames.clear();
+    m_locks.clear();
+}
+
+void OVLockFile::Impl::keep(std::unique_ptr<QLockFile> lock, const std::string& name)
+{
+    heldHere().insert(name);
+    m_lockNames.push_back(name);
+    m_locks.push_back(std::move(lock));
+}
 
 std::ostream& OVLockFile::dump(std::ostream& os, int indent) const
 {
@@ -127,17 +199,21 @@ std::ostream& OVLockFile::dump(std::ostream& os, int indent) const
 int OVLockFile::lockDatabaseFile(const std::string& path, bool force)
 {
     // A lock held for another file is released before anything else.
-    impl->m_locks.clear();
+    impl->release();
     impl->m_fileName = path;
-    // One plan, one lock, whichever of its paths names it.
+    impl->m_besideRefused = false;
+    impl->m_besideTaken = false;
+    // One plan, one lock, whichever of its paths names it, and whoever opens
+    // it: the lock beside the plan is every user's.
     const std::string byPath = OVDBStorage::makePartPath(path, true) + lockExtension;
-    for (const std::string& name : { byPath, identityLockName(path) }) {
+    const std::string beside = besideLockName(path);
+    for (const std::string& name : { byPath, identityLockName(path), beside }) {
         if (name.empty())
             continue;
         impl->m_lockFileName = name;
-        const int status = impl->take(name, force);
+        const int status = impl->take(name, force, name == beside);
         if (status != OVErrC_ok) {
-            impl->m_locks.clear();
+            impl->release();
             return status;
         }
     }
@@ -145,19 +221,49 @@ int OVLockFile::lockDatabaseFile(const std::string& path, bool force)
     return OVErrC_ok;
 }
 
-int OVLockFile::Impl::take(const std::string& name, bool force)
+int OVLockFile::lockBeside()
 {
-    // A part folder that cannot be made holds no lock file either.
-    m_holder = Holder::Unusable;
-    OV_CHECK(makeDirectory(directoryPart(name), true));
+    if (impl->m_locks.empty() || impl->m_besideTaken || impl->m_besideRefused)
+        return OVErrC_ok;
+    const int status = impl->take(besideLockName(impl->m_fileName), false, true);
+    if (status != OVErrC_ok)
+        impl->m_lockFileName = besideLockName(impl->m_fileName);
+    return status;
+}
+
+int OVLockFile::Impl::take(const std::string& name, bool force, bool refusable)
+{
+    // A part folder that cannot be made holds no lock file either.  The
+    // plan's own folder is never made here: one that is not there (a disk
+    // gone, a folder Save As makes next) holds no plan to guard yet.
+    if (!refusable) {
+        m_holder = Holder::Unusable;
+        OV_CHECK(makeDirectory(directoryPart(name), true));
+    } else if (!directoryExists(directoryPart(name))) {
+        return OVErrC_ok;
+    }
+    // A folder refusal a test plays is the folder's, for its lock too.
+    OVFileIO::DurabilityHook* hook = OVFileIO::durabilityHook();
+    if (refusable && hook && OVFileIO::isWriteRefusal(hook->writeFault(name))) {
+        m_besideRefused = true;
+        return OVErrC_ok;
+    }
 
     auto lock = std::make_unique<QLockFile>(toQString(name));
     // No lock is stale for its age; one whose process has ended is taken over
     // by the platform's own check.
     lock->setStaleLockTime(0);
     m_holder = Holder::None;
-    if (lock->tryLock(0)) {
-        m_locks.push_back(std::move(lock));
+    if (lock->tryLock(0)
+        || (isOwnLeftover(*lock, name) && lock->removeStaleLockFile() && lock->tryLock(0))) {
+        m_besideTaken = m_besideTaken || refusable;
+        keep(std::move(lock), name);
+        return OVErrC_ok;
+    }
+    // A folder nobody may write in keeps every user from writing the plan
+    // there, and from making its lock: none is taken, and that is said.
+    if (refusable && lock->error() == QLockFile::PermissionError) {
+        m_besideRefused = true;
         return OVErrC_ok;
     }
     m_holder = holderOf(*lock);
@@ -165,9 +271,11 @@ int OVLockFile::Impl::take(const std::string& name, bool force)
         return OVErrC_FileOpen;
 
     const std::string owner = liveOwner(*lock);
-    if (owner.empty() && lock->removeStaleLockFile() && lock->tryLock(0)) {
+    if (owner.empty() && (lock->removeStaleLockFile() || removeOthersStaleLock(name))
+        && lock->tryLock(0)) {
+        m_besideTaken = m_besideTaken || refusable;
         m_holder = Holder::None;
-        m_locks.push_back(std::move(lock));
+        keep(std::move(lock), name);
         return OVErrC_ok;
     }
     if (owner.empty()) {
@@ -182,14 +290,21 @@ int OVLockFile::unlock()
 {
     impl->m_fileName.clear();
     impl->m_lockFileName.clear();
-    impl->m_locks.clear();
+    impl->release();
     impl->m_holder = Holder::None;
+    impl->m_besideRefused = false;
+    impl->m_besideTaken = false;
     return OVErrC_ok;
 }
 
 OVLockFile::Holder OVLockFile::holder() const
 {
     return impl->m_holder;
+}
+
+bool OVLockFile::besideRefused() const
+{
+    return impl->m_besideRefused;
 }
 
 const std::string& OVLockFile::fileName() const

@@ -1055,8 +1055,10 @@ TEST_F(FilesTest, APlanReachedByALinkIsJudgedByTheFileItLeadsTo)
         EXPECT_EQ(boxes.titles(),
             std::vector<std::string> { "Read-Only Plan: " + file
                 + " cannot be saved where it is: you may not write in its folder.  It opens "
-                  "read-only: nothing is saved to it automatically.  Changes are kept with the "
-                  "plan until you save it in another folder with Save As." });
+                  "read-only: nothing is saved to it automatically.  Its folder takes no lock "
+                  "file either: another user can open it at the same time without being told.  "
+                  "Changes are kept with the plan until you save it in another folder with "
+                  "Save As." });
         ASSERT_NE(label, nullptr);
         EXPECT_FALSE(label->isHidden());
         EXPECT_TRUE(plan.isModified());
@@ -2266,6 +2268,55 @@ TEST_F(FilesTest, ASaveWritesOnlyTheSessionsFileWhateverNowHasItsName)
     }
     if (mountRefused)
         GTEST_SKIP() << "a share cannot be mounted here: the replaced share was not tried";
+}
+
+// Another program rewrites the open plan in place and puts its time back
+// (cp --preserve, rsync -t, touch -r): a Save, and the autosave, say that
+// the file was changed by another program, not that it is gone, write
+// nothing over it and keep every change; the close offers Save As, which
+// writes them, and the other program's bytes stay.
+TEST_F(FilesTest, APlanChangedInPlaceWithItsTimePutBackIsNotSavedOver)
+{
+    const std::string file = existing("plan.ovp", "Own");
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+    plan.setAutoSave(true);
+    auto* added = new Entry;
+    added->setName("Added");
+    ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    std::string theirs = readFile(file);
+    theirs.replace(theirs.find("Own"), 3, "Odd");
+    struct stat before = {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    {
+        QFile same(QString::fromStdString(file));
+        ASSERT_TRUE(same.open(QIODevice::ReadWrite));
+        ASSERT_EQ(same.write(theirs.data(), qint64(theirs.size())), qint64(theirs.size()));
+    }
+    const struct timespec times[2] = { before.st_atim, before.st_mtim };
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+
+    const std::string changed = "Not Saved: " + file
+        + " was not saved: the file was changed by another program since it was opened, and "
+          "saving would overwrite that change.  Save the plan elsewhere with Save As: the file "
+          "keeps what the other program wrote.\nThe plan stays open with all its changes.";
+    OvTest::DelayedHandlerCount shown;
+    EXPECT_EQ(window->save(), OVErrC_ok);
+    window->timer_expired();
+    EXPECT_EQ(boxes.titles(), (std::vector<std::string> { changed }));
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(readFile(file), theirs);
+    EXPECT_TRUE(plan.isModified());
+
+    boxes.boxes.clear();
+    const std::string rescued = path("rescued.ovp");
+    boxes.fileAnswer = QString::fromStdString(rescued);
+    boxes.pressCaption = "Save As";
+    plan.setAutoSave(false);
+    boxes.choices = { 0 };
+    ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    EXPECT_NE(readFile(rescued).find("Added"), std::string::npos);
+    EXPECT_NE(readFile(rescued).find("Own"), std::string::npos);
+    EXPECT_EQ(readFile(file), theirs);
 }
 
 // A second window opens the plan through a bind mount of its folder: the
