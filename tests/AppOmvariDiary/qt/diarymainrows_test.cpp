@@ -2070,8 +2070,8 @@ TEST_F(ChosenListTest, LinkOnAnotherPageTakesTheRowsAsTheTreeShowsThem)
     }
 }
 
-// Rows chosen in the Day list, in the Summary's list or on a results page chain as that list
-// shows them, whatever page is on the screen when Link runs: the tree's order is another.
+// Rows chosen in the Day list or in the Summary's list chain as that list shows them, whatever
+// page is on the screen when Link runs: the tree's order is another.
 TEST_F(ChosenListTest, LinkTakesTheRowsAsTheListTheyWereChosenInShowsThem)
 {
     // The Day list by time: Review, then Write; the tree: Write, then Review.
@@ -2081,6 +2081,13 @@ TEST_F(ChosenListTest, LinkTakesTheRowsAsTheListTheyWereChosenInShowsThem)
     ASSERT_EQ(window->selection().count(), 2);
     showPage(ui().treeTab);
     expectLinkChains({ review, write });
+    // The Day list of the next day holds neither: they keep the order they were last taken in.
+    ui().actionCalNextDay->trigger();
+    settle();
+    ASSERT_EQ(day()->findItem(review, -1), nullptr);
+    expectLinkChains({ review, write });
+    ui().actionCalLastDay->trigger();
+    settle();
     // Chosen in the Summary's list, in the order it shows them.
     showPage(ui().summaryTab);
     OVTreeWidgetQt* list = ui().summaryPage->taskList()->taskList();
