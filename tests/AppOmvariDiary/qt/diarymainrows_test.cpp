@@ -50,6 +50,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -2086,7 +2087,7 @@ TEST_F(ChosenListTest, LinkTakesTheRowsAsTheListTheyWereChosenInShowsThem)
     settle();
     ASSERT_EQ(day()->findItem(review, -1), nullptr);
     expectLinkChains({ review, write });
-    ui().actionCalLastDay->trigger();
+    ui().actionCalPrevDay->trigger();
     settle();
     // Chosen in the Summary's list, in the order it shows them.
     showPage(ui().summaryTab);
