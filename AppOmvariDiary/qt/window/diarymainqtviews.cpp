@@ -473,8 +473,9 @@ int DiaryMainQt::makeRunParam(DiaryActionParam& param, bool currentOnly)
 
 void DiaryMainQt::fillParam(DiaryActionParam& param)
 {
-    // A list that could not be filled again leaves the rows in the order they were last taken
-    // in; its failure was raised where it happened and is reported with the script's.
+    // The hook has no status: a list that could not be filled again leaves the rows in the
+    // order they were last taken in, and its error stays pending for the slot that runs the
+    // script to report.
     if (isError(makeRunParam(param)))
         makeParam(param, true);
 }
@@ -490,7 +491,8 @@ void DiaryMainQt::action_called()
 int DiaryMainQt::runAction(QAction* action, bool update, const DiaryActionParam* overrides)
 {
     const OVSetCursorQt wait { QCursor(Qt::WaitCursor) };
-    // Overrides were made from makeRunParam's rows; they keep this record's prompter.
+    // Overrides carry the rows their caller took (from makeRunParam, or the slots in the Day
+    // list's order); they keep this record's prompter.
     DiaryActionParam param;
     if (overrides) {
         makeParam(param, true);
