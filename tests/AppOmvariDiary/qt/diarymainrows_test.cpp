@@ -2100,13 +2100,14 @@ TEST_F(ChosenListTest, LinkTakesTheRowsAsTheListTheyWereChosenInShowsThem)
             shown.push_back(id);
     }
     ASSERT_EQ(shown, (std::vector<int> { setUp, gather }));
-    for (int id : { shown[1], shown[0] }) {
-        const QRect at = list->visualItemRect(list->findItem(id, -1));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton,
-            id == shown[1] ? Qt::KeyboardModifiers() : Qt::ControlModifier,
-            QPoint(at.left() + 10, at.center().y()));
-        QCoreApplication::processEvents();
-    }
+    // Gather clicked, then Set up, the row above it, joined by Shift+Up.
+    const QRect at = list->visualItemRect(list->findItem(gather, -1));
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {}, QPoint(at.left() + 10, at.center().y()));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->selection().getFirstId(), gather);
+    QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
     ASSERT_EQ(window->selection().count(), 2);
     sortAlphabetically();
     showPage(ui().treeTab);
