@@ -11,9 +11,25 @@
 #include "LibObject/object/ovidlist.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QTableWidgetItem>
 
+#include <map>
+#include <vector>
+
 namespace Omvari {
+
+namespace {
+
+// The result row a cell carries; -1 for a cell without one.
+int resultRowOf(const QTableWidgetItem& cell)
+{
+    bool isNumber = false;
+    const int resultRow = cell.data(256).toInt(&isNumber);
+    return isNumber ? resultRow : -1;
+}
+
+} // namespace
 
 struct OVQueryResultQt::Impl
 {
@@ -56,26 +72,72 @@ int OVQueryResultQt::fillTable()
     return OVErrC_ok;
 }
 
+std::vector<int> OVQueryResultQt::selectedResultRows() const
+{
+    // By the place each row is shown at: a cell per column is selected, and the order of
+    // selectedItems is the order the rows were clicked in.
+    std::map<int, int> byPlace;
+    const QHeaderView* rows = impl->table->verticalHeader();
+    for (const QTableWidgetItem* cell : impl->table->selectedItems()) {
+        const int resultRow = resultRowOf(*cell);
+        if (resultRow >= 0)
+            byPlace.emplace(rows->visualIndex(cell->row()), resultRow);
+    }
+    std::vector<int> resultRows;
+    resultRows.reserve(byPlace.size());
+    for (const auto& placed : byPlace)
+        resultRows.push_back(placed.second);
+    return resultRows;
+}
+
+OVIdSeq OVQueryResultQt::objectOf(int resultRow) const
+{
+    const OVQueryId* rowIds = getRowIds(resultRow);
+    return rowIds && rowIds->getCount() > 0 ? OVIdSeq(rowIds->getId(0), -1) : OVIdSeq(-1, -1);
+}
+
+std::vector<OVIdSeq> OVQueryResultQt::objectsOf(const std::vector<int>& resultRows) const
+{
+    std::vector<OVIdSeq> objects;
+    objects.reserve(resultRows.size());
+    for (int resultRow : resultRows) {
+        const OVIdSeq object = objectOf(resultRow);
+        if (object.m_id >= 0)
+            objects.push_back(object);
+    }
+    return objects;
+}
+
+OVIdList OVQueryResultQt::inShownOrder(const OVIdList& ids) const
+{
+    return ids.inOrderOf(objectsOf(selectedResultRows()));
+}
+
+OVIdSeq OVQueryResultQt::currentEntry() const
+{
+    const QTableWidgetItem* current = impl->table->currentItem();
+    if (current && current->isSelected() && resultRowOf(*current) >= 0) {
+        const OVIdSeq object = objectOf(resultRowOf(*current));
+        if (object.m_id >= 0)
+            return object;
+    }
+    const std::vector<OVIdSeq> shown = objectsOf(selectedResultRows());
+    return shown.empty() ? OVIdSeq(-1, -1) : shown.front();
+}
+
 void OVQueryResultQt::on_table_itemSelectionChanged()
 {
     if (impl->table->isScrolling())
         return;
-    const QList<QTableWidgetItem*> items = impl->table->selectedItems();
-    if (items.isEmpty())
+    if (impl->table->selectedItems().isEmpty())
         return;
+    // The refill places rows in the result's order before it sorts, so the rows to select again
+    // are result rows, not rows on screen.
+    const std::vector<int> resultRows = selectedResultRows();
     impl->m_selectedRow.clear();
-    OVIdList ids;
-    for (const QTableWidgetItem* item : items) {
-        bool isNumber = false;
-        const int resultRow = item->data(256).toInt(&isNumber);
-        // The refill places rows in the result's order before it sorts, so
-        // the row to select again is the result row, not the row on screen.
-        if (isNumber)
-            impl->m_selectedRow.add(resultRow, -1);
-        const OVQueryId* rowIds = isNumber ? getRowIds(resultRow) : nullptr;
-        if (rowIds && rowIds->getCount() > 0)
-            ids.add(rowIds->getId(0), -1);
-    }
+    for (int resultRow : resultRows)
+        impl->m_selectedRow.add(resultRow, -1);
+    const OVIdList ids = OVIdList::fromPairs(objectsOf(resultRows));
     if (ids.count() > 0)
         emit idSelected(ids.getFirstId());
     emit idsSelected(ids);

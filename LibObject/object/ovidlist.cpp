@@ -5,6 +5,7 @@
 #include "LibCore/debug/ovdump.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <unordered_map>
 
@@ -125,6 +126,38 @@ std::vector<int> OVIdList::getIds() const
     for (const OVIdSeq& pair : m_id)
         ids.push_back(pair.m_id);
     return ids;
+}
+
+OVIdList OVIdList::inOrderOf(const std::vector<OVIdSeq>& shown) const
+{
+    const auto keyOf = [](const OVIdSeq& pair) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pair.m_id)) << 32)
+            | static_cast<std::uint32_t>(pair.m_seq);
+    };
+    std::unordered_map<std::uint64_t, std::size_t> placeOfPair;
+    std::unordered_map<int, std::size_t> placeOfId;
+    for (std::size_t place = 0; place < shown.size(); ++place) {
+        placeOfPair.emplace(keyOf(shown[place]), place);
+        placeOfId.emplace(shown[place].m_id, place);
+    }
+    const auto placeOf = [&](const OVIdSeq& pair) {
+        const auto byPair = placeOfPair.find(keyOf(pair));
+        if (byPair != placeOfPair.end())
+            return byPair->second;
+        const auto byId = placeOfId.find(pair.m_id);
+        return byId != placeOfId.end() ? byId->second : shown.size();
+    };
+    std::vector<std::pair<std::size_t, OVIdSeq>> placed;
+    placed.reserve(m_id.size());
+    for (const OVIdSeq& pair : m_id)
+        placed.emplace_back(placeOf(pair), pair);
+    std::stable_sort(placed.begin(), placed.end(),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    OVIdList ordered;
+    ordered.m_id.reserve(placed.size());
+    for (const auto& pair : placed)
+        ordered.m_id.push_back(pair.second);
+    return ordered;
 }
 
 OVIdLookup::OVIdLookup(const OVIdList& list)

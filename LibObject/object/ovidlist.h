@@ -71,6 +71,10 @@ public:
     OVIdSeq takeFirst();
     // Ids of all pairs in order, repeated ids included.
     std::vector<int> getIds() const;
+    // The pairs in the order of their places in shown (a pair's own place, else the first place
+    // of its id), then those shown does not hold, as they are here: a list's rows as it shows
+    // them now.  Costs the pairs of both.
+    OVIdList inOrderOf(const std::vector<OVIdSeq>& shown) const;
 
     const_iterator begin() const { return m_id.begin(); }
     const_iterator end() const { return m_id.end(); }

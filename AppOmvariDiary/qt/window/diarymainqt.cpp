@@ -213,7 +213,8 @@ void DiaryMainQt::connectViews()
     // the next key's command takes it.
     connect(ui->treeView, &DiaryTreeQt::selectionMoved, this, [this] {
         OV_SLOT({
-            return followHighlight(ui->treeView->m_selected, ui->treeView->currentEntry(), true);
+            return followHighlight(
+                ui->treeView->m_selected, ui->treeView->currentEntry(), ui->treeView);
         });
     });
     connect(ui->treeView, &DiaryTreeQt::currentMoved, this,

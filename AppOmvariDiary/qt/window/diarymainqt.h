@@ -344,8 +344,13 @@ private:
     int refreshTimesheetTab();
     // The window's context for an action; the prompter may be null.  The selection is the
     // current entry alone where currentOnly (an action that takes it, takesCurrentEntry), else
-    // every entry highlighted, in the order shown.
+    // every entry highlighted, in the order they were last taken in: what the commands'
+    // availability reads.
     void makeParam(DiaryActionParam& param, bool withPrompter, bool currentOnly = false);
+    // The context of an action about to run, with a prompter.  Every action over the selected
+    // rows takes them here, so that each takes them in the order the list they were chosen in
+    // shows them at that moment (orderSelectionAsChosen).
+    int makeRunParam(DiaryActionParam& param, bool currentOnly = false);
     // The actions that take the current entry alone (takesCurrentEntry).
     std::vector<QAction*> currentEntryActions() const;
     // The availability of the actions that take the current entry, after it moved alone.
@@ -355,12 +360,16 @@ private:
     // The Details action and the bars' buttons as the actions stand.
     void refreshBars();
     int fillCurrentPage();
+    // What showing the page fills: the tree, the Day list, the Summary or the project report;
+    // other pages have nothing to fill.
+    int fillPage(QWidget* page);
     // The one way the selection changes: the views' highlights, the commands' availability and
     // the details pane follow it in the same step, shown or hidden, so that the pane always
     // shows the entry that its buttons and the window's entry commands act on.
     // current is the entry among selected that one-row actions take (the first pair when it is
-    // (-1, -1) or not among them).
-    int setSelection(const OVIdList& selected, const OVIdSeq& current);
+    // (-1, -1) or not among them); chosenIn is the list the rows were chosen in (listIn), null
+    // where the program chose them.
+    int setSelection(const OVIdList& selected, const OVIdSeq& current, QWidget* chosenIn);
     // The current entry moved alone (Ctrl and an arrow): the details pane and the actions that
     // take it follow, at a cost that does not grow with the rows highlighted.
     int followCurrent(const OVIdSeq& current);
@@ -370,16 +379,25 @@ private:
     // The selection's ancestors opened in the tree; unless keepOpen, the rows
     // the tree opened by itself for an earlier selection close first.
     void expandToSelection(bool keepOpen);
-    // selected_ids' work; keepOpen as for expandToSelection.
-    int selectIds(const OVIdList& selected, bool keepOpen, const OVIdSeq& current);
-    // The highlight of a view, moved by keys or a drag, becomes the window's selection (current
-    // the view's current row) without completing a link, which only a click or Return does;
-    // moved outside the tree, the tree opens to it at its next fill.
-    int followHighlight(const OVIdList& highlighted, const OVIdSeq& current, bool inTree);
-    // The selection in the order the current page's list shows its rows now: a sort, a refill,
-    // an Undo or a recalculation may have moved them since the rows were highlighted.  Run at the
-    // start of an action over several rows.
-    void orderSelectionAsShown();
+    // selected_ids' work; keepOpen as for expandToSelection, chosenIn as for setSelection.
+    int selectIds(const OVIdList& selected, bool keepOpen, const OVIdSeq& current,
+        QWidget* chosenIn = nullptr);
+    // The highlight of a list (listIn), moved by keys or a drag, becomes the window's selection
+    // (current the list's current row) without completing a link, which only a click or Return
+    // does; moved outside the tree, the tree opens to it at its next fill.
+    int followHighlight(const OVIdList& highlighted, const OVIdSeq& current, QWidget* list);
+    // The selection in the order the list it was chosen in shows its rows now, that list
+    // brought up to date first when its page is not on the screen: a sort, an Undo, a
+    // recalculation or another day may have moved the rows since they were highlighted, and
+    // the page on the screen may lack some of them or order them otherwise.  Rows the list
+    // no longer holds (or a list closed since) keep the order they were last taken in.
+    int orderSelectionAsChosen();
+    // The list a selection from view was chosen in: the tree, the Day list, the Summary's list
+    // or a results page; null for any other sender (a calendar, the timesheet), which chooses
+    // one entry.
+    QWidget* listIn(QObject* view) const;
+    // The page that shows the list.
+    QWidget* pageOf(QWidget* list) const;
     // The current entry of the view that sent a selection; (-1, -1) for any other sender, whose
     // selection's first pair is its current entry.
     OVIdSeq currentIn(const QObject* view) const;

@@ -251,8 +251,9 @@ void DiaryMainQt::on_actionComplete_triggered()
         // part of the completion: a No given to them before holds.  The tasks
         // whose commands started programs are completed when those end well;
         // the window stays free meanwhile.
-        orderSelectionAsShown();
-        OVIdList tasks = impl->m_selected;
+        DiaryActionParam chosen;
+        OV_CHECK(makeRunParam(chosen));
+        OVIdList tasks = chosen.getSelectedId();
         if (hasCommandsToRun()) {
             DiaryActionParam completing;
             makeParam(completing, false);
@@ -295,12 +296,11 @@ void DiaryMainQt::on_actionPostpone_triggered()
     OV_SLOT({
         ItemDateMove start;
         ItemDateMove due;
-        orderSelectionAsShown();
-        OV_CHECK(PostponeQt::run(m_diary, impl->m_selected, start, due, this));
+        DiaryActionParam overrides;
+        OV_CHECK(makeRunParam(overrides));
+        OV_CHECK(PostponeQt::run(m_diary, overrides.getSelectedId(), start, due, this));
         if (start.isNone() && due.isNone())
             return OVErrC_ok;
-        DiaryActionParam overrides;
-        makeParam(overrides, true);
         overrides.setPostponeMoves(start, due);
         return runAction(ui->actionPostpone, true, &overrides);
     });

@@ -1,6 +1,7 @@
 // DiaryMainQt: the File and Help commands, Preferences, the application menu, the Tools commands
 // and the commands that no menu item reaches.
 #include "AppOmvariDiary/diary/actions/commandnotes.h"
+#include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
@@ -368,8 +369,10 @@ void DiaryMainQt::run_script(bool)
     const std::string name = action->text().toStdString();
     OV_SLOT({
         // The first failure stops the walk; earlier entries keep their runs.
-        for (int i = 0; i < impl->m_selected.count(); ++i) {
-            DiaryEntry* entry = m_diary->getEntry(impl->m_selected.getId(i));
+        DiaryActionParam rows;
+        OV_CHECK(makeRunParam(rows));
+        for (const OVIdSeq& pair : rows.getSelectedId()) {
+            DiaryEntry* entry = m_diary->getEntry(pair.m_id);
             OVDBScript* script = entry ? entry->findScript(name) : nullptr;
             if (!script)
                 continue;

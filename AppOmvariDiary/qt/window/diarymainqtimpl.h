@@ -6,6 +6,7 @@
 #include "LibObject/object/ovidlist.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <QTimer>
 
 #include <map>
@@ -22,6 +23,9 @@ struct DiaryMainQt::Impl
     QIcon m_calcIcon; // the Recalculate button while a recalculation runs
     QIcon m_calcDoneIcon; // the Recalculate button otherwise
     OVIdList m_selected; // entry ids and occurrences (-1: the whole entry), in the order shown
+    // The list the rows of m_selected were chosen in (the tree, the Day list, the Summary's list
+    // or a results page), whose order an action takes them in; null where the program chose.
+    QPointer<QWidget> m_chosenIn;
     // The entry one-row actions and the details pane take: the current row of the view the
     // selection was made in; the first pair of m_selected where that view has no current row.
     OVIdSeq m_current { -1, -1 };

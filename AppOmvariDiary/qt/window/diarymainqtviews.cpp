@@ -363,7 +363,11 @@ int DiaryMainQt::updateWindow()
 
 int DiaryMainQt::fillCurrentPage()
 {
-    QWidget* page = ui->mainTab->currentWidget();
+    return fillPage(ui->mainTab->currentWidget());
+}
+
+int DiaryMainQt::fillPage(QWidget* page)
+{
     // The tree gets its columns at the first display; a window that was
     // never shown has nothing to fill them with.
     if (page == ui->treeTab && !ui->treeView->columns().empty())
@@ -460,9 +464,20 @@ void DiaryMainQt::makeParam(DiaryActionParam& param, bool withPrompter, bool cur
         withPrompter ? new OVPrompterQt(this) : nullptr);
 }
 
+int DiaryMainQt::makeRunParam(DiaryActionParam& param, bool currentOnly)
+{
+    OV_CHECK(orderSelectionAsChosen());
+    makeParam(param, true, currentOnly);
+    return OVErrC_ok;
+}
+
 void DiaryMainQt::fillParam(DiaryActionParam& param)
 {
-    makeParam(param, true);
+    // The hook has no status: a list that could not be filled again leaves the rows in the
+    // order they were last taken in, and its error stays pending for the slot that runs the
+    // script to report.
+    if (isError(makeRunParam(param)))
+        makeParam(param, true);
 }
 
 void DiaryMainQt::action_called()
@@ -476,11 +491,15 @@ void DiaryMainQt::action_called()
 int DiaryMainQt::runAction(QAction* action, bool update, const DiaryActionParam* overrides)
 {
     const OVSetCursorQt wait { QCursor(Qt::WaitCursor) };
-    orderSelectionAsShown();
+    // Overrides carry the rows their caller took (from makeRunParam, or the slots in the Day
+    // list's order); they keep this record's prompter.
     DiaryActionParam param;
-    makeParam(param, true, takesCurrentEntry(action));
-    if (overrides)
+    if (overrides) {
+        makeParam(param, true);
         param = *overrides;
+    } else {
+        OV_CHECK(makeRunParam(param, takesCurrentEntry(action)));
+    }
     const std::string name = m_qtActions->getActionName(action);
     const std::string waits = historyWaitsFor();
     if (!waits.empty() && (action == ui->actionUndo || action == ui->actionRedo)) {
@@ -736,7 +755,7 @@ void DiaryMainQt::id_context(int id, const QPoint& point, QWidget* widget)
     OVIdList selected;
     selected.add(id, -1);
     OV_SLOT({
-        OV_CHECK(setSelection(selected, OVIdSeq(id, -1)));
+        OV_CHECK(setSelection(selected, OVIdSeq(id, -1), nullptr));
         expandToSelection(false);
         ui->treeView->setScrollSelected();
         runContextMenu(this, widget ? widget->mapToGlobal(point) : point);
@@ -764,7 +783,7 @@ int DiaryMainQt::selectWholeEntries()
     const OVIdList whole = OVIdList::fromPairs(pairs);
     if (whole == impl->m_selected)
         return OVErrC_ok;
-    return setSelection(whole, OVIdSeq(impl->m_current.m_id, -1));
+    return setSelection(whole, OVIdSeq(impl->m_current.m_id, -1), impl->m_chosenIn);
 }
 
 // ---------------------------------------------------------------------------
@@ -787,9 +806,10 @@ void DiaryMainQt::expandToSelection(bool keepOpen)
     }
 }
 
-int DiaryMainQt::setSelection(const OVIdList& selected, const OVIdSeq& current)
+int DiaryMainQt::setSelection(const OVIdList& selected, const OVIdSeq& current, QWidget* chosenIn)
 {
     impl->m_selected = selected;
+    impl->m_chosenIn = chosenIn;
     const bool among = current.m_id >= 0 && selected.contains(current.m_id, current.m_seq);
     impl->m_current = among ? current : OVIdSeq(selected.getFirstId(), selected.getFirstSeq());
     m_calendarMgr->calendar()->setHighlighted(impl->m_selected);
@@ -820,12 +840,13 @@ int DiaryMainQt::showSelectedDetails()
 
 void DiaryMainQt::selected_ids(const OVIdList& selected)
 {
-    OV_SLOT({ return selectIds(selected, false, currentIn(sender())); });
+    OV_SLOT({ return selectIds(selected, false, currentIn(sender()), listIn(sender())); });
 }
 
-int DiaryMainQt::selectIds(const OVIdList& selected, bool keepOpen, const OVIdSeq& current)
+int DiaryMainQt::selectIds(
+    const OVIdList& selected, bool keepOpen, const OVIdSeq& current, QWidget* chosenIn)
 {
-    OV_CHECK(setSelection(selected, current));
+    OV_CHECK(setSelection(selected, current, chosenIn));
     expandToSelection(keepOpen);
     ui->treeView->setScrollSelected();
     OV_CHECK(showSelectionInTree());
@@ -837,21 +858,43 @@ int DiaryMainQt::selectIds(const OVIdList& selected, bool keepOpen, const OVIdSe
 
 void DiaryMainQt::highlight_moved(const OVIdList& highlighted)
 {
-    OV_SLOT({ return followHighlight(highlighted, currentIn(sender()), false); });
+    OV_SLOT({ return followHighlight(highlighted, currentIn(sender()), listIn(sender())); });
 }
 
-void DiaryMainQt::orderSelectionAsShown()
+int DiaryMainQt::orderSelectionAsChosen()
 {
-    QWidget* page = ui->mainTab->currentWidget();
-    const OVTreeWidgetQt* list = nullptr;
-    if (page == ui->treeTab)
-        list = ui->treeView;
-    else if (page == ui->dayTab)
-        list = ui->dayViewTree;
-    else if (page == ui->summaryTab)
-        list = ui->summaryPage->taskList()->taskList();
-    if (list)
-        impl->m_selected = list->inShownOrder(impl->m_selected);
+    QWidget* list = impl->m_chosenIn;
+    if (!list || impl->m_selected.count() < 2)
+        return OVErrC_ok;
+    // Hidden, the list shows the plan as it was when it was last on the screen.
+    QWidget* page = pageOf(list);
+    if (page != ui->mainTab->currentWidget())
+        OV_CHECK(fillPage(page));
+    if (const auto* rows = qobject_cast<const OVTreeWidgetQt*>(list))
+        impl->m_selected = rows->inShownOrder(impl->m_selected);
+    else if (const auto* results = qobject_cast<const OVQueryResultQt*>(list))
+        impl->m_selected = results->inShownOrder(impl->m_selected);
+    return OVErrC_ok;
+}
+
+QWidget* DiaryMainQt::listIn(QObject* view) const
+{
+    if (view == ui->summaryPage)
+        return ui->summaryPage->taskList()->taskList();
+    if (view == ui->treeView || view == ui->dayViewTree || qobject_cast<OVQueryResultQt*>(view))
+        return static_cast<QWidget*>(view);
+    return nullptr;
+}
+
+QWidget* DiaryMainQt::pageOf(QWidget* list) const
+{
+    if (list == ui->treeView)
+        return ui->treeTab;
+    if (list == ui->dayViewTree)
+        return ui->dayTab;
+    if (list == ui->summaryPage->taskList()->taskList())
+        return ui->summaryTab;
+    return list;
 }
 
 OVIdSeq DiaryMainQt::currentIn(const QObject* view) const
@@ -860,15 +903,19 @@ OVIdSeq DiaryMainQt::currentIn(const QObject* view) const
         return ui->dayViewTree->currentEntry();
     if (view == ui->summaryPage)
         return ui->summaryPage->taskList()->taskList()->currentEntry();
+    if (const auto* results = qobject_cast<const OVQueryResultQt*>(view))
+        return results->currentEntry();
     return OVIdSeq(-1, -1);
 }
 
-int DiaryMainQt::followHighlight(const OVIdList& highlighted, const OVIdSeq& current, bool inTree)
+int DiaryMainQt::followHighlight(const OVIdList& highlighted, const OVIdSeq& current, QWidget* list)
 {
+    // The same rows: only the current one moved, and the rows stay those of the list they were
+    // chosen in.
     if (highlighted == impl->m_selected)
         return followCurrent(current.m_id >= 0 ? current : impl->m_current);
-    OV_CHECK(setSelection(highlighted, current));
-    if (!inTree) {
+    OV_CHECK(setSelection(highlighted, current, list));
+    if (list != ui->treeView) {
         expandToSelection(false);
         ui->treeView->setScrollSelected();
     }
@@ -905,7 +952,8 @@ void DiaryMainQt::selected_id_seq(int id, int sequence)
 void DiaryMainQt::treeView_selectionChanged()
 {
     OV_SLOT({
-        OV_CHECK(setSelection(ui->treeView->m_selected, ui->treeView->currentEntry()));
+        OV_CHECK(
+            setSelection(ui->treeView->m_selected, ui->treeView->currentEntry(), ui->treeView));
         OV_CHECK(showSessionTime());
         OV_CHECK(completeLink());
         return OVErrC_ok;

@@ -618,33 +618,7 @@ void OVTreeWidgetQt::updateSelection()
 
 OVIdList OVTreeWidgetQt::inShownOrder(const OVIdList& ids) const
 {
-    // The place of each highlighted row, by its pair and, for a pair of another sequence, by its
-    // id's first row.
-    const std::vector<OVIdSeq> shown = shownHighlightedPairs();
-    std::unordered_map<std::uint64_t, std::size_t> placeOfPair;
-    std::unordered_map<int, std::size_t> placeOfId;
-    for (std::size_t place = 0; place < shown.size(); ++place) {
-        placeOfPair.emplace(pairKey(shown[place].m_id, shown[place].m_seq), place);
-        placeOfId.emplace(shown[place].m_id, place);
-    }
-    const auto placeOf = [&](const OVIdSeq& pair) {
-        const auto byPair = placeOfPair.find(pairKey(pair.m_id, pair.m_seq));
-        if (byPair != placeOfPair.end())
-            return byPair->second;
-        const auto byId = placeOfId.find(pair.m_id);
-        return byId != placeOfId.end() ? byId->second : shown.size();
-    };
-    std::vector<std::pair<std::size_t, OVIdSeq>> placed;
-    placed.reserve(static_cast<std::size_t>(ids.count()));
-    for (const OVIdSeq& pair : ids)
-        placed.emplace_back(placeOf(pair), pair);
-    std::stable_sort(placed.begin(), placed.end(),
-        [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<OVIdSeq> pairs;
-    pairs.reserve(placed.size());
-    for (const auto& pair : placed)
-        pairs.push_back(pair.second);
-    return OVIdList::fromPairs(pairs);
+    return ids.inOrderOf(shownHighlightedPairs());
 }
 
 OVIdSeq OVTreeWidgetQt::currentEntry() const

@@ -3,6 +3,7 @@
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
@@ -29,10 +30,13 @@
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDatabase/db/storage/ovdbstorage.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
+#include "LibDatabase/qt/ovqueryresultqt.h"
+#include "LibDatabase/qt/ovsearchfieldqt.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
+#include "LibGui/qt/widgets/ovtablewidgetqt.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
@@ -46,9 +50,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -219,6 +225,15 @@ protected:
         EXPECT_NE(details().find(titleOf(id)), std::string::npos) << details();
     }
     int transactions() const { return plan->getDBIndex().getTransactionCount(); }
+    // The ids the entry depends on, in their order.
+    std::vector<int> dependsOn(int id) const
+    {
+        std::vector<int> ids;
+        const EntryDepend* depend = plan->getEntry(id)->getDepend();
+        for (int i = 0; i < depend->getDependIdCount(); ++i)
+            ids.push_back(depend->getDependId(i));
+        return ids;
+    }
     // The ways rows move under a highlight between the clicks and the action: before runs
     // before the rows are highlighted, move after.
     struct RowsMove
@@ -292,15 +307,6 @@ protected:
         settle();
         EXPECT_EQ(rowOf(alpha)->childCount(), 2);
         return alpha;
-    }
-    // The ids the entry depends on, in their order.
-    std::vector<int> dependsOn(int id) const
-    {
-        std::vector<int> ids;
-        const EntryDepend* depend = plan->getEntry(id)->getDepend();
-        for (int i = 0; i < depend->getDependIdCount(); ++i)
-            ids.push_back(depend->getDependId(i));
-        return ids;
     }
     int taskSpec = -1;
     int alpha = -1;
@@ -1919,6 +1925,258 @@ TEST_F(DayTabTest, TheKeysMoveTheEntryThatReturnEditAndDeleteTake)
     EXPECT_EQ(plan->getEntry(launch), nullptr);
     EXPECT_NE(plan->getEntry(kickOff), nullptr);
     EXPECT_EQ(transactions(), steps + 1);
+}
+
+// Entries of the user, made in an order that no sort keeps: the appointment "Write page texts"
+// late today, the tasks "Gather requirements" and "Set up hosting", and the appointment "Review
+// layouts" early today.  The tree shows them in that order, or sorted alphabetically Gather,
+// Review, Set up, Write; the Day list, by time, shows only Review and Write; the Summary, by
+// priority, Set up before Gather.
+class ChosenListTest : public MainRowsTest
+{
+protected:
+    void SetUp() override
+    {
+        MainRowsTest::SetUp();
+        plan->getSettings().setDaySortOrder(2);
+        write = addOwn('A', "Write page texts", 15);
+        gather = addOwn('T', "Gather requirements", -1);
+        setUp = addOwn('T', "Set up hosting", -1);
+        plan->getEntry(setUp)->getPriority()->setPriority(8);
+        review = addOwn('A', "Review layouts", 9);
+        ASSERT_EQ(plan->commitTransaction("Entries"), OVErrC_ok);
+        settle();
+    }
+    // An entry of the user: an appointment from the hour today for an hour, or a task.
+    int addOwn(char type, const std::string& title, int hour)
+    {
+        const int entrySpec = plan->findObjectSpec("Default")->getId();
+        DiaryEntry* entry
+            = OvPlanTest::addEntry(*plan, nullptr, type, title, std::string(), entrySpec);
+        entry->getProps()->setResource(window->getQtData()->getUser());
+        entry->getProps()->calcResource(-1);
+        if (hour >= 0) {
+            const OVDate start
+                = window->getCalendarMgr()->currentDay().getStart() + OVDuration(hour * 3600);
+            entry->getSpent()->setDate(OVDateSlot(start, start + OVDuration(3600)));
+        }
+        // As the end of an edit gives the title to the field that a search reads.
+        EXPECT_EQ(entry->updateVariables(), OVErrC_ok);
+        return entry->getId();
+    }
+    void showPage(QWidget* page)
+    {
+        ui().mainTab->setCurrentWidget(page);
+        settle();
+    }
+    void sortAlphabetically()
+    {
+        ui().actionAlphabetical->trigger();
+        settle();
+    }
+    DayViewQt* day() const { return ui().dayViewTree; }
+    // A click on the Day list's row of the entry, with the modifiers.
+    void clickDay(int id, Qt::KeyboardModifiers modifiers)
+    {
+        const QTreeWidgetItem* row = day()->findItem(id, -1);
+        ASSERT_NE(row, nullptr) << titleOf(id);
+        const QRect shown = day()->visualItemRect(row);
+        QTest::mouseClick(day()->viewport(), Qt::LeftButton, modifiers,
+            QPoint(shown.left() + 10, shown.center().y()));
+        QCoreApplication::processEvents();
+    }
+    // What Link chains, as "later after earlier", for the entries of the fixture.
+    std::vector<std::string> chains() const
+    {
+        std::vector<std::string> links;
+        for (int id : { write, gather, setUp, review }) {
+            for (int before : dependsOn(id))
+                links.push_back(titleOf(id) + " after " + titleOf(before));
+        }
+        std::sort(links.begin(), links.end());
+        return links;
+    }
+    // The chain of Link over the entries in that order.
+    std::vector<std::string> chainOf(const std::vector<int>& order) const
+    {
+        std::vector<std::string> links;
+        for (std::size_t i = 1; i < order.size(); ++i)
+            links.push_back(titleOf(order[i]) + " after " + titleOf(order[i - 1]));
+        std::sort(links.begin(), links.end());
+        return links;
+    }
+    // Link from the page on the screen chains order, as one step; its Undo takes it all back.
+    void expectLinkChains(const std::vector<int>& order)
+    {
+        const int steps = transactions();
+        ASSERT_TRUE(ui().actionLink->isEnabled());
+        ui().actionLink->trigger();
+        settle();
+        EXPECT_EQ(transactions(), steps + 1);
+        EXPECT_EQ(chains(), chainOf(order));
+        ui().actionUndo->trigger();
+        settle();
+        ASSERT_TRUE(chains().empty());
+    }
+    int write = -1;
+    int gather = -1;
+    int setUp = -1;
+    int review = -1;
+};
+
+// Three rows highlighted in the tree, then a page that lacks some of them or shows none (the Day
+// list holds only Write, the journal no list): Link chains them as the tree shows them when it
+// runs, sorted before the clicks, after them, or while the tree was not on the screen, and so
+// does the next Link, after the Undo of this one.
+TEST_F(ChosenListTest, LinkOnAnotherPageTakesTheRowsAsTheTreeShowsThem)
+{
+    const std::vector<int> alphabetical { gather, setUp, write };
+    const struct
+    {
+        const char* name;
+        std::function<void()> before; // before the clicks
+        QWidget* page;
+        std::function<void()> after; // on that page
+        const char* screenshot;
+    } cases[] = {
+        { "the Day page, sorted before the clicks", [&] { sortAlphabetically(); }, ui().dayTab,
+            [] {}, "linkafterthedaypage" },
+        { "the journal page, sorted after the clicks", [] {}, ui().journalTab,
+            [&] { sortAlphabetically(); }, nullptr },
+        { "the Day page, sorted there", [] {}, ui().dayTab, [&] { sortAlphabetically(); },
+            nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showPage(ui().treeTab);
+        ui().actionApplication->trigger();
+        settle();
+        c.before();
+        click(gather);
+        ctrlClick(setUp);
+        ctrlClick(write);
+        ASSERT_EQ(tree()->selectedItems().size(), 3);
+        showPage(c.page);
+        c.after();
+        if (c.page == ui().dayTab) {
+            EXPECT_NE(day()->findItem(write, -1), nullptr);
+            EXPECT_EQ(day()->findItem(gather, -1), nullptr);
+            EXPECT_EQ(day()->findItem(setUp, -1), nullptr);
+        }
+        if (c.screenshot)
+            OvTest::saveScreenshot(window, c.screenshot);
+        expectLinkChains(alphabetical);
+        expectLinkChains(alphabetical);
+        EXPECT_EQ(ui().mainTab->currentWidget(), c.page);
+    }
+}
+
+// Rows chosen in the Day list or in the Summary's list chain as that list shows them, whatever
+// page is on the screen when Link runs: the tree's order is another.
+TEST_F(ChosenListTest, LinkTakesTheRowsAsTheListTheyWereChosenInShowsThem)
+{
+    // The Day list by time: Review, then Write; the tree: Write, then Review.
+    showPage(ui().dayTab);
+    clickDay(review, {});
+    clickDay(write, Qt::ControlModifier);
+    ASSERT_EQ(window->selection().count(), 2);
+    showPage(ui().treeTab);
+    expectLinkChains({ review, write });
+    // The Day list of the next day holds neither: they keep the order they were last taken in.
+    ui().actionCalNextDay->trigger();
+    settle();
+    ASSERT_EQ(day()->findItem(review, -1), nullptr);
+    expectLinkChains({ review, write });
+    ui().actionCalPrevDay->trigger();
+    settle();
+    // Chosen in the Summary's list, in the order it shows them.
+    showPage(ui().summaryTab);
+    OVTreeWidgetQt* list = ui().summaryPage->taskList()->taskList();
+    std::vector<int> shown;
+    for (const QTreeWidgetItem* row : list->allItems()) {
+        const int id = OVTreeWidgetQt::itemId(row);
+        if ((id == gather || id == setUp)
+            && std::find(shown.begin(), shown.end(), id) == shown.end())
+            shown.push_back(id);
+    }
+    ASSERT_EQ(shown, (std::vector<int> { setUp, gather }));
+    // Gather clicked, then Set up, the row above it, joined by Shift+Up.
+    const QRect at = list->visualItemRect(list->findItem(gather, -1));
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {}, QPoint(at.left() + 10, at.center().y()));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->selection().getFirstId(), gather);
+    QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->selection().count(), 2);
+    sortAlphabetically();
+    showPage(ui().treeTab);
+    expectLinkChains(shown);
+}
+
+// Rows Ctrl+clicked bottom up on a search's results page: the last one clicked is the window's
+// entry, and Link chains them top down as the page shows them, also once a column's sort has
+// turned them round, from the tree's page while the results page is not on the screen, and
+// once the results page is closed (in the order they were last taken in).
+TEST_F(ChosenListTest, LinkTakesTheRowsOfAResultsPageAsItShowsThem)
+{
+    ui().searchField->tabCheckBox()->setChecked(true);
+    ASSERT_EQ(ui().searchField->openSearch(plan, "E", "Title", "e"), OVErrC_ok);
+    QCoreApplication::processEvents();
+    auto* results = qobject_cast<OVQueryResultQt*>(ui().mainTab->currentWidget());
+    ASSERT_NE(results, nullptr);
+    settle();
+    QTableWidget* table = results->table();
+    const auto rowOfTitle = [&](int id) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 0)->text().toStdString() == titleOf(id))
+                return row;
+        }
+        return -1;
+    };
+    const auto clickRow = [&](int id, Qt::KeyboardModifiers modifiers) {
+        const int row = rowOfTitle(id);
+        ASSERT_GE(row, 0) << titleOf(id);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers,
+            table->visualItemRect(table->item(row, 0)).center());
+        QCoreApplication::processEvents();
+    };
+    // Sorted by title: Gather, Review, Set up, Write.
+    ASSERT_LT(rowOfTitle(gather), rowOfTitle(setUp));
+    ASSERT_LT(rowOfTitle(setUp), rowOfTitle(write));
+    clickRow(write, {});
+    clickRow(setUp, Qt::ControlModifier);
+    clickRow(gather, Qt::ControlModifier);
+    ASSERT_EQ(window->selection().count(), 3);
+    EXPECT_EQ(window->currentEntry().m_id, gather);
+    EXPECT_EQ(ui().entryDisplay->entryId(), gather);
+    expectLinkChains({ gather, setUp, write });
+
+    // The title's column sorted the other way round.
+    QHeaderView* header = table->horizontalHeader();
+    const auto sortByTitle = [&] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+        QCoreApplication::processEvents();
+    };
+    sortByTitle();
+    ASSERT_GT(rowOfTitle(gather), rowOfTitle(write));
+    expectLinkChains({ write, setUp, gather });
+
+    // Back in title order, then the tree's page, which shows Write, Gather, Set up.
+    sortByTitle();
+    ASSERT_LT(rowOfTitle(gather), rowOfTitle(write));
+    showPage(ui().treeTab);
+    expectLinkChains({ gather, setUp, write });
+
+    // Closed, the page leaves them in that order, not the tree's.
+    showPage(results);
+    ui().actionCloseTab->trigger();
+    settle();
+    ASSERT_EQ(ui().mainTab->indexOf(results), -1);
+    showPage(ui().treeTab);
+    ASSERT_EQ(window->selection().count(), 3);
+    expectLinkChains({ gather, setUp, write });
 }
 
 } // namespace
