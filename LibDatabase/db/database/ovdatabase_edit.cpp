@@ -7,6 +7,7 @@
 #include "LibDatabase/db/storage/ovdbindex.h"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -176,6 +177,8 @@ int OVDatabase::removeIdsFrom(int nextId)
         OV_CHECK(object->onRemove());
         impl->m_object.removeByKey(id);
     }
+    if (nextId < impl->m_uniqueId)
+        noteIdsGivenAgain(nextId, std::numeric_limits<int>::max());
     impl->m_uniqueId = std::min(impl->m_uniqueId, nextId);
     return OVErrC_ok;
 }
