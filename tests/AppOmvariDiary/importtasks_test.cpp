@@ -556,55 +556,74 @@ TEST_F(ImportTest, AnImportWhoseCommitIsRefusedKeepsTheRunningSessionAndItsTime)
 }
 
 // A session runs on a job through an import that fails on its last row (taken back), then the
-// same import that succeeds, its Undo and its Redo: after each the session still runs on the job,
-// and stopped at last it records all its time.
+// same import that succeeds, its Undo and its Redo: on a job whose details and remaining work the
+// file changes, and on a job the file leaves out, which the import closes.  After each the
+// session still runs on its job, and stopped at last it has recorded all its time.
 TEST_F(ImportTest, AnImportItsTakeBackItsUndoAndItsRedoKeepTheRunningSession)
 {
     const std::int64_t hour = 3600LL * 1000000;
-    const std::int64_t start = utc(2026, 3, 11, 9).toTimeT() * 1000000;
     const struct Clock
     {
         ~Clock() { OVClock::clearFixed(); }
     } clock;
-    OVClock::setFixed(start);
-    const int timed = a1->getId();
+    std::int64_t at = utc(2026, 3, 11, 9).toTimeT() * 1000000;
+    OVClock::setFixed(at);
     const int folderId = folder->getId();
-    ASSERT_EQ(plan.startSession(timed, -1), OVErrC_ok);
-    const std::string csv = "Code,Owner\nA1,Kim\nB1,Lee\n";
-    std::int64_t at = start;
-    const auto stillRuns = [&](const char* after) {
-        SCOPED_TRACE(after);
-        at += hour;
-        OVClock::setFixed(at);
-        ASSERT_EQ(plan.updateSession(), OVErrC_ok);
-        ASSERT_NE(plan.getSessionEntry(), nullptr) << "the session ended";
-        EXPECT_EQ(plan.getSessionId(), timed);
-        EXPECT_FALSE(
-            plan.getSessionEntry()->getSpent()->getCurrentSession().getSlot().getStart().isInfinite());
+    const struct
+    {
+        const char* what;
+        const char* timed; // the job the session runs on
+        bool preClose;
+        const char* csv;
+        const char* made; // the job the import makes
+    } cases[] = {
+        { "a job the file changes", "A1", false, "Code,Details,Remaining\nA1,first,2\nB1,made,3\n",
+            "B1" },
+        { "a job the file leaves out", "A2", true, "Code,Owner\nA1,Kim\nB2,Lee\n", "B2" },
     };
-    ImportTasks::setFailingStepForTest(3);
-    const OvTest::Raised failed = import(csv);
-    ImportTasks::setFailingStepForTest(0);
-    EXPECT_NE(failed.details.find("as the test asked"), std::string::npos) << failed.details;
-    ASSERT_NO_FATAL_FAILURE(stillRuns("an import taken back"));
-    const OvTest::Raised succeeded = import(csv);
-    ASSERT_EQ(succeeded.code, -1) << succeeded.details;
-    ASSERT_NE(byCode("B1"), nullptr);
-    ASSERT_NO_FATAL_FAILURE(stillRuns("an import"));
-    ASSERT_EQ(plan.getUndoText(), "Import Tasks");
-    ASSERT_EQ(plan.undoKeepingDates(false), OVErrC_ok);
-    ASSERT_NO_FATAL_FAILURE(stillRuns("its Undo"));
-    folder = plan.getEntry(folderId);
-    EXPECT_EQ(byCode("B1"), nullptr);
-    ASSERT_EQ(plan.undoKeepingDates(true), OVErrC_ok);
-    ASSERT_NO_FATAL_FAILURE(stillRuns("its Redo"));
-    folder = plan.getEntry(folderId);
-    EXPECT_NE(byCode("B1"), nullptr);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        definition.setPreClose(each.preClose);
+        const int timed = byCode(each.timed)->getId();
+        ASSERT_EQ(plan.startSession(timed, -1), OVErrC_ok);
+        const auto stillRuns = [&](const char* after) {
+            SCOPED_TRACE(after);
+            folder = plan.getEntry(folderId);
+            at += hour;
+            OVClock::setFixed(at);
+            ASSERT_EQ(plan.updateSession(), OVErrC_ok);
+            ASSERT_NE(plan.getSessionEntry(), nullptr) << "the session ended";
+            EXPECT_EQ(plan.getSessionId(), timed);
+            EXPECT_FALSE(plan.getSessionEntry()
+                             ->getSpent()
+                             ->getCurrentSession()
+                             .getSlot()
+                             .getStart()
+                             .isInfinite())
+                << "the session ended";
+        };
+        ImportTasks::setFailingStepForTest(3);
+        const OvTest::Raised failed = import(each.csv);
+        ImportTasks::setFailingStepForTest(0);
+        EXPECT_NE(failed.details.find("as the test asked"), std::string::npos) << failed.details;
+        ASSERT_NO_FATAL_FAILURE(stillRuns("an import taken back"));
+        const OvTest::Raised succeeded = import(each.csv);
+        ASSERT_EQ(succeeded.code, -1) << succeeded.details;
+        ASSERT_NE(byCode(each.made), nullptr);
+        ASSERT_NO_FATAL_FAILURE(stillRuns("an import"));
+        ASSERT_EQ(plan.getUndoText(), "Import Tasks");
+        ASSERT_EQ(plan.undoKeepingDates(false), OVErrC_ok);
+        ASSERT_NO_FATAL_FAILURE(stillRuns("its Undo"));
+        EXPECT_EQ(byCode(each.made), nullptr);
+        ASSERT_EQ(plan.undoKeepingDates(true), OVErrC_ok);
+        ASSERT_NO_FATAL_FAILURE(stillRuns("its Redo"));
+        EXPECT_NE(byCode(each.made), nullptr);
 
-    ASSERT_EQ(plan.stopSession(), OVErrC_ok);
-    OVDateSlot always;
-    always.setInfinite();
-    EXPECT_EQ(plan.getEntry(timed)->sumTimeSpent(always, -1).getTotalSeconds(), 4 * 3600);
+        ASSERT_EQ(plan.stopSession(), OVErrC_ok);
+        OVDateSlot always;
+        always.setInfinite();
+        EXPECT_EQ(plan.getEntry(timed)->sumTimeSpent(always, -1).getTotalSeconds(), 4 * 3600);
+    }
 }
 
 // Imports that set variables alone (one a row sets twice, one an earlier set made, one

@@ -342,7 +342,10 @@ int OVDatabase::restoreKept(const OVDBAdditions& additions, bool unwritten)
         else
             object->markModified();
     }
-    if (unwritten && additions.ownCount <= additions.lastPartialWrite)
+    // The plan's own part takes back its stamps as well: the ids the additions took stamped it
+    // with their time.  A change it held before them (an Undo's reload marks it) keeps its count
+    // above the last write, so the next commit still writes it.
+    if (unwritten)
         restoreModified(additions.ownModifyTime, additions.ownCount);
     return OVErrC_ok;
 }

@@ -1168,8 +1168,10 @@ TEST_F(MainCommandsTest, UnsubmittedHoursHoldUndoOnEveryPageAndSubmitKeepsThemOn
     sheet->submit_pressed();
     ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.back().text;
     ASSERT_FALSE(sheet->hasEdits());
-    const OVDateSlot tuesdaySlot(OVDate(2026, 2, 3, 0, 0, 0, 0, 0), OVDate(2026, 2, 4, 0, 0, 0, 0, 0));
-    EXPECT_EQ(plan->getEntry(newestId)->sumTimeSpent(tuesdaySlot, user).getTotalSeconds(), 2 * 3600);
+    const OVDateSlot tuesdaySlot(
+        OVDate(2026, 2, 3, 0, 0, 0, 0, 0), OVDate(2026, 2, 4, 0, 0, 0, 0, 0));
+    EXPECT_EQ(
+        plan->getEntry(newestId)->sumTimeSpent(tuesdaySlot, user).getTotalSeconds(), 2 * 3600);
     OVDateSlot always;
     always.setInfinite();
     EXPECT_EQ(plan->getEntry(nextId)->sumTimeSpent(always, user).getTotalSeconds(), 0);
@@ -1180,7 +1182,8 @@ TEST_F(MainCommandsTest, UnsubmittedHoursHoldUndoOnEveryPageAndSubmitKeepsThemOn
     ui.actionUndo->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(plan->getEntry(nextId), nullptr);
-    EXPECT_EQ(plan->getEntry(newestId)->sumTimeSpent(tuesdaySlot, user).getTotalSeconds(), 2 * 3600);
+    EXPECT_EQ(
+        plan->getEntry(newestId)->sumTimeSpent(tuesdaySlot, user).getTotalSeconds(), 2 * 3600);
 }
 
 // The plan taken back behind the sheet's back (its own Undo, which no window guards) while the
@@ -1200,8 +1203,10 @@ TEST_F(MainCommandsTest, SubmitRecordsNoHoursOnAnEntryThatTookTheIdOfTheirs)
     QTableWidget* grid = sheet->table();
     const int monday = 1;
     const int tuesday = 2;
-    const OVDateSlot mondaySlot(OVDate(2026, 2, 2, 0, 0, 0, 0, 0), OVDate(2026, 2, 3, 0, 0, 0, 0, 0));
-    const OVDateSlot tuesdaySlot(OVDate(2026, 2, 3, 0, 0, 0, 0, 0), OVDate(2026, 2, 4, 0, 0, 0, 0, 0));
+    const OVDateSlot mondaySlot(
+        OVDate(2026, 2, 2, 0, 0, 0, 0, 0), OVDate(2026, 2, 3, 0, 0, 0, 0, 0));
+    const OVDateSlot tuesdaySlot(
+        OVDate(2026, 2, 3, 0, 0, 0, 0, 0), OVDate(2026, 2, 4, 0, 0, 0, 0, 0));
     OVDateSlot always;
     always.setInfinite();
     for (const bool addAfter : { true, false }) {
@@ -1237,13 +1242,13 @@ TEST_F(MainCommandsTest, SubmitRecordsNoHoursOnAnEntryThatTookTheIdOfTheirs)
         EXPECT_EQ(boxes.boxes[1].title, "Submit Timesheet");
         EXPECT_NE(boxes.boxes[1].text.find("not recorded"), std::string::npos)
             << boxes.boxes[1].text;
-        EXPECT_NE(boxes.boxes[1].text.find("\"Newest\""), std::string::npos)
-            << boxes.boxes[1].text;
+        EXPECT_NE(boxes.boxes[1].text.find("\"Newest\""), std::string::npos) << boxes.boxes[1].text;
         EXPECT_NE(boxes.boxes[1].text.find("02:00:00"), std::string::npos) << boxes.boxes[1].text;
         EXPECT_FALSE(sheet->hasEdits());
         EXPECT_EQ(plan->getEntry(otherId)->sumTimeSpent(tuesdaySlot, user).getTotalSeconds(),
             (addAfter ? 4 : 5) * 3600);
-        EXPECT_EQ(plan->getEntry(otherId)->sumTimeSpent(mondaySlot, user).getTotalSeconds(), 3 * 3600);
+        EXPECT_EQ(
+            plan->getEntry(otherId)->sumTimeSpent(mondaySlot, user).getTotalSeconds(), 3 * 3600);
         if (addAfter) {
             EXPECT_EQ(plan->getEntry(nextId)->sumTimeSpent(always, user).getTotalSeconds(), 0);
             // The next action: Undo takes the step that added the new task.
