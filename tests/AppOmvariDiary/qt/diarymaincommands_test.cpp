@@ -314,6 +314,17 @@ protected:
         ASSERT_EQ(other->getSpent()->addSpent(monday, OVDuration(3 * 3600), user), OVErrC_ok);
         ASSERT_EQ(plan->commitTransaction("Spent"), OVErrC_ok);
     }
+    // A task with an hour of the user's on Monday 2 February 2026, added as a step of its own
+    // (so that the sheet has its row); its id.
+    int addTaskWithAnHour(int user, const std::string& title)
+    {
+        DiaryEntry* task = OvPlanTest::addEntry(*plan, nullptr, 'T', title, std::string(), -1);
+        EXPECT_EQ(
+            task->getSpent()->addSpent(OVDate(2026, 2, 2, 9, 0, 0, 0, 0), OVDuration(3600), user),
+            OVErrC_ok);
+        EXPECT_EQ(plan->commitTransaction("Add " + title), OVErrC_ok);
+        return task->getId();
+    }
     // The Timesheet page shown on the week of those hours, its window the active one.
     static void openSheetOnTheWeek(RecordingWindow* window)
     {
@@ -1121,8 +1132,7 @@ TEST_F(MainCommandsTest, UnsubmittedHoursHoldUndoOnEveryPageAndSubmitKeepsThemOn
     int workedId = -1;
     int otherId = -1;
     ASSERT_NO_FATAL_FAILURE(addWorkedHours(user, workedId, otherId));
-    DiaryEntry* newest = addEntry(nullptr, "Newest");
-    const int newestId = newest->getId();
+    const int newestId = addTaskWithAnHour(user, "Newest");
     ASSERT_EQ(window->updateWindow(), OVErrC_ok);
     ASSERT_EQ(ui.actionUndo->text().toStdString(), "&Undo Add Newest");
 
@@ -1211,7 +1221,7 @@ TEST_F(MainCommandsTest, SubmitRecordsNoHoursOnAnEntryThatTookTheIdOfTheirs)
     always.setInfinite();
     for (const bool addAfter : { true, false }) {
         SCOPED_TRACE(addAfter ? "a task added after the Undo" : "Submit right after the Undo");
-        const int newestId = addEntry(nullptr, "Newest")->getId();
+        const int newestId = addTaskWithAnHour(user, "Newest");
         ASSERT_EQ(window->updateWindow(), OVErrC_ok);
         ASSERT_NO_FATAL_FAILURE(openSheetOnTheWeek(window));
         ASSERT_EQ(sheet->load(), OVErrC_ok);
