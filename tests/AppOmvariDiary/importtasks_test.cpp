@@ -52,6 +52,16 @@ void replaceImportFile()
     EXPECT_EQ(std::rename(replacement.c_str(), replaced.c_str()), 0);
 }
 
+// The fixed clock, moved on a second by tickTheClock: an import that takes it between its check
+// and its changes stamps them a second later than anything before it.
+std::int64_t tickedTo = 0;
+
+void tickTheClock()
+{
+    tickedTo += 1000000;
+    OVClock::setFixed(tickedTo);
+}
+
 // A plan file with a "Job" spec (key variable "Code") that a "Project"
 // entry holds as an array, and one project with two jobs in it.  The project
 // stands at the top level, which holds "Default" entries: its spec inherits
@@ -545,13 +555,95 @@ TEST_F(ImportTest, AnImportWhoseCommitIsRefusedKeepsTheRunningSessionAndItsTime)
     EXPECT_EQ(reopened.getEntry(closed)->getProps()->getTitle(), "Set by a command");
 }
 
+// A session runs on a job through an import that fails on its last row (taken back), then the
+// same import that succeeds, its Undo and its Redo: on a job whose details and remaining work the
+// file changes, and on a job the file leaves out, which the import closes.  After each the
+// session still runs on its job, and stopped at last it has recorded all its time.
+TEST_F(ImportTest, AnImportItsTakeBackItsUndoAndItsRedoKeepTheRunningSession)
+{
+    const std::int64_t hour = 3600LL * 1000000;
+    const struct Clock
+    {
+        ~Clock() { OVClock::clearFixed(); }
+    } clock;
+    std::int64_t at = utc(2026, 3, 11, 9).toTimeT() * 1000000;
+    OVClock::setFixed(at);
+    const int folderId = folder->getId();
+    const struct
+    {
+        const char* what;
+        const char* timed; // the job the session runs on
+        bool preClose;
+        const char* csv;
+        const char* made; // the job the import makes
+    } cases[] = {
+        { "a job the file changes", "A1", false, "Code,Details,Remaining\nA1,first,2\nB1,made,3\n",
+            "B1" },
+        { "a job the file leaves out", "A2", true, "Code,Owner\nA1,Kim\nB2,Lee\n", "B2" },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        definition.setPreClose(each.preClose);
+        const int timed = byCode(each.timed)->getId();
+        ASSERT_EQ(plan.startSession(timed, -1), OVErrC_ok);
+        const auto stillRuns = [&](const char* after) {
+            SCOPED_TRACE(after);
+            folder = plan.getEntry(folderId);
+            at += hour;
+            OVClock::setFixed(at);
+            ASSERT_EQ(plan.updateSession(), OVErrC_ok);
+            ASSERT_NE(plan.getSessionEntry(), nullptr) << "the session ended";
+            EXPECT_EQ(plan.getSessionId(), timed);
+            EXPECT_FALSE(plan.getSessionEntry()
+                             ->getSpent()
+                             ->getCurrentSession()
+                             .getSlot()
+                             .getStart()
+                             .isInfinite())
+                << "the session ended";
+        };
+        ImportTasks::setFailingStepForTest(3);
+        const OvTest::Raised failed = import(each.csv);
+        ImportTasks::setFailingStepForTest(0);
+        EXPECT_NE(failed.details.find("as the test asked"), std::string::npos) << failed.details;
+        ASSERT_NO_FATAL_FAILURE(stillRuns("an import taken back"));
+        const OvTest::Raised succeeded = import(each.csv);
+        ASSERT_EQ(succeeded.code, -1) << succeeded.details;
+        ASSERT_NE(byCode(each.made), nullptr);
+        ASSERT_NO_FATAL_FAILURE(stillRuns("an import"));
+        ASSERT_EQ(plan.getUndoText(), "Import Tasks");
+        ASSERT_EQ(plan.undoKeepingDates(false), OVErrC_ok);
+        ASSERT_NO_FATAL_FAILURE(stillRuns("its Undo"));
+        EXPECT_EQ(byCode(each.made), nullptr);
+        ASSERT_EQ(plan.undoKeepingDates(true), OVErrC_ok);
+        ASSERT_NO_FATAL_FAILURE(stillRuns("its Redo"));
+        EXPECT_NE(byCode(each.made), nullptr);
+
+        ASSERT_EQ(plan.stopSession(), OVErrC_ok);
+        OVDateSlot always;
+        always.setInfinite();
+        EXPECT_EQ(plan.getEntry(timed)->sumTimeSpent(always, -1).getTotalSeconds(), 4 * 3600);
+    }
+}
+
 // Imports that set variables alone (one a row sets twice, one an earlier set made, one
 // cleared, one never set before) or change more of a task (details, remaining work), and make a
-// job under the folder, each with its commit refused: every entry as it was, the files as they
-// were, nothing kept; then the same import succeeds, keeps nothing once committed, and its Undo
-// gives the plan back.
+// job under the folder, each with its commit refused while the clock's second ticks (before the
+// run and between its check and its changes): every entry as it was, the files as they were,
+// nothing kept; then the same import succeeds, keeps nothing once committed, and its Undo gives
+// the plan back.
 TEST_F(ImportTest, ARefusedImportLeavesEveryEntryAsItWasAndTheNextImportAndItsUndoGoOn)
 {
+    const struct Clock
+    {
+        ~Clock()
+        {
+            ImportTasks::setAfterCheckForTest(nullptr);
+            OVClock::clearFixed();
+        }
+    } clock;
+    tickedTo = utc(2026, 3, 11, 9).toTimeT() * 1000000;
+    OVClock::setFixed(tickedTo);
     a2->setVariable("Owner", "Old", false);
     DiaryEntry* a3 = addJob("A3", 4);
     a3->getProps()->setDetails("notes");
@@ -574,9 +666,12 @@ TEST_F(ImportTest, ARefusedImportLeavesEveryEntryAsItWasAndTheNextImportAndItsUn
         SCOPED_TRACE(each.what);
         const std::string recorded = OvTest::readFile(partial);
         const std::string before = OvPlanTest::planText(plan);
+        tickTheClock();
+        ImportTasks::setAfterCheckForTest(&tickTheClock);
         ImportTasks::setFailingStepForTest(100);
         const OvTest::Raised raised = import(each.csv);
         ImportTasks::setFailingStepForTest(0);
+        ImportTasks::setAfterCheckForTest(nullptr);
         EXPECT_NE(raised.details.find("as the test asked"), std::string::npos) << raised.details;
         EXPECT_TRUE(OvPlanTest::planText(plan) == before);
         EXPECT_EQ(OvTest::readFile(partial), recorded);

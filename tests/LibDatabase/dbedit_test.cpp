@@ -70,6 +70,42 @@ TEST_F(DBEdit, CaptionsFollowUndoAndRedoAndACommitDropsTheRedoList)
     EXPECT_EQ(m_db.getRedoText(), "Third");
 }
 
+// An id held from a mark names its object until something gives that id to another: the Undo of
+// the step that added it (the next addition takes it), the take-back of additions not committed,
+// a close; an Undo or a Redo of a step that added nothing, and a Redo, give no id again, and ids
+// older than what was taken back stay kept.
+TEST_F(DBEdit, AnIdHeldFromAMarkIsKeptUntilThePlanCanGiveItToAnotherObject)
+{
+    const int bea = addUser(m_db, "Bea", "Add Bea");
+    ASSERT_GT(bea, m_ann);
+    std::size_t mark = m_db.idMark();
+    ASSERT_EQ(renameUser(m_db, m_ann, "Ann B", "Rename"), OVErrC_ok);
+    ASSERT_EQ(m_db.undo(), OVErrC_ok);
+    ASSERT_EQ(m_db.redo(), OVErrC_ok);
+    EXPECT_TRUE(m_db.idKeptSince(bea, mark)) << "an Undo and a Redo of a rename";
+    ASSERT_EQ(m_db.undo(), OVErrC_ok);
+
+    ASSERT_EQ(m_db.undo(), OVErrC_ok);
+    EXPECT_EQ(m_db.getObject(bea), nullptr);
+    EXPECT_FALSE(m_db.idKeptSince(bea, mark)) << "the Undo of its addition";
+    EXPECT_TRUE(m_db.idKeptSince(m_ann, mark));
+    EXPECT_EQ(addUser(m_db, "Cid", "Add Cid"), bea) << "the next addition takes the id";
+    mark = m_db.idMark();
+    EXPECT_TRUE(m_db.idKeptSince(bea, mark)) << "a mark taken since";
+
+    m_db.beginAdditions(nullptr);
+    const int dan = addUser(m_db, "Dan", std::string());
+    ASSERT_GT(dan, bea);
+    ASSERT_EQ(m_db.takeBackAdditions(), OVErrC_ok);
+    EXPECT_FALSE(m_db.idKeptSince(dan, mark)) << "additions taken back";
+    EXPECT_TRUE(m_db.idKeptSince(bea, mark));
+
+    mark = m_db.idMark();
+    ASSERT_EQ(m_db.close(), OVErrC_ok);
+    ASSERT_EQ(openPlan(m_db, m_file), OVErrC_ok);
+    EXPECT_FALSE(m_db.idKeptSince(m_ann, mark)) << "a close";
+}
+
 // An edit ended with nothing changed, whatever was done on the way, records no step: the Redo
 // list stays, the partial-change file gains nothing and a saved plan needs no save.
 TEST_F(DBEdit, AnEditThatChangesNothingMakesNoStepAndKeepsTheRedoList)

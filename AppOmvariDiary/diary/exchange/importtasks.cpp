@@ -398,12 +398,15 @@ struct ImportTasks::Impl
 
     // No time recorded and no progress.  The entered completion and the
     // sessions count as well as the calculated totals, which are only as
-    // fresh as the last recalculation.
+    // fresh as the last recalculation.  A session running on the entry is
+    // work under way, however little of it the sessions hold yet: closing
+    // the entry would end it.
     static bool isUntouched(const DiaryEntry& entry)
     {
         const EntrySpent& spent = *entry.getSpent();
         const EntryTime& time = *entry.getTime();
-        return spent.getTimeSpent().getTotalSeconds() == 0
+        return spent.getCurrentSession().getSlot().getStart().isInfinite()
+            && spent.getTimeSpent().getTotalSeconds() == 0
             && spent.getSession().getTotalDuration().getTotalSeconds() == 0
             && time.getTotalCompletion() == 0.0 && time.getCompletion() == 0.0;
     }

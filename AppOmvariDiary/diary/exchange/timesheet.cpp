@@ -22,6 +22,7 @@
 #include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdateset.h"
 
+#include <utility>
 #include <vector>
 
 namespace Omvari {
@@ -63,6 +64,10 @@ struct Timesheet::Impl
     std::vector<OVDateSlot> m_day; // one slot per day, in date order
     std::vector<OVDuration> m_avail; // the user's available time per day, once loaded
     OVPtrArray<TimesheetRow> m_row { true }; // the rows, sorted by title after load
+    // The plan's id mark when the rows were read: a row's id names its entry only while the
+    // plan has given that id to no other entry since.
+    std::size_t m_idMark = 0;
+    std::string m_unrecorded; // what the last save could not record
 
     OVDateSlot period() const
     {
@@ -81,6 +86,17 @@ struct Timesheet::Impl
             return day;
         return OVDateSlot(day.getStart(), day.getEnd() + OVDuration(1));
     }
+
+    // The entry the row was read from, or null when the plan no longer holds it.
+    DiaryEntry* entryOf(DiaryBase& plan, const TimesheetRow& row) const
+    {
+        DiaryEntry* entry = plan.getEntry(row.getId());
+        if (!entry || entry->getState() == DeletedState || !plan.idKeptSince(row.getId(), m_idMark))
+            return nullptr;
+        return entry;
+    }
+    // The row's changed days, as the sheet shows them, for a message.
+    std::string changedDays(const TimesheetRow& row) const;
 
     bool isPlannedWork(const DiaryEntry& entry, const OVDateSlot& period) const;
     bool spentValues(
@@ -239,6 +255,7 @@ bool Timesheet::Impl::spentValues(
 int Timesheet::load(DiaryBase& plan)
 {
     const OVDateSlot period = impl->period();
+    impl->m_idMark = plan.idMark();
     impl->m_row.clear();
     impl->m_avail.clear();
     for (const OVDateSlot& day : impl->m_day) {
@@ -283,28 +300,48 @@ int Timesheet::clearChanges()
     return OVErrC_ok;
 }
 
+std::string Timesheet::Impl::changedDays(const TimesheetRow& row) const
+{
+    std::string days;
+    for (int d = 0; d < row.getDayCount() && d < static_cast<int>(m_day.size()); ++d) {
+        if (!row.isChanged(d))
+            continue;
+        const OVDuration hours = row.getUpdated(d);
+        days += (days.empty() ? "" : ", ") + m_day[static_cast<size_t>(d)].getStart().format("%D")
+            + " " + (hours > 0 ? hours.toText(true) : std::string("emptied"));
+    }
+    return "\"" + row.getTitle() + "\" (" + days + ")";
+}
+
 int Timesheet::save(DiaryBase& plan)
 {
+    impl->m_unrecorded.clear();
     if (!isChanged())
         return OVErrC_ok;
     // Submitted hours are recorded in place, where no Undo reaches: a step the disk refused goes
     // first as its own step, else its Undo would be lost with them.
     OV_CHECK(plan.commitRefusedStep());
     const int days = getDayCount();
+    // Each row's entry is found once, before anything changes the plan.
+    std::vector<std::pair<const TimesheetRow*, DiaryEntry*>> changed;
     for (const TimesheetRow* row : impl->m_row) {
-        DiaryEntry* entry = plan.getEntry(row->getId());
-        if (!entry || row->isReadOnly())
+        if (!row->isChanged() || row->isReadOnly())
             continue;
+        DiaryEntry* entry = impl->entryOf(plan, *row);
+        if (entry) {
+            changed.emplace_back(row, entry);
+            continue;
+        }
+        impl->m_unrecorded += (impl->m_unrecorded.empty() ? "" : "; ") + impl->changedDays(*row);
+    }
+    for (const auto& [row, entry] : changed) {
         for (int d = 0; d < days && d < row->getDayCount(); ++d) {
             if (row->isChanged(d))
                 entry->getSpent()->editSession().removeTime(
                     impl->wholeDay(static_cast<size_t>(d)), impl->m_user);
         }
     }
-    for (const TimesheetRow* row : impl->m_row) {
-        DiaryEntry* entry = plan.getEntry(row->getId());
-        if (!entry || row->isReadOnly())
-            continue;
+    for (const auto& [row, entry] : changed) {
         for (int d = 0; d < days && d < row->getDayCount(); ++d) {
             if (!row->isChanged(d))
                 continue;
@@ -316,6 +353,11 @@ int Timesheet::save(DiaryBase& plan)
     // Submitted time is no undo step, and no later step may take it back.
     OV_CHECK(plan.commitInPlace());
     return OVErrC_ok;
+}
+
+const std::string& Timesheet::getUnrecorded() const
+{
+    return impl->m_unrecorded;
 }
 
 } // namespace Omvari

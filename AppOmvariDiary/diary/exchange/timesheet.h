@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 namespace Omvari {
 
@@ -58,7 +59,13 @@ public:
     // Each changed cell replaces the user's sessions of that day on that
     // entry: all removals first, then the new values from midnight.  Opens
     // no transaction: the plan records the change in place, as no undo step.
+    // A row whose entry the plan no longer holds as it was read (gone,
+    // deleted, or its id given to another entry by an Undo or a reload) is
+    // recorded nowhere, and named in getUnrecorded.
     int save(DiaryBase& plan);
+    // The changes the last save could not record, by entry, day and hours;
+    // empty when it recorded every one.
+    const std::string& getUnrecorded() const;
 
 private:
     struct Impl;

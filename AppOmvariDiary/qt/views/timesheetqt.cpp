@@ -489,6 +489,7 @@ int TimesheetQt::confirmChanges()
     if (answer == "Submit") {
         OV_CHECK(impl->m_timesheet->save(*impl->plan));
         OV_CHECK(load());
+        sayUnrecorded();
         return OVErrC_ok;
     }
     if (answer == "Discard") {
@@ -514,6 +515,18 @@ int TimesheetQt::confirmRefusedChanges()
     }
     showRefusedCell();
     return OVErrC_okCancel;
+}
+
+void TimesheetQt::sayUnrecorded()
+{
+    const std::string& unrecorded = impl->m_timesheet->getUnrecorded();
+    if (unrecorded.empty())
+        return;
+    showInformation("Submit Timesheet",
+        "These hours were not recorded, as the plan no longer holds the entry they were typed "
+        "for: "
+            + unrecorded + ".   Type them again on the entry they belong to.",
+        this);
 }
 
 int TimesheetQt::refreshTimesheet()
@@ -728,7 +741,9 @@ void TimesheetQt::submit_pressed()
         if (!hooks || !impl->plan)
             return raiseUserError(OVErrC_Error, OV_HERE, "%s", "Timesheets not available.");
         OV_CHECK(hooks->saveTimesheet(impl->m_timesheet.get(), *impl->plan));
-        return load();
+        OV_CHECK(load());
+        sayUnrecorded();
+        return OVErrC_ok;
     });
 }
 

@@ -112,6 +112,8 @@ private:
     // The row's title and the day's date, as a refusal names a cell.
     std::string dayName(int row, int day) const;
     int confirmRefusedChanges();
+    // After a save: names the hours it could not record, as their entry is gone.
+    void sayUnrecorded();
     int moveWeek(int days);
     // The sheet's user back in the combo after a cancelled change.
     void showSheetUser();

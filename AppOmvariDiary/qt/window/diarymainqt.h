@@ -105,9 +105,12 @@ public:
     // The plan's, unless they wait (historyWaitsFor).
     bool canUndo() const override;
     bool canRedo() const override;
-    // Why Undo and Redo wait: the Timesheet is shown holding what is not yet submitted, and a
-    // step of the plan is not what the sheet shows.  Empty when they take the plan's steps.
+    // Why Undo and Redo wait: the Timesheet holds hours not yet submitted, whichever page is
+    // shown, and a step of the plan could take away the entry they were typed for.  Empty when
+    // they take the plan's steps.
     std::string historyWaitsFor() const;
+    // Undo or Redo from a command no menu item reaches: refused, with the reason, as the menu's.
+    int undoFromCommand(bool redo);
     void fillParam(DiaryActionParam& param) override;
     // Enables or disables the actions, each refusal's reason in its tips.
     void refreshActions();

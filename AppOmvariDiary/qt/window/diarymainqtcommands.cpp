@@ -374,7 +374,7 @@ void DiaryMainQt::ViewRows::entries(ViewTable& table)
         { A::Link,
             [](DiaryMainQt& w, ViewCall& c) {
                 if (w.impl->m_linkFromId < 0) {
-                    w.impl->m_linkFromId = w.impl->m_current.m_id;
+                    w.setLinkFromId(w.impl->m_current.m_id);
                     OV_CHECK(w.closeCrowdingDetails());
                 } else {
                     w.impl->m_linkFromId = -1;

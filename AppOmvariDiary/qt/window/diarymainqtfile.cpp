@@ -332,20 +332,12 @@ int DiaryMainQt::redo()
 
 void DiaryMainQt::undo_selected()
 {
-    OV_SLOT({
-        OV_CHECK(m_diary->undoKeepingDates(false));
-        OV_CHECK(update());
-        return OVErrC_ok;
-    });
+    OV_SLOT({ return undoFromCommand(false); });
 }
 
 void DiaryMainQt::redo_selected()
 {
-    OV_SLOT({
-        OV_CHECK(m_diary->undoKeepingDates(true));
-        OV_CHECK(update());
-        return OVErrC_ok;
-    });
+    OV_SLOT({ return undoFromCommand(true); });
 }
 
 void DiaryMainQt::import_tasks()

@@ -38,6 +38,7 @@ struct DiaryMainQt::Impl
     QWidget* m_linkButton = nullptr;
     QWidget* m_completeButton = nullptr;
     int m_linkFromId = -1; // the start of a link in progress; -1 for none
+    std::size_t m_linkFromMark = 0; // the plan's id mark when the link was started
     double m_splitterPercentage = 0.65; // the tabs' share beside the details
     bool m_detailsView = false; // whether the details pane is shown
     // While Complete runs its tasks' commands: the programs started count for the completion.

@@ -141,6 +141,7 @@ int DiaryMainQt::linkFromId() const
 void DiaryMainQt::setLinkFromId(int id)
 {
     impl->m_linkFromId = id;
+    impl->m_linkFromMark = m_diary->idMark();
 }
 
 double DiaryMainQt::splitterPercentage() const
@@ -580,10 +581,24 @@ void DiaryMainQt::refreshAction(QAction& action, DiaryActionParam& param)
 
 std::string DiaryMainQt::historyWaitsFor() const
 {
-    if (ui->mainTab->currentWidget() != m_timesheet.get() || !m_timesheet->hasEdits())
+    // The sheet's typed hours hold entry ids: an Undo could take their entry away and give its
+    // id to the next one added, whichever page is shown.
+    if (!m_timesheet || !m_timesheet->hasEdits())
         return std::string();
     return "The timesheet holds hours not yet submitted: Submit them, or Discard them as the "
            "sheet closes, before Undo or Redo takes a step of the plan.";
+}
+
+int DiaryMainQt::undoFromCommand(bool redo)
+{
+    const std::string waits = historyWaitsFor();
+    if (!waits.empty()) {
+        showInformation(redo ? "Redo" : "Undo", waits, this);
+        return OVErrC_ok;
+    }
+    OV_CHECK(m_diary->undoKeepingDates(redo));
+    OV_CHECK(update());
+    return OVErrC_ok;
 }
 
 bool DiaryMainQt::canUndo() const
@@ -973,6 +988,17 @@ int DiaryMainQt::completeLink()
 {
     if (impl->m_linkFromId < 0)
         return OVErrC_ok;
+    // An Undo since the link was started may have taken its first entry away and given the id
+    // to another one.
+    const DiaryEntry* from = m_diary->getEntry(impl->m_linkFromId);
+    if (!from || from->getState() == 'D'
+        || !m_diary->idKeptSince(impl->m_linkFromId, impl->m_linkFromMark)) {
+        impl->m_linkFromId = -1;
+        OV_CHECK(updateWindow());
+        return raiseUserError(OVErrC_Error, OV_HERE, "%s",
+            "The entry the link was started from is no longer in the plan: nothing is linked.   "
+            "Choose Link again on the entry the link starts from.");
+    }
     OVIdList pair;
     pair.add(impl->m_linkFromId, -1);
     pair.add(impl->m_current.m_id, -1);

@@ -648,6 +648,7 @@ int OVDatabase::changeObjectId(OVDBObject* object, int newId)
                 OV_CHECK(container->remove(object, true));
             extObj = impl->m_object.takeByKey(oldId);
             extObj->setId(newId, extObj->getCreateTime());
+            noteIdsGivenAgain(oldId, oldId);
             enterObject(extObj, newId);
             if (container)
                 OV_CHECK(container->add(extObj));
@@ -748,6 +749,27 @@ bool OVDatabase::isAncestor(int id, int ancestorId) const
         object = parent;
     }
     return false;
+}
+
+std::size_t OVDatabase::idMark() const
+{
+    return impl->m_idsGivenAgain.size();
+}
+
+bool OVDatabase::idKeptSince(int id, std::size_t mark) const
+{
+    const auto& given = impl->m_idsGivenAgain;
+    for (std::size_t i = mark; i < given.size(); ++i) {
+        if (id >= given[i].first && id <= given[i].second)
+            return false;
+    }
+    return true;
+}
+
+void OVDatabase::noteIdsGivenAgain(int first, int last)
+{
+    if (first <= last)
+        impl->m_idsGivenAgain.emplace_back(first, last);
 }
 
 OVExternalDB* OVDatabase::findExternalByFile(const std::string& fileName) const

@@ -133,6 +133,14 @@ public:
     OVDBContainerBase* getObjectContainer(int id) const;
     // The object itself is not its own ancestor.
     bool isAncestor(int id, int ancestorId) const;
+    // An id held outside the plan (hours typed for an entry, a link's first entry) names the
+    // object it named when it was read only while nothing gave that id to another object: an
+    // Undo, a reload or a take-back sets the next id back, a merge moves an object to another
+    // id, a close lets another plan in.  idMark is taken with the id; idKeptSince then tells
+    // whether the id may name another object now (whether that object still stands is the
+    // holder's own question).
+    std::size_t idMark() const;
+    bool idKeptSince(int id, std::size_t mark) const;
     bool hasChangedSince(int count) const;
     // Whether a commit now would record any change: something changed since
     // the last commit (or the open).  A change no user made (below) is none.
@@ -653,6 +661,8 @@ private:
     void warnCalculationsCut();
     // The next free id, counted on; refused once the ids are used up.
     int takeNextId(int& id);
+    // Ids from first to last may name other objects from now on.
+    void noteIdsGivenAgain(int first, int last);
     bool replaceTombstone(const OVDBObject& object);
     int linkObject(OVDBObject& object, OVDBObject* parent, const std::string& containerTag,
         const std::string& memberTag);

@@ -7,6 +7,7 @@
 #include "LibDatabase/db/storage/ovdbindex.h"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -176,6 +177,8 @@ int OVDatabase::removeIdsFrom(int nextId)
         OV_CHECK(object->onRemove());
         impl->m_object.removeByKey(id);
     }
+    if (nextId < impl->m_uniqueId)
+        noteIdsGivenAgain(nextId, std::numeric_limits<int>::max());
     impl->m_uniqueId = std::min(impl->m_uniqueId, nextId);
     return OVErrC_ok;
 }
@@ -339,7 +342,10 @@ int OVDatabase::restoreKept(const OVDBAdditions& additions, bool unwritten)
         else
             object->markModified();
     }
-    if (unwritten && additions.ownCount <= additions.lastPartialWrite)
+    // The plan's own part takes back its stamps as well: the ids the additions took stamped it
+    // with their time.  A change it held before them (an Undo's reload marks it) keeps its count
+    // above the last write, so the next commit still writes it.
+    if (unwritten)
         restoreModified(additions.ownModifyTime, additions.ownCount);
     return OVErrC_ok;
 }

@@ -832,6 +832,9 @@ int OVDatabase::takeContentOf(OVDatabase& fresh)
     OV_CHECK(OVDBObject::copyFrom(fresh));
     attach(nullptr, this);
     const Impl& from = *fresh.impl;
+    // The same plan read again: the ids it no longer holds may be given anew.
+    if (from.m_uniqueId < impl->m_uniqueId)
+        noteIdsGivenAgain(from.m_uniqueId, std::numeric_limits<int>::max());
     impl->m_uniqueId = from.m_uniqueId;
     impl->m_appType = from.m_appType;
     impl->m_comment = from.m_comment;

@@ -186,6 +186,10 @@ struct OVDatabase::Impl
     OVDBContainer<OVObjectSpec> m_objectSpec { OVDBConst::ObjectSpecContainer };
     OVDBContainer<OVQuery> m_query { OVDBConst::QueryContainer };
     int m_uniqueId = 0; // the next id to hand out
+    // The ranges of ids (first, last) that may have come to name another object, oldest first:
+    // a held id is read against the ranges noted after its mark (idKeptSince).  Never reset, so
+    // that a mark taken before a close or a reload still reads.
+    std::vector<std::pair<int, int>> m_idsGivenAgain;
     int m_lastStructureChange = 0; // change count of the object whose containers changed last
     OVDBChecker m_checker; // bound to this database by the constructors
     OVActionMgr* m_actionMgr = nullptr; // not owned; null until set

@@ -323,6 +323,8 @@ int OVDatabase::closeFiles()
     OV_CHECK(emptyAllContainers());
     impl->m_object.clear();
     impl->m_discarded.clear();
+    // The next plan opened here gives its own objects every id.
+    noteIdsGivenAgain(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     impl->m_isLoaded = false;
     forgetPlanValues();
     return OVErrC_ok;

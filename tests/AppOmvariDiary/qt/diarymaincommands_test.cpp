@@ -314,6 +314,17 @@ protected:
         ASSERT_EQ(other->getSpent()->addSpent(monday, OVDuration(3 * 3600), user), OVErrC_ok);
         ASSERT_EQ(plan->commitTransaction("Spent"), OVErrC_ok);
     }
+    // A task with an hour of the user's on Monday 2 February 2026, added as a step of its own
+    // (so that the sheet has its row); its id.
+    int addTaskWithAnHour(int user, const std::string& title)
+    {
+        DiaryEntry* task = OvPlanTest::addEntry(*plan, nullptr, 'T', title, std::string(), -1);
+        EXPECT_EQ(
+            task->getSpent()->addSpent(OVDate(2026, 2, 2, 9, 0, 0, 0, 0), OVDuration(3600), user),
+            OVErrC_ok);
+        EXPECT_EQ(plan->commitTransaction("Add " + title), OVErrC_ok);
+        return task->getId();
+    }
     // The Timesheet page shown on the week of those hours, its window the active one.
     static void openSheetOnTheWeek(RecordingWindow* window)
     {
@@ -1108,6 +1119,160 @@ TEST_F(MainCommandsTest, UndoWaitsWhileTheTimesheetHoldsRemovedHours)
     EXPECT_EQ(plan->getEntry(workedId)->sumTimeSpent(always, user).getTotalSeconds(), 0);
 }
 
+// Hours typed for the plan's newest task (its addition is the last step), not submitted, then
+// the tree page: Undo and Redo are not offered there either and say why, the menu's action and
+// the command no menu item reaches take nothing back, and a task added there takes an id of its
+// own.  Back in the Timesheet, Submit records the hours on the task they were typed for, and
+// nothing on the new one; then Undo is the plan's again.
+TEST_F(MainCommandsTest, UnsubmittedHoursHoldUndoOnEveryPageAndSubmitKeepsThemOnTheirTask)
+{
+    RecordingWindow* window = showSheetWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    const int user = window->getQtData()->getUser();
+    int workedId = -1;
+    int otherId = -1;
+    ASSERT_NO_FATAL_FAILURE(addWorkedHours(user, workedId, otherId));
+    const int newestId = addTaskWithAnHour(user, "Newest");
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    ASSERT_EQ(ui.actionUndo->text().toStdString(), "&Undo Add Newest");
+
+    TimesheetQt* sheet = window->timesheet();
+    ASSERT_NO_FATAL_FAILURE(openSheetOnTheWeek(window));
+    const int row = sheetRowOf(sheet, newestId);
+    ASSERT_LT(row, sheet->timesheet().getRowCount());
+    const int tuesday = 2;
+    QTableWidget* grid = sheet->table();
+    grid->setCurrentCell(row, tuesday);
+    grid->item(row, tuesday)->setText("2");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sheet->hasEdits());
+
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    const std::string why = "The timesheet holds hours not yet submitted";
+    for (QAction* action : { ui.actionUndo, ui.actionRedo }) {
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        EXPECT_NE(action->statusTip().toStdString().find(why), std::string::npos)
+            << action->statusTip().toStdString();
+    }
+    boxes.boxes.clear();
+    ui.actionUndo->trigger();
+    QCoreApplication::processEvents();
+    window->undo_selected();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    for (const OvTest::AskedBox& box : boxes.boxes) {
+        EXPECT_EQ(box.title, "Undo");
+        EXPECT_NE(box.text.find(why), std::string::npos) << box.text;
+    }
+    ASSERT_NE(plan->getEntry(newestId), nullptr) << "the Undo took the task of the hours";
+
+    const int nextId = addEntry(nullptr, "Next")->getId();
+    EXPECT_NE(nextId, newestId);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    ui.actionTimesheet->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui.mainTab->currentWidget(), sheet);
+    boxes.boxes.clear();
+    boxes.pressCaption = "Ok";
+    sheet->submit_pressed();
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.back().text;
+    ASSERT_FALSE(sheet->hasEdits());
+    const OVDateSlot tuesdaySlot(
+        OVDate(2026, 2, 3, 0, 0, 0, 0, 0), OVDate(2026, 2, 4, 0, 0, 0, 0, 0));
+    EXPECT_EQ(
+        plan->getEntry(newestId)->sumTimeSpent(tuesdaySlot, user).getTotalSeconds(), 2 * 3600);
+    OVDateSlot always;
+    always.setInfinite();
+    EXPECT_EQ(plan->getEntry(nextId)->sumTimeSpent(always, user).getTotalSeconds(), 0);
+
+    // The next action: Undo takes the plan's last step, and the submitted hours stay.
+    ASSERT_TRUE(ui.actionUndo->isEnabled());
+    EXPECT_EQ(ui.actionUndo->text().toStdString(), "&Undo Add Next");
+    ui.actionUndo->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plan->getEntry(nextId), nullptr);
+    EXPECT_EQ(
+        plan->getEntry(newestId)->sumTimeSpent(tuesdaySlot, user).getTotalSeconds(), 2 * 3600);
+}
+
+// The plan taken back behind the sheet's back (its own Undo, which no window guards) while the
+// sheet holds hours for the task that step added, and for another task: with a task added after
+// the Undo (which takes the freed id) and without, Submit records the other task's hours, none on
+// the new task, and names the hours it could not record instead of dropping them.  The sheet is
+// then the plan's again, and Undo takes the plan's step.
+TEST_F(MainCommandsTest, SubmitRecordsNoHoursOnAnEntryThatTookTheIdOfTheirs)
+{
+    RecordingWindow* window = showSheetWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    const int user = window->getQtData()->getUser();
+    int workedId = -1;
+    int otherId = -1;
+    ASSERT_NO_FATAL_FAILURE(addWorkedHours(user, workedId, otherId));
+    TimesheetQt* sheet = window->timesheet();
+    QTableWidget* grid = sheet->table();
+    const int monday = 1;
+    const int tuesday = 2;
+    const OVDateSlot mondaySlot(
+        OVDate(2026, 2, 2, 0, 0, 0, 0, 0), OVDate(2026, 2, 3, 0, 0, 0, 0, 0));
+    const OVDateSlot tuesdaySlot(
+        OVDate(2026, 2, 3, 0, 0, 0, 0, 0), OVDate(2026, 2, 4, 0, 0, 0, 0, 0));
+    OVDateSlot always;
+    always.setInfinite();
+    for (const bool addAfter : { true, false }) {
+        SCOPED_TRACE(addAfter ? "a task added after the Undo" : "Submit right after the Undo");
+        const int newestId = addTaskWithAnHour(user, "Newest");
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        ASSERT_NO_FATAL_FAILURE(openSheetOnTheWeek(window));
+        ASSERT_EQ(sheet->load(), OVErrC_ok);
+        const int row = sheetRowOf(sheet, newestId);
+        const int otherRow = sheetRowOf(sheet, otherId);
+        ASSERT_LT(row, sheet->timesheet().getRowCount());
+        ASSERT_LT(otherRow, sheet->timesheet().getRowCount());
+        grid->setCurrentCell(row, tuesday);
+        grid->item(row, tuesday)->setText("2");
+        grid->setCurrentCell(otherRow, tuesday);
+        grid->item(otherRow, tuesday)->setText(addAfter ? "4" : "5");
+        grid->setCurrentCell(otherRow, monday);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(sheet->hasEdits());
+
+        ASSERT_EQ(plan->undoKeepingDates(false), OVErrC_ok);
+        ASSERT_EQ(plan->getEntry(newestId), nullptr);
+        int nextId = -1;
+        if (addAfter) {
+            nextId = addEntry(nullptr, "Next")->getId();
+            ASSERT_EQ(nextId, newestId) << "the freed id is given again";
+        }
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        boxes.boxes.clear();
+        boxes.pressCaption = "Ok";
+        sheet->submit_pressed();
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[1].title, "Submit Timesheet");
+        EXPECT_NE(boxes.boxes[1].text.find("not recorded"), std::string::npos)
+            << boxes.boxes[1].text;
+        EXPECT_NE(boxes.boxes[1].text.find("\"Newest\""), std::string::npos) << boxes.boxes[1].text;
+        EXPECT_NE(boxes.boxes[1].text.find("02:00:00"), std::string::npos) << boxes.boxes[1].text;
+        EXPECT_FALSE(sheet->hasEdits());
+        EXPECT_EQ(plan->getEntry(otherId)->sumTimeSpent(tuesdaySlot, user).getTotalSeconds(),
+            (addAfter ? 4 : 5) * 3600);
+        EXPECT_EQ(
+            plan->getEntry(otherId)->sumTimeSpent(mondaySlot, user).getTotalSeconds(), 3 * 3600);
+        if (addAfter) {
+            EXPECT_EQ(plan->getEntry(nextId)->sumTimeSpent(always, user).getTotalSeconds(), 0);
+            // The next action: Undo takes the step that added the new task.
+            ASSERT_TRUE(ui.actionUndo->isEnabled());
+            EXPECT_EQ(ui.actionUndo->text().toStdString(), "&Undo Add Next");
+            ui.actionUndo->trigger();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(plan->getEntry(nextId), nullptr);
+            EXPECT_EQ(plan->getEntry(otherId)->sumTimeSpent(tuesdaySlot, user).getTotalSeconds(),
+                4 * 3600);
+        }
+    }
+}
+
 TEST_F(MainCommandsTest, TreeCommandsTakeWholeEntriesAndLinkFollowsTheNextChoice)
 {
     RecordingWindow* window = showWindow();
@@ -1151,6 +1316,51 @@ TEST_F(MainCommandsTest, TreeCommandsTakeWholeEntriesAndLinkFollowsTheNextChoice
     window->on_actionDelete_triggered();
     EXPECT_EQ(
         pairsOf(window->handed["Delete"]), (std::vector<std::pair<int, int>> { { firstId, -1 } }));
+}
+
+// A link started on the plan's newest task, then Undo takes that task away and the next task
+// added takes its id: the next choice links nothing (the link's first entry is gone, and said
+// so), and Link then starts afresh on the current row.
+TEST_F(MainCommandsTest, ALinkStartedBeforeAnUndoLinksNoEntryThatTookItsId)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    QCoreApplication::processEvents();
+    const int firstId = addEntry(nullptr, "First")->getId();
+    const int newestId = addEntry(nullptr, "Newest")->getId();
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    select(window, { { newestId, -1 } });
+    ui.actionLink->trigger();
+    ASSERT_EQ(window->linkFromId(), newestId);
+    ASSERT_EQ(ui.actionUndo->text().toStdString(), "&Undo Add Newest");
+    ui.actionUndo->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(plan->getEntry(newestId), nullptr);
+    const int nextId = addEntry(nullptr, "Next")->getId();
+    ASSERT_EQ(nextId, newestId) << "the freed id is given again";
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+
+    {
+        OvTest::DelayedHandlerCount shown;
+        window->selected_id(firstId);
+        EXPECT_EQ(shown.count(), 1);
+        EXPECT_NE(shown.lastMessage().find("no longer in the plan"), std::string::npos)
+            << shown.lastMessage();
+        OvTest::dropPendingErrors();
+    }
+    EXPECT_EQ(plan->getEntry(firstId)->getDepend()->getDependIdCount(), 0);
+    EXPECT_EQ(plan->getEntry(nextId)->getDepend()->getDependIdCount(), 0);
+    EXPECT_EQ(window->linkFromId(), -1);
+
+    // The next action: Link starts on the current row and the next choice completes it.
+    select(window, { { firstId, -1 } });
+    ui.actionLink->trigger();
+    ASSERT_EQ(window->linkFromId(), firstId);
+    window->selected_id(nextId);
+    EXPECT_EQ(window->linkFromId(), -1);
+    ASSERT_EQ(plan->getEntry(nextId)->getDepend()->getDependIdCount(), 1);
+    EXPECT_EQ(plan->getEntry(nextId)->getDepend()->getDependId(0), firstId);
 }
 
 TEST_F(MainCommandsTest, DeletingOnlyTimeRecordsLeavesTheEntries)
