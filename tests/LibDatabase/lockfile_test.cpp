@@ -199,6 +199,24 @@ TEST_F(LockFileTest, AnotherComputersLockAndAnUnusableOneAreToldApart)
     EXPECT_EQ(lock.holder(), OVLockFile::Holder::Unusable);
 }
 
+// The lock beside the plan left by another computer (a stick carried over after a crash there)
+// refuses an ordinary open, and gives way to Open Anyway, which takes every lock of the plan.
+TEST_F(LockFileTest, AnotherComputersLockBesideThePlanGivesWayToOpenAnyway)
+{
+    const std::string path = plan("carried.dat");
+    const std::string beside = plan(".carried.dat.dblock");
+    writeLockFile(beside, "4242\nplanner\nanother-computer\n");
+    OVLockFile lock;
+    EXPECT_EQ(lock.lockDatabaseFile(path, false), OVErrC_FileOpen);
+    EXPECT_EQ(lock.holder(), OVLockFile::Holder::OtherUser);
+    ASSERT_EQ(lock.lockDatabaseFile(path, true), OVErrC_ok);
+    OVLockFile second;
+    EXPECT_EQ(second.lockDatabaseFile(path, false), OVErrC_FileOpen)
+        << "the lock is this one's now";
+    lock.unlock();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(beside)));
+}
+
 TEST_F(LockFileTest, SecondProcessIsRefusedUntilTheFirstIsKilled)
 {
     const std::string path = plan("shared.dat");

@@ -81,6 +81,17 @@ std::string liveOwner(QLockFile& lock)
     return std::string();
 }
 
+// Whether lock names a program on another computer, which no check here can
+// find running or gone.
+bool heldOnAnotherComputer(QLockFile& lock)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return lock.getLockInfo(&pid, &host, &application) && !host.isEmpty()
+        && host != QSysInfo::machineHostName();
+}
+
 // The lock of the plan file at path by what the file is rather than by the
 // path that names it: its folder (device and number, which a bind mount of
 // the folder keeps, as a share mounted twice under one device does) and its
@@ -270,7 +281,13 @@ int OVLockFile::Impl::take(const std::string& name, bool force, bool refusable)
     if (!force)
         return OVErrC_FileOpen;
 
-    const std::string owner = liveOwner(*lock);
+    // The lock beside the plan left by another computer (a stick carried over
+    // after a crash there) gives way to Open Anyway: the user knows what runs
+    // there, and a save still replaces the plan only while it holds the bytes
+    // this program read.  This user's own cache locks never meet another
+    // computer but through a shared home, where they stay.
+    const std::string owner
+        = refusable && heldOnAnotherComputer(*lock) ? std::string() : liveOwner(*lock);
     if (owner.empty() && (lock->removeStaleLockFile() || removeOthersStaleLock(name))
         && lock->tryLock(0)) {
         m_besideTaken = m_besideTaken || refusable;
