@@ -58,9 +58,15 @@ public:
     // Each changed cell replaces the user's sessions of that day on that
     // entry: all removals first, then the new values from midnight.  Opens
     // no transaction: the plan records the change in place, as no undo step.
+    // A write the disk refuses leaves the hours in the plan as its refused
+    // step, named submitCaption, recorded once the disk has room.
     int save(DiaryBase& plan);
+    static const char* const submitCaption;
 
 private:
+    // Every edited day is what the plan holds now.
+    void takeSubmitted();
+
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
