@@ -1304,7 +1304,11 @@ TEST_F(PasteTest, AStepMadeOutsideAnActionAfterARefusedPasteIsAStepOfItsOwn)
     } changes[] = {
         { "a rename in the editor of a double-click",
             [&](bool refusing) {
-                click(plain);
+                // Once: the row stays current, and a double-click on it opens its editor before
+                // the window's next update.
+                if (refusing)
+                    click(plain);
+                ASSERT_EQ(window->selection().getFirstId(), plain);
                 const QRect shown = tree()->visualItemRect(rowOf(plain));
                 const QPoint at(std::max(shown.left(), 0) + 30, shown.center().y());
                 // As the platform delivers it: the click before, then the double click.
@@ -1328,12 +1332,18 @@ TEST_F(PasteTest, AStepMadeOutsideAnActionAfterARefusedPasteIsAStepOfItsOwn)
             [&](bool) {
                 OvTest::answerModal([&](QWidget* modal) {
                     auto* list = qobject_cast<ResourcesQt*>(modal);
-                    ASSERT_NE(list, nullptr) << modal->metaObject()->className();
-                    QTreeWidgetItem* row = list->resourceList()->findItem(bertId, -1);
-                    ASSERT_NE(row, nullptr);
-                    list->resourceList()->clearSelection();
-                    row->setSelected(true);
-                    list->delete_pressed();
+                    if (!list) {
+                        ADD_FAILURE() << modal->metaObject()->className();
+                        return escape(modal);
+                    }
+                    // A failure leaves the list closed, not waiting for an answer.
+                    if (QTreeWidgetItem* row = list->resourceList()->findItem(bertId, -1)) {
+                        list->resourceList()->clearSelection();
+                        row->setSelected(true);
+                        list->delete_pressed();
+                    } else {
+                        ADD_FAILURE() << "Bertram is not listed";
+                    }
                     list->close_pressed();
                 });
                 ui().actionResources->trigger();
