@@ -443,7 +443,6 @@ void OVSpecListQt::delete_pressed()
         != yes)
         return;
     OV_SLOT({
-        OV_CHECK(impl->m_database->commitRefusedStep());
         std::unique_ptr<OVDBObject> removed;
         OV_CHECK(impl->m_database->removeObject(id, removed, false));
         OV_CHECK(impl->m_database->commitTransaction("Delete " + name));

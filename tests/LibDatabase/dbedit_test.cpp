@@ -10,6 +10,7 @@
 #include "tests/common/filefaults.h"
 
 #include <functional>
+#include <memory>
 #include <sstream>
 
 namespace OvDbTest {
@@ -713,5 +714,87 @@ TEST_F(DBEdit, ARefusedStepWaitsAndIsRecordedOnItsOwnBeforeTheNext)
     again.close();
 }
 
+// A step the disk refused waits, and whatever changes the plan next records it first where that
+// change begins (an edit, an addition, a removal, an Undo, a commit of nothing more): while the
+// disk still refuses, the change is refused with the reason and the plan stays as it was; with
+// room, the change is a step of its own, whose Undo leaves the waiting step, and a reopen finds
+// what the files hold.
+TEST_F(DBEdit, WhateverChangesNextRecordsTheRefusedStepOnItsOwnFirst)
+{
+    const struct
+    {
+        const char* name;
+        std::function<int(OVDatabase&, int)> change; // on Ann's id
+        const char* caption; // of the change's own step; none: it makes none
+        const char* undoAfter; // the Undo caption after the change; none: the one before
+    } nexts[] = {
+        { "an edit", [](OVDatabase& db, int ann) { return renameUser(db, ann, "Ann2", "Rename"); },
+            "Rename", "Rename" },
+        { "an addition",
+            [](OVDatabase& db, int) {
+                auto user = std::make_unique<OVDBUser>();
+                user->setName("Cid");
+                const int status = db.addObject(user.get(), nullptr, "", "", -1, "Add Cid");
+                if (!isError(status))
+                    user.release(); // the plan's now
+                return status;
+            },
+            "Add Cid", "Add Cid" },
+        { "a removal", [](OVDatabase& db, int ann) { return db.deleteObject(ann, "Delete Ann"); },
+            "Delete Ann", "Delete Ann" },
+        { "a commit of nothing more",
+            [](OVDatabase& db, int) { return db.commitTransaction("Second try"); }, nullptr,
+            "Add Bea" },
+        { "Undo", [](OVDatabase& db, int) { return db.undo(); }, nullptr, nullptr },
+    };
+    int n = 0;
+    for (const auto& next : nexts) {
+        SCOPED_TRACE(next.name);
+        m_db.close();
+        const std::string file = makePlan("next" + std::to_string(++n) + ".ovp", { "Ann" });
+        ASSERT_EQ(openPlan(m_db, file), OVErrC_ok);
+        const int ann = namesOf(m_db).begin()->first;
+        const std::size_t users = namesOf(m_db).size();
+        const int steps = m_db.getDBIndex().getTransactionCount();
+        const std::string undoBefore = m_db.getUndoText();
+        {
+            OvTest::FileFaults faults;
+            faults.failWrites(".bpu", ENOSPC);
+            addUser(m_db, "Bea", "Add Bea");
+            ASSERT_EQ(m_db.refusedStep(), "Add Bea");
+            OvTest::dropPendingErrors();
+            const Names refused = namesOf(m_db);
+            std::string said;
+            try {
+                EXPECT_TRUE(isError(next.change(m_db, ann)));
+                said = pendingMessage();
+            } catch (const OVErrDetails& raised) {
+                said = raised.aspect(1);
+                OvTest::dropPendingErrors();
+            }
+            EXPECT_NE(said.find("\"Add Bea\" could not be recorded"), std::string::npos) << said;
+            EXPECT_EQ(namesOf(m_db), refused) << "changed while the disk refused";
+            EXPECT_EQ(m_db.getDBIndex().getTransactionCount(), steps);
+            EXPECT_EQ(m_db.refusedStep(), "Add Bea");
+        }
+        ASSERT_EQ(next.change(m_db, ann), OVErrC_ok);
+        EXPECT_EQ(m_db.refusedStep(), "");
+        EXPECT_EQ(m_db.getUndoText(), next.undoAfter ? next.undoAfter : undoBefore);
+        EXPECT_EQ(m_db.getDBIndex().getTransactionCount(), steps + (next.caption ? 2 : 1));
+        if (next.caption) {
+            ASSERT_EQ(m_db.undo(), OVErrC_ok);
+            EXPECT_EQ(m_db.getUndoText(), "Add Bea") << "its Undo took the waiting step too";
+            EXPECT_EQ(namesOf(m_db).size(), users + 1);
+        }
+        const Names held = namesOf(m_db);
+        const std::string undo = m_db.getUndoText();
+        m_db.close();
+        ASSERT_EQ(openPlan(m_db, file), OVErrC_ok);
+        EXPECT_EQ(namesOf(m_db), held);
+        EXPECT_EQ(m_db.getUndoText(), undo);
+    }
+}
+
 } // namespace
+
 } // namespace OvDbTest

@@ -293,6 +293,16 @@ bool Timesheet::isChanged() const
     return false;
 }
 
+void Timesheet::takeSubmitted()
+{
+    for (TimesheetRow* row : impl->m_row) {
+        for (int d = 0; d < row->getDayCount(); ++d) {
+            if (row->isChanged(d) && !row->isReadOnly())
+                row->setLoaded(d, row->getUpdated(d));
+        }
+    }
+}
+
 int Timesheet::clearChanges()
 {
     for (TimesheetRow* row : impl->m_row)
@@ -312,6 +322,8 @@ std::string Timesheet::Impl::changedDays(const TimesheetRow& row) const
     }
     return "\"" + row.getTitle() + "\" (" + days + ")";
 }
+
+const char* const Timesheet::submitCaption = "Submit Timesheet";
 
 int Timesheet::save(DiaryBase& plan)
 {
@@ -350,9 +362,13 @@ int Timesheet::save(DiaryBase& plan)
                 return OV_TRACE();
         }
     }
-    // Submitted time is no undo step, and no later step may take it back.
-    OV_CHECK(plan.commitInPlace());
-    return OVErrC_ok;
+    // Submitted time is no undo step, and no later step may take it back.  A write the disk
+    // refuses keeps the hours in the plan, as the step that waits for room: the rows hold
+    // nothing unsubmitted any more.
+    const int recorded = plan.commitInPlace(submitCaption);
+    if (isError(recorded) && plan.refusedStep() == submitCaption)
+        takeSubmitted();
+    return isError(recorded) ? OV_TRACE() : OVErrC_ok;
 }
 
 const std::string& Timesheet::getUnrecorded() const

@@ -61,13 +61,19 @@ public:
     // no transaction: the plan records the change in place, as no undo step.
     // A row whose entry the plan no longer holds as it was read (gone,
     // deleted, or its id given to another entry by an Undo or a reload) is
-    // recorded nowhere, and named in getUnrecorded.
+    // recorded nowhere, and named in getUnrecorded.  A write the disk
+    // refuses leaves the hours in the plan as its refused step, named
+    // submitCaption, recorded once the disk has room.
     int save(DiaryBase& plan);
+    static const char* const submitCaption;
     // The changes the last save could not record, by entry, day and hours;
     // empty when it recorded every one.
     const std::string& getUnrecorded() const;
 
 private:
+    // Every edited day is what the plan holds now.
+    void takeSubmitted();
+
     struct Impl;
     std::unique_ptr<Impl> impl;
 };

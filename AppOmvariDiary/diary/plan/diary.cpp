@@ -524,9 +524,6 @@ private:
 
 int Diary::undoKeepingDates(bool redo)
 {
-    // A step the disk refused is the newest one: recorded first, it is the one an Undo takes
-    // back, instead of going with the reload.
-    OV_CHECK(commitRefusedStep());
     KeptCalculations kept;
     kept.takeFrom(*this);
     // The plan is read again from its files, which know nothing of a running session.

@@ -127,6 +127,8 @@ int Diary::deleteResource(int resourceId)
 
 int Diary::deleteResource(int resourceId, int successorId)
 {
+    // The entries change before the removal: a step the disk refused goes first.
+    OV_CHECK(commitRefusedStep());
     const bool handedOver = successorId != resourceId && getResource(successorId);
     const int newOwner = handedOver ? successorId : DiaryId::Parent;
     for (int i = 0; i < getTopEntryCount(); ++i) {
@@ -142,6 +144,7 @@ int Diary::deleteResource(int resourceId, int successorId)
 
 int Diary::deleteTimeType(int timeTypeId)
 {
+    OV_CHECK(commitRefusedStep());
     for (int i = 0; i < getTopEntryCount(); ++i) {
         if (DiaryEntry* entry = getTopEntry(i))
             OV_CHECK(entry->clearTimeType(timeTypeId));

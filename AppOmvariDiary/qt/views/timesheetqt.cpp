@@ -740,10 +740,14 @@ void TimesheetQt::submit_pressed()
         DiaryFunctions* hooks = data ? data->getFunctions() : nullptr;
         if (!hooks || !impl->plan)
             return raiseUserError(OVErrC_Error, OV_HERE, "%s", "Timesheets not available.");
-        OV_CHECK(hooks->saveTimesheet(impl->m_timesheet.get(), *impl->plan));
+        const int saved = hooks->saveTimesheet(impl->m_timesheet.get(), *impl->plan);
+        // Hours the plan took, whose record waits for the disk, are no edits of the sheet's
+        // any more; hours refused before any change stay as typed.
+        if (isError(saved) && impl->m_timesheet->isChanged())
+            return OV_TRACE();
         OV_CHECK(load());
         sayUnrecorded();
-        return OVErrC_ok;
+        return isError(saved) ? OV_TRACE() : OVErrC_ok;
     });
 }
 

@@ -360,6 +360,9 @@ void DiaryMainQt::run_script(bool)
         return;
     const std::string name = action->text().toStdString();
     OV_SLOT({
+        // The scripts change their entries before they commit: a step the disk refused goes
+        // first, on its own.
+        OV_CHECK(m_diary->commitRefusedStep());
         // The first failure stops the walk; earlier entries keep their runs.
         DiaryActionParam rows;
         OV_CHECK(makeRunParam(rows));

@@ -384,6 +384,8 @@ int OVDatabase::addObject(OVDBObject* object, OVDBObject* parent, const std::str
                 "The parent object does not have a valid ID set.");
         // An object already held would be entered, and later deleted, twice.
         OV_ASSERT(impl->m_object.lookup(object->getId()) != object);
+        // A step the disk refused is recorded before the plan takes the object.
+        OV_CHECK(commitRefusedStep());
 
         const OVDBObject* holder
             = object->getId() >= 0 ? impl->m_object.lookup(object->getId()) : nullptr;
@@ -532,6 +534,8 @@ int OVDatabase::removeObject(int id, std::unique_ptr<OVDBObject>& outCopy, bool 
         if (!object)
             return raiseInternalError(
                 OVErrC_ObjectIdNotFound, OV_HERE, "Could not delete - Object ID %d not found.", id);
+        // A step the disk refused is recorded before the removal changes anything.
+        OV_CHECK(commitRefusedStep());
         OV_CHECK(object->beginEdit(-1, false));
         EditGuard edit(*object);
 

@@ -283,19 +283,25 @@ public:
     // The caption of the step whose write the disk refused, which no write has
     // recorded since; empty when none waits.
     const std::string& refusedStep() const;
-    // Records the refused step, under its own caption, so that the next step
-    // holds nothing of it: called before anything else changes the plan.
+    // Records the refused step, under its own caption (one taken in place in
+    // place again), so that the next step holds nothing of it: run before
+    // anything else changes the plan.  The database runs it itself where a
+    // change begins (an edit, an addition, a removal, Undo and Redo) and
+    // before every commit; a path that changes objects directly (an action,
+    // a dialog that records in place) runs it before its first change.
     // While an edit is open its editor owns the step (its Ok writes it again,
     // its Cancel takes it back), and nothing is written.  A step nothing is
     // left of (a full save wrote it, a Cancel took it back) is forgotten.
+    // While the disk still refuses, the failure says why.
     int commitRefusedStep();
     // Records the changes since the last commit as a step that is no undo
     // step: for what the plan takes in place, outside any transaction.  Every
     // replay applies it, undo and redo pass over it, and no later commit
     // carries it; like a commit it leaves undone steps behind.  Nothing
     // changed, or a plan not loaded, read-only or without a file: nothing
-    // is recorded.
-    int commitInPlace();
+    // is recorded.  A write the disk refuses keeps the change, named by name
+    // in what is said, as a refused step taken in place.
+    int commitInPlace(const std::string& name = std::string());
     // Records the fields of object named by tags, as they stand now, in a
     // step taken in place that holds them alone: for a record that no undo
     // may take back, made while other changes wait for their own step.  Those
@@ -683,7 +689,10 @@ private:
     // Takes back the uncommitted addition of the object being cancelled.
     int discardCreation();
     // Keeps the caption of a commit the disk refused, and says so in the pending error.
-    int keepRefusedStep(const std::string& caption);
+    int keepRefusedStep(const std::string& caption, bool inPlace);
+    // commitTransaction and commitInPlace once no refused step waits before them.
+    int writeStep(const std::string& caption);
+    int writeInPlace(const std::string& name);
     // Removes every object whose id is at least nextId, as if never added.
     int removeIdsFrom(int nextId);
     // Keeps the object's form as it stands for takeBackAdditions.

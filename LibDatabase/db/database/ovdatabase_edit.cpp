@@ -39,6 +39,9 @@ int OVDatabase::beginEdit(int id, bool isNew, int lockId)
     try {
         OVDBObject* object = nullptr;
         OV_CHECK(findEdited(*this, impl->m_isLoaded, id, &object));
+        // A step the disk refused is recorded before the edit changes anything, so that the
+        // edit's step holds nothing of it; while the disk still refuses, no edit begins.
+        OV_CHECK(commitRefusedStep());
         const int countBefore = object->getLastUpdate();
         OV_CHECK(object->beginEdit(lockId, isNew));
         // A new object is a change whatever it holds: its form is not needed.
@@ -124,6 +127,10 @@ int OVDatabase::cancelEdit(int id)
         if (counts != impl->m_editCounts.end())
             impl->m_editCounts.erase(counts);
         OV_CHECK(object->cancelEdit());
+        // The step the disk refused was this edit's: the Cancel takes it back, before the
+        // removal of a new object could record it.
+        if (impl->m_refusedInEdit && !hasOpenEdits())
+            impl->m_refusedStep.clear();
         if (!isNew && !editRecorded)
             object->restoreModified(object->getModifyTime(), countBefore);
         const bool revived = unrecorded && impl->m_creation.revived;
@@ -137,9 +144,6 @@ int OVDatabase::cancelEdit(int id)
         } else if (isNew && !unrecorded) {
             OV_CHECK(deleteObject(id, cancelCreationCaption));
         }
-        // The step the disk refused was this edit's: the Cancel took it back.
-        if (impl->m_refusedInEdit && !hasOpenEdits())
-            impl->m_refusedStep.clear();
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -360,6 +364,16 @@ int OVDatabase::takeBackAdditions()
     const OVDBAdditions additions = std::exchange(impl->m_additions, OVDBAdditions());
     const bool unwritten = additions.lastFullWrite == impl->m_lastFullWrite
         && additions.lastPartialWrite == impl->m_lastPartialWrite;
+    // The step the disk refused was theirs: it goes with them, and what was said of it too.
+    const std::string refused = additions.stepRefused && !impl->m_refusedInEdit
+        ? std::exchange(impl->m_refusedStep, std::string())
+        : std::string();
+    if (!refused.empty())
+        setPendingErrorMessage("%s",
+            ("\"" + refused
+                + "\" could not be recorded: the disk refused its write.  The change was taken "
+                  "back: the plan is as it was before it.")
+                .c_str());
     try {
         if (unwritten) {
             // The objects they were added under hold fewer children again:
@@ -439,7 +453,18 @@ bool OVDBCreation::holds(const OVDBObject& object, int fullWrite, int partialWri
         && partialWrite == lastPartialWrite;
 }
 
+// A step the disk refused is the one before this: recorded first, on its own.  Nothing left
+// after it is a step of its own: the first refusal's caption names a second try.
 int OVDatabase::commitTransaction(const std::string& caption)
+{
+    const bool waited = !impl->m_refusedStep.empty();
+    OV_CHECK(commitRefusedStep());
+    if (waited && impl->m_refusedStep.empty() && impl->m_isLoaded && !hasUncommittedChanges())
+        return OVErrC_ok;
+    return writeStep(caption);
+}
+
+int OVDatabase::writeStep(const std::string& caption)
 {
     try {
         OV_CHECK(checkLoaded());
@@ -450,9 +475,9 @@ int OVDatabase::commitTransaction(const std::string& caption)
             return OVErrC_ok;
         const int written = savePartial(caption);
         if (isError(written))
-            return keepRefusedStep(caption);
+            return keepRefusedStep(caption, false);
     } catch (const OVErrDetails&) {
-        keepRefusedStep(caption);
+        keepRefusedStep(caption, false);
         OV_RETHROW();
     }
     impl->m_refusedStep.clear();
@@ -461,11 +486,15 @@ int OVDatabase::commitTransaction(const std::string& caption)
 
 // The first caption refused names the step: a failed action's second try, under a caption of
 // its own, is the same step.  The refusal says what becomes of the change.
-int OVDatabase::keepRefusedStep(const std::string& caption)
+int OVDatabase::keepRefusedStep(const std::string& caption, bool inPlace)
 {
     if (impl->m_refusedStep.empty()) {
         impl->m_refusedStep = caption;
         impl->m_refusedInEdit = hasOpenEdits();
+        impl->m_refusedInPlace = inPlace;
+        impl->m_refusedAt = OVUpdateCounter::getGlobalCount(false);
+        if (impl->m_additions.open)
+            impl->m_additions.stepRefused = true;
     }
     if (impl->m_refusedStep.empty())
         return OV_TRACE();
@@ -476,6 +505,12 @@ int OVDatabase::keepRefusedStep(const std::string& caption)
             (step
                 + "Ok in the editor records it once the disk has room again; Cancel takes the "
                   "change back.")
+                .c_str());
+    if (impl->m_refusedInPlace)
+        return setPendingErrorMessage("%s",
+            (step
+                + "The change stays in the window and is recorded as soon as the disk has room "
+                  "again, before any other change.")
                 .c_str());
     return setPendingErrorMessage("%s",
         (step
@@ -497,8 +532,12 @@ int OVDatabase::commitRefusedStep()
         impl->m_refusedStep.clear();
         return OVErrC_ok;
     }
+    const std::string step = impl->m_refusedStep;
     try {
-        OV_CHECK(commitTransaction(impl->m_refusedStep));
+        if (impl->m_refusedInPlace)
+            OV_CHECK(writeInPlace(step));
+        else
+            OV_CHECK(writeStep(step));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -507,7 +546,21 @@ int OVDatabase::commitRefusedStep()
     return OVErrC_ok;
 }
 
-int OVDatabase::commitInPlace()
+// A waiting step that Undo takes back is recorded first, unless the change in place is made
+// already: recorded with that step, it would go with its Undo, so both stay in place, as no
+// Undo can part them again.
+int OVDatabase::commitInPlace(const std::string& name)
+{
+    const bool madeSince = !impl->m_refusedStep.empty() && !impl->m_refusedInPlace
+        && impl->m_isLoaded && hasOwnChangesSince(impl->m_refusedAt);
+    if (!madeSince)
+        OV_CHECK(commitRefusedStep());
+    return writeInPlace(name.empty() ? std::string("Change") : name);
+}
+
+// A write the disk refuses keeps the change as a refused step taken in place: recorded in
+// place before anything else changes, so that no later step's Undo takes it.
+int OVDatabase::writeInPlace(const std::string& name)
 {
     try {
         // A plan not loaded has no file to record in.
@@ -516,10 +569,15 @@ int OVDatabase::commitInPlace()
             return OVErrC_ok;
         // A step of its own: without it the change would join the next
         // commit's step and go with that step's undo.
-        OV_CHECK(savePartialStep(std::string(), true));
+        if (isError(savePartialStep(std::string(), true)))
+            return keepRefusedStep(name, true);
     } catch (const OVErrDetails&) {
+        keepRefusedStep(name, true);
         OV_RETHROW();
     }
+    // What waited is written now, unless an open editor holds it: its Ok writes it again.
+    if (!hasOpenEdits())
+        impl->m_refusedStep.clear();
     return OVErrC_ok;
 }
 
@@ -562,8 +620,11 @@ int OVDatabase::runTriggers(const std::string& name)
 // ---------------------------------------------------------------------------
 // Undo and redo
 
+// A step the disk refused is the newest: recorded first, it is the one an Undo takes back,
+// instead of going with the reload.
 int OVDatabase::undo()
 {
+    OV_CHECK(commitRefusedStep());
     if (!canUndo())
         return OVErrC_ok;
     try {
@@ -577,6 +638,7 @@ int OVDatabase::undo()
 
 int OVDatabase::redo()
 {
+    OV_CHECK(commitRefusedStep());
     if (!canRedo())
         return OVErrC_ok;
     try {

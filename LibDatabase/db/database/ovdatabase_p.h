@@ -136,6 +136,8 @@ struct OVDBAdditions
     // Objects with changes of their own not yet committed at the beginning,
     // in order: those changes are not the additions' to settle.
     std::vector<int> uncommittedBefore;
+    // The disk refused the write of their commit: taken back, that step goes with them.
+    bool stepRefused = false;
     // The parent and its ancestors as they stood: the calculation writes
     // what it sums up from the additions over what they held (a task's own
     // work while it has no children).  Also the objects that stood before
@@ -229,10 +231,13 @@ struct OVDatabase::Impl
     OVDBCreation m_creation;
     // The additions that one call may take back whole, while open.
     OVDBAdditions m_additions;
-    // The caption of the step the disk refused, until a write records its changes, and whether
-    // an open editor holds that step (its Cancel takes it back).
+    // The caption of the step the disk refused, until a write records its changes, whether
+    // an open editor holds that step (its Cancel takes it back), and whether it is a change
+    // taken in place (recorded in place again, as no undo step).
     std::string m_refusedStep;
     bool m_refusedInEdit = false;
+    bool m_refusedInPlace = false;
+    int m_refusedAt = 0; // the global change count when it was refused
     // By the id of each object under edit: its change count before the edit
     // and the one its begin gave it, so that an edit that no write recorded
     // leaves nothing to record once it is cancelled.

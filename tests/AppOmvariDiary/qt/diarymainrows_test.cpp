@@ -23,6 +23,7 @@
 #include "AppOmvariDiary/qt/views/timesheetqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
+#include "AppOmvariDiary/qt/worktime/resourcesqt.h"
 #include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
@@ -269,10 +270,16 @@ protected:
 
     OvTest::TempParams params;
     Boxes boxes;
-    // Submit in the Timesheet writes the hours into the plan, as the project kind's.
+    // Submit in the Timesheet writes the hours into the plan, and People lists everyone, as the
+    // project kind's.
     struct SheetHooks : OvMainTest::ProductHooks
     {
         int saveTimesheet(Timesheet* sheet, Diary& diary) override { return sheet->save(diary); }
+        void getResources(Diary& diary, OVPtrArray<Resource>& out) override
+        {
+            for (int i = 0; i < diary.getResourceCount(); ++i)
+                out.add(diary.getResourceAt(i));
+        }
     } hooks;
     QTemporaryDir dir;
     Diary* plan = nullptr;
@@ -558,6 +565,13 @@ protected:
     void answerEditors(QAction* action, const std::vector<std::function<void(QWidget*)>>& answers,
         bool closeList = false)
     {
+        ASSERT_TRUE(action->isEnabled());
+        answerModals([action] { action->trigger(); }, answers, closeList);
+    }
+    // What start opens (an action, a double-click), answered as pasteAs answers it.
+    void answerModals(const std::function<void()>& start,
+        const std::vector<std::function<void(QWidget*)>>& answers, bool closeList = false)
+    {
         std::size_t next = 0;
         bool listClosed = false;
         QPointer<QWidget> answered;
@@ -582,8 +596,7 @@ protected:
             escape(modal);
         });
         poll.start(10);
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
+        start();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return listClosed || next == answers.size() || HasFailure(); }, 120000));
         poll.stop();
@@ -1268,6 +1281,207 @@ TEST_F(PasteTest, ATimesheetSubmitAfterARefusedPasteLeavesThePasteItsOwnStep)
     EXPECT_EQ(childCount(weekly), 0);
     EXPECT_EQ(hours(), 3) << "the Undo took the submitted hours";
     EXPECT_EQ(plan->getUndoText(), undoBefore);
+}
+
+// A Paste whose step the disk refused, then a change made outside an action: a rename in the
+// editor that a double-click opens, and People → Delete.  While the disk still refuses, each is
+// refused with the reason and changes nothing.  With room, and before the window's update could
+// record the paste, each is a step of its own: its Undo takes back only its own change, and the
+// next Undo the paste.
+TEST_F(PasteTest, AStepMadeOutsideAnActionAfterARefusedPasteIsAStepOfItsOwn)
+{
+    plan->setAutoSave(false);
+    auto* bert = new Resource();
+    bert->setName("Bertram");
+    ASSERT_EQ(plan->addObject(bert, plan, "R", "", -1, "Add Bertram"), OVErrC_ok);
+    const int bertId = bert->getId();
+    const auto rename = [&](QWidget* widget) {
+        DiaryEntryQt* editor = editorOf(widget);
+        ASSERT_NE(editor, nullptr);
+        editor->titleform_modified("Title", "Renamed");
+        editor->ok_pressed();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(bool refusing)> change; // an editor that opens renames
+        std::function<bool()> made; // whether the change stands
+        const char* caption;
+    } changes[] = {
+        { "a rename in the editor of a double-click",
+            [&](bool refusing) {
+                // Once: the row stays current, and a double-click on it opens its editor before
+                // the window's next update.
+                if (refusing)
+                    click(plain);
+                ASSERT_EQ(window->selection().getFirstId(), plain);
+                const QRect shown = tree()->visualItemRect(rowOf(plain));
+                const QPoint at(std::max(shown.left(), 0) + 30, shown.center().y());
+                // As the platform delivers it: the click before, then the double click.
+                const auto doubleClick = [&] {
+                    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                };
+                if (!refusing)
+                    return answerModals(doubleClick, { rename });
+                // No editor may open; one that does is cancelled.
+                QTimer poll;
+                QObject::connect(&poll, &QTimer::timeout, [] {
+                    if (QWidget* modal = QApplication::activeModalWidget())
+                        escape(modal);
+                });
+                poll.start(10);
+                doubleClick();
+                QCoreApplication::processEvents();
+            },
+            [&] { return titleOf(plain) == "Renamed"; }, "Edit Entry" },
+        { "People, Delete",
+            [&](bool) {
+                OvTest::answerModal([&](QWidget* modal) {
+                    auto* list = qobject_cast<ResourcesQt*>(modal);
+                    if (!list) {
+                        ADD_FAILURE() << modal->metaObject()->className();
+                        return escape(modal);
+                    }
+                    // A failure leaves the list closed, not waiting for an answer.
+                    if (QTreeWidgetItem* row = list->resourceList()->findItem(bertId, -1)) {
+                        list->resourceList()->clearSelection();
+                        row->setSelected(true);
+                        list->delete_pressed();
+                    } else {
+                        ADD_FAILURE() << "Bertram is not listed";
+                    }
+                    list->close_pressed();
+                });
+                ui().actionResources->trigger();
+                QCoreApplication::processEvents();
+            },
+            [&] { return plan->getResource(bertId) == nullptr; }, "Delete Resource" },
+    };
+    std::optional<OvTest::FileFaults> faults;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        copy({ copied, second });
+        const int steps = transactions();
+        const std::string undoBefore = plan->getUndoText();
+        faults.emplace();
+        faults->failWrites(
+            directoryPart(OVDBStorage::companionNames(plan->getCompleteFile()).partial), ENOSPC);
+        {
+            OvTest::DelayedHandlerCount shown;
+            click(weekly);
+            ui().actionPaste->trigger();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(plan->refusedStep(), "Paste objects");
+            ASSERT_EQ(childCount(weekly), 2);
+            const int said = shown.count();
+
+            c.change(true);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() > said; }, 10000));
+            EXPECT_FALSE(c.made()) << "made while the disk refused";
+            EXPECT_EQ(shown.count(), said + 1);
+            EXPECT_NE(shown.lastMessage().find("\"Paste objects\" could not be recorded"),
+                std::string::npos)
+                << shown.lastMessage();
+            EXPECT_EQ(transactions(), steps);
+        }
+        faults.reset();
+        ASSERT_EQ(plan->refusedStep(), "Paste objects") << "recorded before the change";
+
+        c.change(false);
+        ASSERT_TRUE(c.made());
+        EXPECT_EQ(transactions(), steps + 2);
+        EXPECT_EQ(plan->getUndoText(), c.caption);
+        ui().actionUndo->trigger();
+        settle();
+        EXPECT_FALSE(c.made());
+        EXPECT_EQ(childCount(weekly), 2) << "the Undo of " << c.caption << " took the paste";
+        EXPECT_EQ(plan->getUndoText(), "Paste objects");
+        ui().actionUndo->trigger();
+        settle();
+        EXPECT_EQ(childCount(weekly), 0);
+        EXPECT_EQ(plan->getUndoText(), undoBefore);
+    }
+}
+
+// A Submit whose in-place write the disk refused: the hours stay in the plan as the step that
+// waits, the sheet holds nothing unsubmitted, and the message says so.  While the disk still
+// refuses, the next action (a Complete) is refused with that reason.  With room, the Complete
+// records the hours first, in place: its Undo leaves them, and a restart from the files (a kill
+// with autosave off) finds them.
+TEST_F(PasteTest, ATimesheetSubmitTheDiskRefusedIsRecordedOnceThereIsRoom)
+{
+    plan->setAutoSave(false);
+    const int user = window->getQtData()->getUser();
+    OVDateSlot always;
+    always.setInfinite();
+    const auto hours = [&](const Diary& of) {
+        return of.getEntry(plain)->sumTimeSpent(always, user).getTotalSeconds() / 3600;
+    };
+    TimesheetQt* sheet = window->timesheet();
+    sheet->timesheet().setPeriod(OVDate(2026, 2, 1, 0, 0, 0, 0, 0), 7);
+    ui().actionTimesheet->trigger();
+    QCoreApplication::processEvents();
+    int row = 0;
+    while (
+        row < sheet->timesheet().getRowCount() && sheet->timesheet().getRow(row)->getId() != plain)
+        ++row;
+    ASSERT_LT(row, sheet->timesheet().getRowCount());
+    const int mondayColumn = 1; // the sheet's days start on Sunday the 1st
+    sheet->table()->item(row, mondayColumn)->setText("03:00:00");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sheet->timesheet().isChanged());
+    const std::string undoBefore = plan->getUndoText();
+    const int steps = transactions();
+
+    std::optional<OvTest::FileFaults> faults;
+    faults.emplace();
+    faults->failWrites(
+        directoryPart(OVDBStorage::companionNames(plan->getCompleteFile()).partial), ENOSPC);
+    boxes.pressCaption = "Ok";
+    {
+        OvTest::DelayedHandlerCount shown;
+        sheet->submit_pressed();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shown.count(), 1);
+        EXPECT_NE(shown.lastMessage().find("\"Submit Timesheet\" could not be recorded"),
+            std::string::npos)
+            << shown.lastMessage();
+        EXPECT_NE(
+            shown.lastMessage().find("stays in the window and is recorded"), std::string::npos)
+            << shown.lastMessage();
+        EXPECT_EQ(plan->refusedStep(), "Submit Timesheet");
+        EXPECT_EQ(hours(*plan), 3);
+        EXPECT_FALSE(sheet->timesheet().isChanged()) << "the plan holds the hours";
+
+        ui().mainTab->setCurrentWidget(ui().treeTab);
+        click(second);
+        ui().actionComplete->trigger();
+        settle();
+        EXPECT_EQ(shown.count(), 2);
+        EXPECT_NE(shown.lastMessage().find("\"Submit Timesheet\" could not be recorded"),
+            std::string::npos)
+            << shown.lastMessage();
+        EXPECT_FALSE(plan->getEntry(second)->isComplete());
+    }
+    faults.reset();
+    ASSERT_EQ(plan->refusedStep(), "Submit Timesheet");
+
+    click(second);
+    ui().actionComplete->trigger();
+    settle();
+    ASSERT_TRUE(plan->getEntry(second)->isComplete());
+    EXPECT_EQ(plan->refusedStep(), "");
+    ui().actionUndo->trigger();
+    settle();
+    EXPECT_FALSE(plan->getEntry(second)->isComplete());
+    EXPECT_EQ(hours(*plan), 3) << "the Complete's Undo took the submitted hours";
+    EXPECT_EQ(plan->getUndoText(), undoBefore);
+    EXPECT_GE(transactions(), steps + 1);
+
+    Diary restarted;
+    ASSERT_EQ(restarted.openReadOnly(plan->getCompleteFile(), true, true, "", true), OVErrC_ok);
+    ASSERT_NE(restarted.getEntry(plain), nullptr);
+    EXPECT_EQ(hours(restarted), 3) << "killed";
 }
 
 // Two rows highlighted: Return, Edit and Paste take the current one, the row clicked last; Return

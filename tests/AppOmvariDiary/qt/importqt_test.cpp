@@ -11,13 +11,17 @@
 #include "AppOmvariDiary/qt/exchange/importtasksqt.h"
 #include "AppOmvariDiary/qt/tasks/itemsearchqt.h"
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
+#include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/idstring/ovidstring.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
+#include "LibDatabase/db/storage/ovdbstorage.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
+#include "tests/common/filefaults.h"
 #include "tests/common/raisedcapture.h"
 #include "tests/common/testfiles.h"
 #include "tests/common/windowwait.h"
@@ -30,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+
+#include <cerrno>
 
 #include <functional>
 #include <string>
@@ -52,9 +58,11 @@ public:
     int handle(const OVErrDetails& details) override
     {
         texts.push_back(details.aspect(0));
+        said.push_back(details.aspect(1).empty() ? details.aspect(0) : details.aspect(1));
         return details.status();
     }
     std::vector<std::string> texts;
+    std::vector<std::string> said; // what the box shows
 };
 
 // A saved plan with a "Job" spec (key "Code") that a "Project" entry holds,
@@ -331,6 +339,44 @@ TEST_F(ImportDialogs, RunsShowTheirEndOrOnlyTheError)
         [&] { EXPECT_TRUE(isError(ImportListQt::run(&plan, "Wekly", nullptr))); });
     EXPECT_EQ(unknown.details, "There is no import template named Wekly.");
     EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+// An import whose step the disk refused is taken back whole, and its error says so: nothing
+// stays in the plan or waits to be recorded.  With room, the next import is a step of its own,
+// whose Undo takes back only it.
+TEST_F(ImportDialogs, AnImportTheDiskRefusedIsTakenBackAndSaysSo)
+{
+    ImportListQt dialog(&plan);
+    ASSERT_EQ(dialog.load(), OVErrC_ok);
+    select(dialog.importList(), 0);
+    ErrorTexts errors;
+    OvTest::writeFile(path("tasks.csv"), "Code,Owner\nB1,x\nB2,y\n");
+    const int steps = plan.getDBIndex().getTransactionCount();
+    const std::string undoBefore = plan.getUndoText();
+    {
+        OvTest::FileFaults faults;
+        faults.failWrites(
+            directoryPart(OVDBStorage::companionNames(plan.getCompleteFile()).partial), ENOSPC);
+        dialog.import_pressed();
+        ASSERT_GT(faults.failedWrites, 0);
+    }
+    ASSERT_EQ(errors.said.size(), 1u);
+    const std::string& said = errors.said.front();
+    EXPECT_NE(said.find("\"Import Tasks\" could not be recorded"), std::string::npos) << said;
+    EXPECT_NE(said.find("taken back"), std::string::npos) << said;
+    EXPECT_EQ(said.find("stays in the window"), std::string::npos) << said;
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(folder->getChildCount(), 1);
+    EXPECT_EQ(plan.refusedStep(), "");
+    EXPECT_EQ(plan.getDBIndex().getTransactionCount(), steps);
+
+    dialog.import_pressed();
+    ASSERT_EQ(folder->getChildCount(), 3);
+    EXPECT_EQ(plan.getDBIndex().getTransactionCount(), steps + 1);
+    EXPECT_EQ(plan.getUndoText(), "Import Tasks");
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_EQ(plan.getEntry(folder->getId())->getChildCount(), 1);
+    EXPECT_EQ(plan.getUndoText(), undoBefore);
 }
 
 // With the worker running, an edit's request waits for the deferral; the imported rows get
