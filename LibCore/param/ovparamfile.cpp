@@ -695,7 +695,12 @@ int OVParamFile::noteChange(const std::string& parameterName, const std::string&
             return OVErrC_ok;
         }
     }
-    HeldChange made { parameterName, tag, change, rule, std::string(), setsValue };
+    HeldChange made;
+    made.parameterName = parameterName;
+    made.tag = tag;
+    made.change = change;
+    made.rule = rule;
+    made.setsValue = setsValue;
     made.partBefore = made.partOf(text);
     // What this copy had read of the part: the file's changes, and its own not written yet.
     PartKey key;
