@@ -350,6 +350,9 @@ TEST_F(ImportDialogs, AnImportTheDiskRefusedIsTakenBackAndSaysSo)
     ASSERT_EQ(dialog.load(), OVErrC_ok);
     select(dialog.importList(), 0);
     ErrorTexts errors;
+    // The take-back and the Undo may read the plan again: the folder is found by its id.
+    const int folderId = folder->getId();
+    const auto children = [&] { return plan.getEntry(folderId)->getChildCount(); };
     OvTest::writeFile(path("tasks.csv"), "Code,Owner\nB1,x\nB2,y\n");
     const int steps = plan.getDBIndex().getTransactionCount();
     const std::string undoBefore = plan.getUndoText();
@@ -366,16 +369,16 @@ TEST_F(ImportDialogs, AnImportTheDiskRefusedIsTakenBackAndSaysSo)
     EXPECT_NE(said.find("taken back"), std::string::npos) << said;
     EXPECT_EQ(said.find("stays in the window"), std::string::npos) << said;
     EXPECT_TRUE(boxes.boxes.empty());
-    EXPECT_EQ(folder->getChildCount(), 1);
+    EXPECT_EQ(children(), 1);
     EXPECT_EQ(plan.refusedStep(), "");
     EXPECT_EQ(plan.getDBIndex().getTransactionCount(), steps);
 
     dialog.import_pressed();
-    ASSERT_EQ(folder->getChildCount(), 3);
+    ASSERT_EQ(children(), 3);
     EXPECT_EQ(plan.getDBIndex().getTransactionCount(), steps + 1);
     EXPECT_EQ(plan.getUndoText(), "Import Tasks");
     ASSERT_EQ(plan.undo(), OVErrC_ok);
-    EXPECT_EQ(plan.getEntry(folder->getId())->getChildCount(), 1);
+    EXPECT_EQ(children(), 1);
     EXPECT_EQ(plan.getUndoText(), undoBefore);
 }
 
